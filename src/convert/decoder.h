@@ -1,0 +1,57 @@
+// Tape to text: FIO-DEC frames in, ASCII text out.
+//
+// Shift frames change the case, the carriage-return frame becomes a line
+// feed, and every other frame with good parity gives its code's character
+// in the current case:
+//
+//   BC 38 BA B9 9B 80 98 26 94 BF 0B  ->  "Hi, you\n@"
+#ifndef TAPEWISE_CONVERT_DECODER_H
+#define TAPEWISE_CONVERT_DECODER_H
+
+#include <cstdint>
+#include <span>
+
+#include "../output.h"
+#include "tapecode.h"
+
+namespace tapewise {
+
+// What one frame becomes: a character (0 for none) and the case after it.
+struct DecodeStep {
+  unsigned char character = 0;
+  Case next = Case::kLower;
+};
+
+// The reading of one frame. Control frames are matched first, as whole
+// bytes; then frames with bad parity or bit 6 punched are dropped (blank
+// tape among them), and the rest give their code's character, if it has one.
+constexpr DecodeStep decode_step(Case state, unsigned char frame) {
+  switch (frame) {
+    case kUpperShift: return {.next = Case::kUpper};
+    case kLowerShift: return {.next = Case::kLower};
+    case kCarriageReturn: return {.character = '\n', .next = state};
+    default: break;
+  }
+  if (!is_text_frame(frame)) return {.next = state};
+  const auto& table = state == Case::kUpper ? upper : lower;
+  return {.character = static_cast<unsigned char>(table[frame & kCodeMask]), .next = state};
+}
+
+class Decoder {
+ public:
+  explicit Decoder(Sink& sink) : out_(sink) {}
+
+  // Decodes a piece of the tape; everything it makes reaches the Sink before
+  // write returns. False once the Sink has failed.
+  bool write(std::span<const unsigned char> tape);
+  // The end of the tape adds nothing; close only reports the Sink's state.
+  bool close();
+
+ private:
+  Output out_;
+  Case state_ = Case::kLower;
+};
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_CONVERT_DECODER_H

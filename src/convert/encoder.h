@@ -1,0 +1,71 @@
+// Text to tape: ASCII text in, FIO-DEC frames out.
+//
+// One frame for each character that has a code, a shift frame before each
+// change of case, and the closing frame when the text ends:
+//
+//   "Hi, you\n"  ->  BC 38 BA B9 9B 80 98 26 94 BF 0B
+#ifndef TAPEWISE_CONVERT_ENCODER_H
+#define TAPEWISE_CONVERT_ENCODER_H
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "../output.h"
+#include "tapecode.h"
+
+namespace tapewise {
+
+// What one input byte becomes: up to two frames and the case after it.
+struct EncodeStep {
+  std::array<unsigned char, 2> frames{};
+  std::uint8_t count = 0;
+  Case next = Case::kLower;
+};
+
+constexpr void putpar(EncodeStep& step, unsigned code) { step.frames[step.count++] = frame_for(code); }
+
+// The encoding of one byte, as a plain search of the tables. Space, tab and
+// line feed have fixed frames and never shift. Any other byte takes the
+// first code, from 000 up, whose upper and then lower character it is; so
+// "@" and backspace, which stand in both tables, are punched in upper case.
+// Bytes that no code stands for are dropped.
+constexpr EncodeStep encode_step(Case state, unsigned char byte) {
+  EncodeStep step{.next = state};
+  switch (byte) {
+    case ' ': putpar(step, 000); return step;
+    case '\t': putpar(step, 036); return step;
+    case '\n': putpar(step, 077); return step;
+    case 0: return step;  // a 0 in the tables means "no character"
+    default: break;
+  }
+  for (unsigned code = 0; code < 64; ++code) {
+    for (const Case c : {Case::kUpper, Case::kLower}) {
+      if ((c == Case::kUpper ? upper : lower)[code] != byte) continue;
+      if (state != c) step.frames[step.count++] = c == Case::kUpper ? kUpperShift : kLowerShift;
+      step.next = c;
+      putpar(step, code);
+      return step;
+    }
+  }
+  return step;
+}
+
+class Encoder {
+ public:
+  explicit Encoder(Sink& sink) : out_(sink) {}
+
+  // Encodes a piece of the text; everything it makes reaches the Sink before
+  // write returns. False once the Sink has failed.
+  bool write(std::span<const unsigned char> text);
+  // Ends the tape with the closing frame. Call once, after the last write.
+  bool close();
+
+ private:
+  Output out_;
+  Case state_ = Case::kLower;
+};
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_CONVERT_ENCODER_H

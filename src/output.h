@@ -1,0 +1,76 @@
+// Buffered output shared by the three converters.
+//
+// A converter never writes to a file itself: it fills an Output, and the
+// Output hands whole buffers to a Sink. The program's Sink is standard
+// output; tests and other callers can collect the bytes in memory.
+#ifndef TAPEWISE_OUTPUT_H
+#define TAPEWISE_OUTPUT_H
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace tapewise {
+
+// Where converted bytes go. put() takes the whole span or reports failure;
+// after the first failure it is not called again.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual bool put(std::span<const unsigned char> bytes) = 0;
+};
+
+// A Sink that keeps everything in a string.
+class StringSink final : public Sink {
+ public:
+  bool put(std::span<const unsigned char> bytes) override {
+    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+  std::string text;
+};
+
+// A fixed buffer in front of a Sink. Errors are sticky: once the Sink has
+// failed, everything written afterwards is dropped and ok() stays false.
+class Output {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  explicit Output(Sink& sink) : sink_(sink) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  bool ok() const { return ok_; }
+
+  // The converters' loops write straight into the buffer: they take the
+  // cursor and the room left, write at most that much, and commit the new
+  // cursor.
+  unsigned char* cursor() { return buf_.data() + len_; }
+  std::size_t room() const { return kBufferSize - len_; }
+  void commit(const unsigned char* end) { len_ = static_cast<std::size_t>(end - buf_.data()); }
+
+  void put(unsigned char byte) {
+    if (len_ == kBufferSize && !flush()) return;
+    buf_[len_++] = byte;
+  }
+  void put(std::string_view text);
+  // Writes count copies of byte, a buffer at a time, so that even billions
+  // of them take no more memory and stop as soon as the Sink fails.
+  void fill(unsigned char byte, std::uint64_t count);
+
+  // Hands the buffered bytes to the Sink; false once the Sink has failed.
+  bool flush();
+
+ private:
+  Sink& sink_;
+  std::size_t len_ = 0;
+  bool ok_ = true;
+  std::array<unsigned char, kBufferSize> buf_{};
+};
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_OUTPUT_H
