@@ -45,7 +45,8 @@ int pump(int in_fd, Converter& converter, const FdSink& sink) {
       return 1;
     }
     if (n == 0) break;
-    if (!converter.write(std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(n)))) {
+    if (!converter.write(
+            std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(n)))) {
       report_error("write", sink.error());
       return 1;
     }

@@ -23,7 +23,9 @@ struct EncodeStep {
   Case next = Case::kLower;
 };
 
-constexpr void putpar(EncodeStep& step, unsigned code) { step.frames[step.count++] = frame_for(code); }
+constexpr void putpar(EncodeStep& step, unsigned code) {
+  step.frames[step.count++] = frame_for(code);
+}
 
 // The encoding of one byte, as a plain search of the tables. Space, tab and
 // line feed have fixed frames and never shift. Any other byte takes the

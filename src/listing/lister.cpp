@@ -30,6 +30,7 @@ constexpr auto kOctalPair = [] {
 }();
 
 constexpr std::uint32_t kWordFrames = 3;
+constexpr std::size_t kWordDigits = 6;
 constexpr std::uint32_t kDataMask = 0x3F;
 constexpr std::int64_t kDotsPerWord = 8;
 
@@ -39,9 +40,7 @@ Lister::Lister(Sink& sink, int perline, int gap)
     : out_(sink), word_limit_(perline), dot_limit_(kDotsPerWord * perline), gap_(gap) {}
 
 // One line feed, then gap more; a negative gap counts as 0.
-void Lister::newlin(int gap) {
-  out_.fill('\n', gap < 0 ? 1 : static_cast<std::uint64_t>(gap) + 1);
-}
+void Lister::newlin(int gap) { out_.fill('\n', gap < 0 ? 1 : static_cast<std::uint64_t>(gap) + 1); }
 
 void Lister::end_line() {
   newlin(gap_);
@@ -60,28 +59,23 @@ bool Lister::write(std::span<const unsigned char> tape) {
         out_.put('.');
         if (++column_ > dot_limit_) end_line();
         break;
-      case Frame::kBinary: {
+      case Frame::kBinary:
         if (line_ == Line::kDots) end_line();
         line_ = Line::kWords;
-        word_ = word_ << 6 | (frame & kDataMask);
+        // Six data bits are exactly two octal digits, so each frame adds
+        // two digits to the word as it will be shown.
+        word_[2 * frames_] = kOctalPair[frame & kDataMask][0];
+        word_[2 * frames_ + 1] = kOctalPair[frame & kDataMask][1];
         if (++frames_ < kWordFrames) break;
-        const std::array<char, 8> text = {
-            kOctalPair[word_ >> 12 & kDataMask][0], kOctalPair[word_ >> 12 & kDataMask][1],
-            kOctalPair[word_ >> 6 & kDataMask][0],  kOctalPair[word_ >> 6 & kDataMask][1],
-            kOctalPair[word_ & kDataMask][0],       kOctalPair[word_ & kDataMask][1],
-            ' ',                                    ' '};
-        word_ = 0;
         frames_ = 0;
         if (++column_ > word_limit_) {
-          out_.put(std::string_view(text.data(), 6));
+          out_.put(std::string_view(word_.data(), kWordDigits));
           end_line();
         } else {
-          out_.put(std::string_view(text.data(), text.size()));
+          out_.put(std::string_view(word_.data(), word_.size()));
         }
         break;
-      }
-      case Frame::kSkipped:
-        break;
+      case Frame::kSkipped: break;
     }
   }
   return out_.flush();

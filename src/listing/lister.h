@@ -19,6 +19,7 @@
 #ifndef TAPEWISE_LISTING_LISTER_H
 #define TAPEWISE_LISTING_LISTER_H
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -53,9 +54,10 @@ class Lister {
   int gap_;
   Line line_ = Line::kEmpty;
   std::int64_t column_ = 0;  // dots or words on the current line
-  // A word's frames need not be adjacent: dots may end the line between
-  // them, and the word goes on after.
-  std::uint32_t word_ = 0;
+  // The word being read, as its six octal digits and the separator that
+  // follows it on a line. Its frames need not be adjacent: dots may end the
+  // line between them, and the word goes on after.
+  std::array<char, 8> word_ = {'0', '0', '0', '0', '0', '0', ' ', ' '};
   std::uint32_t frames_ = 0;  // frames of word_ read so far, 0 to 2
 };
 

@@ -1,0 +1,72 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace tapewise {
+namespace {
+
+struct NumberCase {
+  const char* text;
+  int value;
+};
+
+class NumberTest : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(NumberTest, ReadsLikeAtoi) { EXPECT_EQ(parse_number(GetParam().text), GetParam().value); }
+
+INSTANTIATE_TEST_SUITE_P(Numbers, NumberTest,
+                         ::testing::Values(NumberCase{"12", 12}, NumberCase{"12abc", 12},
+                                           NumberCase{" \t\n\v\f\r-5", -5}, NumberCase{"+7", 7},
+                                           NumberCase{"abc", 0}, NumberCase{"", 0},
+                                           NumberCase{"- 5", 0}, NumberCase{"--5", 0},
+                                           NumberCase{"0009", 9}, NumberCase{"2147483647", INT_MAX},
+                                           NumberCase{"2147483648", INT_MAX},
+                                           NumberCase{"-2147483648", INT_MIN},
+                                           NumberCase{"-2147483649", INT_MIN},
+                                           NumberCase{"99999999999999999999999999", INT_MAX},
+                                           NumberCase{"-99999999999999999999999999", INT_MIN}));
+
+struct ScanCase {
+  std::vector<const char*> args;
+  Mode mode;
+  int perline;
+  int gap;
+};
+
+class ScanTest : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanTest, PicksModeAndNumbers) {
+  std::vector<const char*> argv = {"tapewise"};
+  argv.insert(argv.end(), GetParam().args.begin(), GetParam().args.end());
+  const Options options = scan_command_line(static_cast<int>(argv.size()), argv.data());
+  EXPECT_EQ(options.mode(), GetParam().mode);
+  EXPECT_EQ(options.perline, GetParam().perline);
+  EXPECT_EQ(options.gap, GetParam().gap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ScanTest,
+    ::testing::Values(
+        ScanCase{{}, Mode::kListing, 8, 1}, ScanCase{{"-f"}, Mode::kEncode, 8, 1},
+        ScanCase{{"-F"}, Mode::kEncode, 8, 1}, ScanCase{{"/f"}, Mode::kEncode, 8, 1},
+        ScanCase{{"/F"}, Mode::kEncode, 8, 1}, ScanCase{{"-A"}, Mode::kDecode, 8, 1},
+        ScanCase{{"/a"}, Mode::kDecode, 8, 1}, ScanCase{{"-f", "-a"}, Mode::kDecode, 8, 1},
+        ScanCase{{"-a", "-f"}, Mode::kDecode, 8, 1},
+        // Only the second character counts.
+        ScanCase{{"-fast"}, Mode::kEncode, 8, 1}, ScanCase{{"/abc"}, Mode::kDecode, 8, 1},
+        ScanCase{{"-x", "3"}, Mode::kListing, 3, 1}, ScanCase{{"-5"}, Mode::kListing, 8, 1},
+        ScanCase{{"-", "/", "4"}, Mode::kListing, 4, 1}, ScanCase{{" -5"}, Mode::kListing, -5, 1},
+        ScanCase{{"4", "-2"}, Mode::kListing, 4, -2},
+        // Nothing after the first number is an option.
+        ScanCase{{"3", "-f"}, Mode::kListing, 3, 0}, ScanCase{{"abc"}, Mode::kListing, 0, 1},
+        ScanCase{{""}, Mode::kListing, 0, 1}, ScanCase{{"", "-a"}, Mode::kListing, 0, 0},
+        ScanCase{{"-a", "5", "7"}, Mode::kDecode, 5, 7},
+        ScanCase{{"2", "3", "-a", "9"}, Mode::kListing, 2, 3},
+        ScanCase{{"\xC1", "2"}, Mode::kListing, 0, 2}, ScanCase{{"-\xC1"}, Mode::kListing, 8, 1}));
+
+}  // namespace
+}  // namespace tapewise

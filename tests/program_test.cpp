@@ -1,0 +1,252 @@
+// The program as a user runs it: arguments, standard input and output,
+// standard error and the exit status.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "listing/lister.h"
+#include "test_support.h"
+
+namespace tapewise {
+namespace {
+
+using testing::convert;
+using testing::from_hex;
+
+struct Run {
+  std::vector<std::string> args;
+  std::string input;
+  std::size_t piece = 0;              // > 0: input arrives in pieces of this size
+  const char* stdin_path = nullptr;   // read this instead of input
+  const char* stdout_path = nullptr;  // write here instead of to the test
+  bool close_stdin = false;
+  bool close_stdout = false;
+  bool reader_gone = false;  // standard output is a pipe nobody reads
+  bool ignore_sigpipe = false;
+};
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status, or -1 when killed
+  int signal = 0;
+};
+
+void pipe_or_die(int fds[2]) { ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0) << std::strerror(errno); }
+
+void read_all(int out_fd, int err_fd, std::string& out, std::string& err) {
+  std::vector<pollfd> fds;
+  if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
+  fds.push_back({err_fd, POLLIN, 0});
+  char buffer[65536];
+  while (!fds.empty()) {
+    if (poll(fds.data(), fds.size(), -1) < 0) continue;
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (fds[i].fd == err_fd ? err : out).append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+    }
+  }
+}
+
+Outcome run(const Run& run) {
+  signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
+  Outcome outcome;
+  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  const bool feed = !run.close_stdin && run.stdin_path == nullptr;
+  const bool capture = !run.close_stdout && run.stdout_path == nullptr;
+  if (feed) pipe_or_die(in);
+  if (capture) pipe_or_die(out);
+  pipe_or_die(err);
+  if (run.reader_gone) {
+    close(out[0]);
+    out[0] = -1;
+  }
+
+  std::vector<char*> argv = {const_cast<char*>(TAPEWISE_BINARY)};
+  for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    if (feed) dup2(in[0], 0);
+    if (run.stdin_path != nullptr) dup2(open(run.stdin_path, O_RDONLY), 0);
+    if (run.close_stdin) close(0);
+    if (capture) dup2(out[1], 1);
+    if (run.stdout_path != nullptr) dup2(open(run.stdout_path, O_WRONLY), 1);
+    if (run.close_stdout) close(1);
+    dup2(err[1], 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (feed) close(in[0]);
+  if (capture) close(out[1]);
+  close(err[1]);
+
+  std::thread writer([&] {
+    if (!feed) return;
+    std::string_view rest = run.input;
+    while (!rest.empty()) {
+      const std::size_t n = run.piece > 0 ? std::min(run.piece, rest.size()) : rest.size();
+      const ssize_t written = write(in[1], rest.data(), n);
+      if (written < 0 && errno == EINTR) continue;
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+      if (run.piece > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    close(in[1]);
+  });
+  read_all(out[0], err[0], outcome.out, outcome.err);
+  writer.join();
+
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
+  return outcome;
+}
+
+struct ProgramCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string input;
+  std::string output;
+};
+
+class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramTest, WritesExactlyThisAndSucceeds) {
+  const ProgramCase& c = GetParam();
+  const Outcome outcome = run({.args = c.args, .input = c.input});
+  EXPECT_EQ(outcome.out, c.output);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+const std::string kWord = from_hex("81 82 83");
+const std::string kHiTape = from_hex("BC 38 BA B9 BF 0B");
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ProgramTest,
+    ::testing::Values(
+        ProgramCase{"ListingByDefault",
+                    {},
+                    std::string(70, '\0'),
+                    std::string(65, '.') + "\n\n" + std::string(5, '.')},
+        ProgramCase{"EncodeEmpty", {"-f"}, "", "\x0B"},
+        ProgramCase{"Encode", {"-F"}, "Hi\n", kHiTape},
+        ProgramCase{"Decode", {"/a"}, kHiTape, "Hi\n@"},
+        ProgramCase{"DecodeWinsOverEncode", {"-f", "-a"}, kHiTape, "Hi\n@"},
+        ProgramCase{"UnknownOptionThenNumber",
+                    {"-x", "3"},
+                    kWord + kWord + kWord + kWord + kWord,
+                    "010203  010203  010203  010203\n\n010203  "},
+        ProgramCase{"MinusFiveIsAnOption",
+                    {"-5"},
+                    std::string(70, '\0'),
+                    std::string(65, '.') + "\n\n" + std::string(5, '.')},
+        ProgramCase{"SpaceThenMinusFive", {" -5"}, std::string(2, '\0'), ".\n\n.\n\n"},
+        ProgramCase{"NegativeGap", {"4", "-2"}, std::string(1, '\0') + kWord, ".\n010203  "},
+        ProgramCase{
+            "OptionAfterNumber", {"3", "-f"}, std::string(26, 'x'), std::string(25, '.') + "\n."},
+        ProgramCase{"NumbersIgnoredByDecoder", {"-a", "5", "7"}, kHiTape, "Hi\n@"},
+        ProgramCase{"EmptyListing", {"0", "0"}, "", ""}),
+    [](const auto& test) { return test.param.name; });
+
+std::string error_line(const char* what, int error) {
+  return std::string("tapewise: ") + what + " error: " + std::strerror(error) + "\n";
+}
+
+TEST(ProgramErrors, FullDisk) {
+  const Outcome outcome = run({.args = {"-f"}, .input = "abc", .stdout_path = "/dev/full"});
+  EXPECT_EQ(outcome.err, error_line("write", ENOSPC));
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(ProgramErrors, DirectoryAsInput) {
+  const Outcome outcome = run({.args = {"-a"}, .stdin_path = "/"});
+  EXPECT_EQ(outcome.err, error_line("read", EISDIR));
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+// A tape cut short by a read error gets no closing frame.
+TEST(ProgramErrors, ClosedInput) {
+  const Outcome outcome = run({.args = {"-f"}, .close_stdin = true});
+  EXPECT_EQ(outcome.err, error_line("read", EBADF));
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(ProgramErrors, ClosedOutput) {
+  const Outcome outcome = run({.args = {"-f"}, .close_stdout = true});
+  EXPECT_EQ(outcome.err, error_line("write", EBADF));
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(ProgramErrors, ReaderGoneWithSigpipeIgnored) {
+  const Outcome outcome =
+      run({.args = {"-f"}, .input = "abc", .reader_gone = true, .ignore_sigpipe = true});
+  EXPECT_EQ(outcome.err, error_line("write", EPIPE));
+  EXPECT_EQ(outcome.status, 1);
+}
+
+// Two billion line feeds would take a while; a reader that has gone stops
+// the run at the first write.
+TEST(ProgramErrors, ReaderGoneStopsEndlessGap) {
+  const Outcome outcome = run({.args = {"0", "2147483647"},
+                               .input = std::string(1, '\0'),
+                               .reader_gone = true,
+                               .ignore_sigpipe = true});
+  EXPECT_EQ(outcome.err, error_line("write", EPIPE));
+  EXPECT_EQ(outcome.status, 1);
+}
+
+TEST(ProgramErrors, ReaderGoneEndsQuietly) {
+  const Outcome outcome = run({.args = {"-f"}, .input = "abc", .reader_gone = true});
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.signal, SIGPIPE);
+}
+
+// Megabytes through the program, arriving whole or in short reads, give
+// exactly what the converters give in memory.
+TEST(ProgramStreams, LargeAndTrickledInputs) {
+  std::mt19937 random(12345);
+  std::string bytes(3 << 20, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  const std::string tape = convert<Encoder>(bytes);
+
+  EXPECT_EQ(run({.args = {"-f"}, .input = bytes}).out, tape);
+  EXPECT_EQ(run({.args = {"-a"}, .input = tape}).out, convert<Decoder>(tape));
+  EXPECT_EQ(run({.input = bytes}).out, convert<Lister>(bytes, 8, 1));
+  EXPECT_EQ(run({.args = {"3", "2"}, .input = bytes}).out, convert<Lister>(bytes, 3, 2));
+
+  const std::string small = bytes.substr(0, 4000);
+  EXPECT_EQ(run({.args = {"-f"}, .input = small, .piece = 7}).out, convert<Encoder>(small));
+  EXPECT_EQ(run({.args = {"-a"}, .input = small, .piece = 5}).out, convert<Decoder>(small));
+  EXPECT_EQ(run({.args = {"1", "0"}, .input = small, .piece = 2}).out,
+            convert<Lister>(small, 1, 0));
+}
+
+}  // namespace
+}  // namespace tapewise
