@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace tapewise {
 namespace {
 
 struct NumberCase {
   const char* text;
   int value;
+  friend void PrintTo(const NumberCase& c, std::ostream* os) {
+    *os << '"' << testing::printable(c.text) << '"';
+  }
 };
 
 class NumberTest : public ::testing::TestWithParam<NumberCase> {};
@@ -35,6 +40,9 @@ struct ScanCase {
   Mode mode;
   int perline;
   int gap;
+  friend void PrintTo(const ScanCase& c, std::ostream* os) {
+    for (const char* arg : c.args) *os << '"' << testing::printable(arg) << "\" ";
+  }
 };
 
 class ScanTest : public ::testing::TestWithParam<ScanCase> {};

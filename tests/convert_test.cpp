@@ -33,6 +33,7 @@ struct EncodeCase {
   const char* name;
   std::string text;
   const char* tape;
+  friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
@@ -67,6 +68,7 @@ struct DecodeCase {
   const char* name;
   const char* tape;
   std::string text;
+  friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};

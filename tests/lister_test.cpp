@@ -25,6 +25,7 @@ struct ListCase {
   int perline;
   int gap;
   std::string listing;
+  friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ListTest : public ::testing::TestWithParam<ListCase> {};

@@ -131,6 +131,7 @@ struct ProgramCase {
   std::vector<std::string> args;
   std::string input;
   std::string output;
+  friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
