@@ -64,6 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
                       EncodeCase{"CarriageReturnLineFeed", "a\r\nb\r\n", "31 BF 32 BF 0B"}),
     [](const auto& test) { return test.param.name; });
 
+TEST(Encoder, ClosingFrameIsPunchedOnce) {
+  StringSink sink;
+  Encoder encoder(sink);
+  encoder.write(testing::as_bytes("a"));
+  EXPECT_TRUE(encoder.close());
+  EXPECT_TRUE(encoder.close());
+  EXPECT_EQ(to_hex(sink.text), "31 0B");
+}
+
 struct DecodeCase {
   const char* name;
   const char* tape;

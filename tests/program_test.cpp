@@ -36,6 +36,7 @@ struct Run {
   bool close_stdout = false;
   bool reader_gone = false;  // standard output is a pipe nobody reads
   bool ignore_sigpipe = false;
+  bool nonblocking = false;  // both pipes are left non-blocking
 };
 
 struct Outcome {
@@ -96,6 +97,10 @@ Outcome run(const Run& run) {
     if (run.stdout_path != nullptr) dup2(open(run.stdout_path, O_WRONLY), 1);
     if (run.close_stdout) close(1);
     dup2(err[1], 2);
+    if (run.nonblocking) {
+      fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
+      fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    }
     execv(argv[0], argv.data());
     _exit(127);
   }

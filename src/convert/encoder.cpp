@@ -46,7 +46,8 @@ bool Encoder::write(std::span<const unsigned char> text) {
 }
 
 bool Encoder::close() {
-  out_.put(kClosingFrame);
+  if (!closed_) out_.put(kClosingFrame);
+  closed_ = true;
   return out_.flush();
 }
 

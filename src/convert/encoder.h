@@ -60,12 +60,13 @@ class Encoder {
   // Encodes a piece of the text; everything it makes reaches the Sink before
   // write returns. False once the Sink has failed.
   bool write(std::span<const unsigned char> text);
-  // Ends the tape with the closing frame. Call once, after the last write.
+  // Ends the tape with the closing frame, once however often it is called.
   bool close();
 
  private:
   Output out_;
   Case state_ = Case::kLower;
+  bool closed_ = false;
 };
 
 }  // namespace tapewise
