@@ -23,14 +23,19 @@ inline std::string from_hex(std::string_view hex) {
   return bytes;
 }
 
-inline std::string to_hex(std::string_view bytes) {
+inline void append_hex(std::string& text, char c) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  text += kDigits[byte >> 4];
+  text += kDigits[byte & 15];
+}
+
+// The bytes as "BC 38 0B".
+inline std::string to_hex(std::string_view bytes) {
   std::string hex;
   for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
     if (!hex.empty()) hex += ' ';
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 15];
+    append_hex(hex, c);
   }
   return hex;
 }
@@ -38,16 +43,13 @@ inline std::string to_hex(std::string_view bytes) {
 // Text with every byte outside printable ASCII shown as \xNN, for the
 // names of test cases.
 inline std::string printable(std::string_view text) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string shown;
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F) {
+    if (c >= 0x20 && c < 0x7F) {
       shown += c;
     } else {
       shown += "\\x";
-      shown += kDigits[byte >> 4];
-      shown += kDigits[byte & 15];
+      append_hex(shown, c);
     }
   }
   return shown;
