@@ -6,6 +6,7 @@
 #ifndef TAPEWISE_OUTPUT_H
 #define TAPEWISE_OUTPUT_H
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -45,12 +46,24 @@ class Output {
 
   bool ok() const { return ok_; }
 
-  // The converters' loops write straight into the buffer: they take the
-  // cursor and the room left, write at most that much, and commit the new
-  // cursor.
-  unsigned char* cursor() { return buf_.data() + len_; }
-  std::size_t room() const { return kBufferSize - len_; }
-  void commit(const unsigned char* end) { len_ = static_cast<std::size_t>(end - buf_.data()); }
+  // Runs a converter's loop over input in pieces whose output is sure to fit
+  // the buffer, given the most bytes that one input byte can become. The
+  // loop takes a piece and the place in the buffer to write it to, and
+  // returns the end of what it wrote; it may store past that end, within
+  // the room its piece was given.
+  template <std::size_t kMostPerByte, class Loop>
+  void transform(std::span<const unsigned char> input, Loop loop) {
+    while (!input.empty() && ok_) {
+      const std::size_t n = std::min(input.size(), room() / kMostPerByte);
+      if (n == 0) {
+        flush();
+        continue;
+      }
+      const unsigned char* end = loop(input.first(n), cursor());
+      len_ = static_cast<std::size_t>(end - buf_.data());
+      input = input.subspan(n);
+    }
+  }
 
   void put(unsigned char byte) {
     if (len_ == kBufferSize && !flush()) return;
@@ -65,6 +78,9 @@ class Output {
   bool flush();
 
  private:
+  unsigned char* cursor() { return buf_.data() + len_; }
+  std::size_t room() const { return kBufferSize - len_; }
+
   Sink& sink_;
   std::size_t len_ = 0;
   bool ok_ = true;

@@ -1,6 +1,5 @@
 #include "decoder.h"
 
-#include <algorithm>
 #include <array>
 
 namespace tapewise {
@@ -22,24 +21,17 @@ constexpr auto kDecodeTable = [] {
 
 // tapewise -a < tape > text
 bool Decoder::write(std::span<const unsigned char> tape) {
-  while (!tape.empty() && out_.ok()) {
-    const std::size_t n = std::min(tape.size(), out_.room());
-    if (n == 0) {
-      out_.flush();
-      continue;
-    }
+  out_.transform<1>(tape, [this](auto piece, unsigned char* p) {
     // The character is stored every time; the cursor moves past it only
     // when the frame has one.
-    unsigned char* p = out_.cursor();
-    for (const unsigned char frame : tape.first(n)) {
+    for (const unsigned char frame : piece) {
       const DecodeStep& step = kDecodeTable[static_cast<unsigned>(state_)][frame];
       *p = step.character;
       p += step.character != 0;
       state_ = step.next;
     }
-    out_.commit(p);
-    tape = tape.subspan(n);
-  }
+    return p;
+  });
   return out_.flush();
 }
 

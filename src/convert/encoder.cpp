@@ -1,7 +1,5 @@
 #include "encoder.h"
 
-#include <algorithm>
-
 namespace tapewise {
 namespace {
 
@@ -23,25 +21,18 @@ constexpr auto kEncodeTable = [] {
 
 // tapewise -f < text > tape
 bool Encoder::write(std::span<const unsigned char> text) {
-  while (!text.empty() && out_.ok()) {
-    const std::size_t n = std::min(text.size(), out_.room() / kMaxFramesPerByte);
-    if (n == 0) {
-      out_.flush();
-      continue;
-    }
+  out_.transform<kMaxFramesPerByte>(text, [this](auto piece, unsigned char* p) {
     // Both frames are stored every time; the cursor moves past only those
     // that belong to the byte.
-    unsigned char* p = out_.cursor();
-    for (const unsigned char byte : text.first(n)) {
+    for (const unsigned char byte : piece) {
       const EncodeStep& step = kEncodeTable[static_cast<unsigned>(state_)][byte];
       p[0] = step.frames[0];
       p[1] = step.frames[1];
       p += step.count;
       state_ = step.next;
     }
-    out_.commit(p);
-    text = text.subspan(n);
-  }
+    return p;
+  });
   return out_.flush();
 }
 
