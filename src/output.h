@@ -39,6 +39,9 @@ class StringSink final : public Sink {
 class Output {
  public:
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  // Vector loops store whole registers; this much room past the buffer's
+  // end takes the bytes beyond their last output byte.
+  static constexpr std::size_t kOverhang = 64;
 
   explicit Output(Sink& sink) : sink_(sink) {}
   Output(const Output&) = delete;
@@ -50,7 +53,7 @@ class Output {
   // the buffer, given the most bytes that one input byte can become. The
   // loop takes a piece and the place in the buffer to write it to, and
   // returns the end of what it wrote; it may store past that end, within
-  // the room its piece was given.
+  // the room its piece was given and kOverhang bytes more.
   template <std::size_t kMostPerByte, class Loop>
   void transform(std::span<const unsigned char> input, Loop loop) {
     while (!input.empty() && ok_) {
@@ -84,7 +87,7 @@ class Output {
   Sink& sink_;
   std::size_t len_ = 0;
   bool ok_ = true;
-  std::array<unsigned char, kBufferSize> buf_{};
+  std::array<unsigned char, kBufferSize + kOverhang> buf_{};
 };
 
 }  // namespace tapewise

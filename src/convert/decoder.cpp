@@ -3,6 +3,7 @@
 #include <array>
 
 namespace tapewise {
+
 namespace {
 
 // decode_step for every case state and frame, worked out by the compiler.
@@ -19,19 +20,27 @@ constexpr auto kDecodeTable = [] {
 
 }  // namespace
 
+unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out) {
+  // The character is stored every time; the cursor moves past it only when
+  // the frame has one.
+  for (const unsigned char frame : tape) {
+    const DecodeStep& step = kDecodeTable[static_cast<unsigned>(state)][frame];
+    *out = step.character;
+    out += step.character != 0;
+    state = step.next;
+  }
+  return out;
+}
+
+Decoder::Decoder(Sink& sink) : out_(sink) {
+  const DecodeLoop vector = vector_decode_loop();
+  loop_ = vector != nullptr ? vector : decode_plain;
+}
+
 // tapewise -a < tape > text
 bool Decoder::write(std::span<const unsigned char> tape) {
-  out_.transform<1>(tape, [this](auto piece, unsigned char* p) {
-    // The character is stored every time; the cursor moves past it only
-    // when the frame has one.
-    for (const unsigned char frame : piece) {
-      const DecodeStep& step = kDecodeTable[static_cast<unsigned>(state_)][frame];
-      *p = step.character;
-      p += step.character != 0;
-      state_ = step.next;
-    }
-    return p;
-  });
+  out_.transform<1>(tape,
+                    [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
   return out_.flush();
 }
 

@@ -37,9 +37,23 @@ constexpr DecodeStep decode_step(Case state, unsigned char frame) {
   return {.character = static_cast<unsigned char>(table[frame & kCodeMask]), .next = state};
 }
 
+// A loop that decodes a piece of tape: its characters go from out on, the
+// case is carried from piece to piece in state, and the end of the text is
+// returned. It may store up to Output::kOverhang bytes past that end.
+using DecodeLoop = unsigned char* (*)(std::span<const unsigned char> tape, Case& state,
+                                      unsigned char* out);
+
+// One table lookup per frame, the table being decode_step for every case
+// and frame. The loop for short pieces, and the one the vector loop must
+// match.
+unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+
+// The vector loop, when this build and this processor have one; else null.
+DecodeLoop vector_decode_loop();
+
 class Decoder {
  public:
-  explicit Decoder(Sink& sink) : out_(sink) {}
+  explicit Decoder(Sink& sink);
 
   // Decodes a piece of the tape; everything it makes reaches the Sink before
   // write returns. False once the Sink has failed.
@@ -49,6 +63,7 @@ class Decoder {
 
  private:
   Output out_;
+  DecodeLoop loop_;
   Case state_ = Case::kLower;
 };
 

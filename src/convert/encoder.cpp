@@ -1,6 +1,7 @@
 #include "encoder.h"
 
 namespace tapewise {
+
 namespace {
 
 constexpr std::size_t kMaxFramesPerByte = 2;
@@ -19,20 +20,28 @@ constexpr auto kEncodeTable = [] {
 
 }  // namespace
 
+unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out) {
+  // Both frames are stored every time; the cursor moves past only those
+  // that belong to the byte.
+  for (const unsigned char byte : text) {
+    const EncodeStep& step = kEncodeTable[static_cast<unsigned>(state)][byte];
+    out[0] = step.frames[0];
+    out[1] = step.frames[1];
+    out += step.count;
+    state = step.next;
+  }
+  return out;
+}
+
+Encoder::Encoder(Sink& sink) : out_(sink) {
+  const EncodeLoop vector = vector_encode_loop();
+  loop_ = vector != nullptr ? vector : encode_plain;
+}
+
 // tapewise -f < text > tape
 bool Encoder::write(std::span<const unsigned char> text) {
-  out_.transform<kMaxFramesPerByte>(text, [this](auto piece, unsigned char* p) {
-    // Both frames are stored every time; the cursor moves past only those
-    // that belong to the byte.
-    for (const unsigned char byte : piece) {
-      const EncodeStep& step = kEncodeTable[static_cast<unsigned>(state_)][byte];
-      p[0] = step.frames[0];
-      p[1] = step.frames[1];
-      p += step.count;
-      state_ = step.next;
-    }
-    return p;
-  });
+  out_.transform<kMaxFramesPerByte>(
+      text, [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
   return out_.flush();
 }
 

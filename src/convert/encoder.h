@@ -53,9 +53,22 @@ constexpr EncodeStep encode_step(Case state, unsigned char byte) {
   return step;
 }
 
+// A loop that encodes a piece of text: its frames go from out on, the case
+// is carried from piece to piece in state, and the end of the frames is
+// returned. It may store up to Output::kOverhang bytes past that end.
+using EncodeLoop = unsigned char* (*)(std::span<const unsigned char> text, Case& state,
+                                      unsigned char* out);
+
+// One table lookup per byte, the table being encode_step for every case and
+// byte. The loop for short pieces, and the one the vector loop must match.
+unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out);
+
+// The vector loop, when this build and this processor have one; else null.
+EncodeLoop vector_encode_loop();
+
 class Encoder {
  public:
-  explicit Encoder(Sink& sink) : out_(sink) {}
+  explicit Encoder(Sink& sink);
 
   // Encodes a piece of the text; everything it makes reaches the Sink before
   // write returns. False once the Sink has failed.
@@ -65,6 +78,7 @@ class Encoder {
 
  private:
   Output out_;
+  EncodeLoop loop_;
   Case state_ = Case::kLower;
   bool closed_ = false;
 };

@@ -1,0 +1,91 @@
+// The three converters without any I/O: input already in memory, output
+// counted and thrown away, so the figures are the converters' own speed.
+//
+//   build/release/benchmarks/tapewise_bench
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "inputs.h"
+#include "listing/lister.h"
+#include "output.h"
+
+namespace {
+
+constexpr std::size_t kInputSize = 1U << 20;
+constexpr std::size_t kChunkSize = 64U << 10;  // as the program reads
+
+class CountingSink final : public tapewise::Sink {
+ public:
+  bool put(std::span<const unsigned char> bytes) override {
+    count += bytes.size();
+    return true;
+  }
+  std::size_t count = 0;
+};
+
+const std::string& text() {
+  static const std::string bytes = [] {
+    tapewise::bench::Random random(tapewise::bench::kSeed);
+    return tapewise::bench::english(random, kInputSize);
+  }();
+  return bytes;
+}
+
+const std::string& text_tape() {
+  static const std::string bytes = [] {
+    tapewise::StringSink sink;
+    tapewise::Encoder encoder(sink);
+    encoder.write({reinterpret_cast<const unsigned char*>(text().data()), text().size()});
+    encoder.close();
+    return sink.text;
+  }();
+  return bytes;
+}
+
+const std::string& binary_tape() {
+  static const std::string bytes = [] {
+    tapewise::bench::Random random(tapewise::bench::kSeed);
+    return tapewise::bench::binary_tape(random, kInputSize);
+  }();
+  return bytes;
+}
+
+const std::string& random_bytes() {
+  static const std::string bytes = [] {
+    tapewise::bench::Random random(tapewise::bench::kSeed);
+    return tapewise::bench::random_bytes(random, kInputSize);
+  }();
+  return bytes;
+}
+
+template <class Converter, class... Args>
+void run(benchmark::State& state, const std::string& input, Args... args) {
+  const auto* data = reinterpret_cast<const unsigned char*>(input.data());
+  for (auto _ : state) {
+    CountingSink sink;
+    Converter converter(sink, args...);
+    for (std::size_t at = 0; at < input.size(); at += kChunkSize) {
+      converter.write({data + at, std::min(kChunkSize, input.size() - at)});
+    }
+    converter.close();
+    benchmark::DoNotOptimize(sink.count);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+}
+
+void BM_encode_text(benchmark::State& state) { run<tapewise::Encoder>(state, text()); }
+void BM_decode_tape(benchmark::State& state) { run<tapewise::Decoder>(state, text_tape()); }
+void BM_list_binary_tape(benchmark::State& state) { run<tapewise::Lister>(state, binary_tape()); }
+void BM_list_random(benchmark::State& state) { run<tapewise::Lister>(state, random_bytes()); }
+
+BENCHMARK(BM_encode_text);
+BENCHMARK(BM_decode_tape);
+BENCHMARK(BM_list_binary_tape);
+BENCHMARK(BM_list_random);
+
+}  // namespace
+
+BENCHMARK_MAIN();

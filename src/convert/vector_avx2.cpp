@@ -1,0 +1,300 @@
+// The encoder's and the decoder's loops with AVX2, 64 bytes at a time.
+//
+// Both directions have the same shape. The characters or frames of 32
+// bytes are looked up at once, in both cases, with byte shuffles over the
+// tables. The case that holds at each byte is worked out for 64 bytes at a
+// time on bit masks (see case_after). Bytes that give nothing are then
+// squeezed out (see compact), so that the cursor only ever moves forwards.
+// Whatever is left over at the end of a piece, less than 64 bytes, goes
+// through the plain loop, which carries the case on.
+#include "decoder.h"
+#include "encoder.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#define TAPEWISE_AVX2 __attribute__((target("avx2,bmi,popcnt")))
+
+namespace tapewise {
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// For each 8-bit mask, the positions of its set bits in order, one per
+// byte: the shuffle that gathers the kept bytes of a group of eight. The
+// second table is for the second group of a 16-byte half.
+template <unsigned kFirst>
+constexpr auto kGather = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned kept = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit & 1U) != 0) table[mask] |= std::uint64_t{kFirst + bit} << (8 * kept++);
+    }
+  }
+  return table;
+}();
+
+// Writes the bytes of x whose bit is set in keep, in order, and returns
+// the end; stores up to 8 bytes past it.
+TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsigned char* out) {
+  for (int lane = 0; lane < 2; ++lane) {
+    const __m128i half = lane == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
+    const unsigned low = keep & 0xFF;
+    const unsigned high = keep >> 8 & 0xFF;
+    const __m128i gather = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kGather<0>[low]))),
+        reinterpret_cast<const double*>(&kGather<8>[high])));
+    const __m128i packed = _mm_shuffle_epi8(half, gather);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
+    out += __builtin_popcount(low);
+    _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(packed));
+    out += __builtin_popcount(high);
+    keep >>= 16;
+  }
+  return out;
+}
+
+TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* out) {
+  const auto zero = static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
+  return compact(x, ~zero, out);
+}
+
+// The case after each of 64 bytes, as a mask with a bit set where it is
+// upper: each set of `ups` shifts up and each set of `downs` shifts down,
+// and until the first of them the case is the one carried in (1 for upper).
+// Adding a bit at the bottom of a run of ones clears the run, so Z + B
+// clears exactly the runs of unshifted bytes that follow a shift up.
+TAPEWISE_AVX2 inline std::uint64_t case_after(std::uint64_t ups, std::uint64_t downs,
+                                              std::uint64_t carry) {
+  const std::uint64_t unshifted = ~(ups | downs);
+  const std::uint64_t starts = (ups << 1 | carry) & unshifted;
+  return ups | (unshifted & ~(unshifted + starts));
+}
+
+// One byte of 0xFF for each set bit of a 32-bit mask, 0 for each clear one.
+TAPEWISE_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
+  const __m256i spread =
+      _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
+                          _mm256_setr_epi64x(0x0000000000000000, 0x0101010101010101,
+                                             0x0202020202020202, 0x0303030303030303));
+  const __m256i bit = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201));
+  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
+}
+
+TAPEWISE_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// A table of 16 * N bytes, each 16 in both halves of a register, ready for
+// byte shuffles.
+template <std::size_t N>
+struct ShuffleTable {
+  __m256i part[N];
+  TAPEWISE_AVX2 explicit ShuffleTable(const std::array<unsigned char, 16 * N>& bytes) {
+    for (std::size_t i = 0; i < N; ++i) {
+      part[i] = _mm256_broadcastsi128_si256(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * i)));
+    }
+  }
+  // Looks up the low four (N = 1), six (N = 4) or seven (N = 8) bits of
+  // each byte; bytes with bit 7 set give 0.
+  TAPEWISE_AVX2 __m256i operator[](__m256i index) const {
+    const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 to its bit 7
+    const __m256i bit5 = _mm256_slli_epi16(index, 2);
+    if constexpr (N == 1) return _mm256_shuffle_epi8(part[0], index);
+    const __m256i low = _mm256_blendv_epi8(pick(0, index, bit4), pick(2, index, bit4), bit5);
+    if constexpr (N == 4) {
+      return low;
+    } else {
+      const __m256i high = _mm256_blendv_epi8(pick(4, index, bit4), pick(6, index, bit4), bit5);
+      return _mm256_blendv_epi8(low, high, _mm256_slli_epi16(index, 1));
+    }
+  }
+  // Parts i and i + 1 looked up, the one picked by each byte's bit 4.
+  TAPEWISE_AVX2 __m256i pick(std::size_t i, __m256i index, __m256i bit4) const {
+    return _mm256_blendv_epi8(_mm256_shuffle_epi8(part[i], index),
+                              _mm256_shuffle_epi8(part[i + 1], index), bit4);
+  }
+};
+
+// The decoder's tables: each code's character in each case, as decode_step
+// gives it for the code's frame.
+constexpr auto kCharacters = [] {
+  std::array<std::array<unsigned char, 64>, 2> table{};
+  for (const Case state : {Case::kLower, Case::kUpper}) {
+    for (unsigned code = 0; code < 64; ++code) {
+      table[static_cast<unsigned>(state)][code] = decode_step(state, frame_for(code)).character;
+    }
+  }
+  return table;
+}();
+
+// The parity of each nibble, for the low and the high nibble of a frame;
+// the high one also marks bit 6 with 0x80. A frame is a text frame exactly
+// when the two give 1 between them.
+constexpr auto kNibbleParity = [] {
+  std::array<std::array<unsigned char, 16>, 2> table{};
+  for (unsigned nibble = 0; nibble < 16; ++nibble) {
+    table[0][nibble] = odd_parity(nibble) ? 1 : 0;
+    table[1][nibble] =
+        static_cast<unsigned char>(table[0][nibble] | ((nibble & 4) != 0 ? 0x80 : 0));
+  }
+  return table;
+}();
+static_assert(kCharacters[0][kLowerShift & kCodeMask] == 0 &&
+                  kCharacters[1][kUpperShift & kCodeMask] == 0,
+              "shift frames have no character of their own");
+
+// tapewise -a < tape > text
+TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
+                                         unsigned char* out) {
+  const ShuffleTable<4> lower_of(kCharacters[0]);
+  const ShuffleTable<4> upper_of(kCharacters[1]);
+  const ShuffleTable<1> low_parity(kNibbleParity[0]);
+  const ShuffleTable<1> high_parity(kNibbleParity[1]);
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::size_t at = 0;
+  for (; at + kBlock <= tape.size(); at += kBlock) {
+    __m256i lower[2];
+    __m256i upper[2];
+    std::uint64_t ups = 0;
+    std::uint64_t downs = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+      const __m256i frame =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
+      const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
+      const __m256i parity =
+          _mm256_xor_si256(low_parity[_mm256_and_si256(frame, nibble)],
+                           high_parity[_mm256_and_si256(_mm256_srli_epi16(frame, 4), nibble)]);
+      const __m256i text = _mm256_cmpeq_epi8(parity, _mm256_set1_epi8(1));
+      lower[half] = _mm256_and_si256(lower_of[code], text);
+      upper[half] = _mm256_and_si256(upper_of[code], text);
+      const auto shift = static_cast<unsigned>(32 * half);
+      ups |= std::uint64_t{mask_of(
+                 _mm256_cmpeq_epi8(frame, _mm256_set1_epi8(static_cast<char>(kUpperShift))))}
+             << shift;
+      downs |= std::uint64_t{mask_of(
+                   _mm256_cmpeq_epi8(frame, _mm256_set1_epi8(static_cast<char>(kLowerShift))))}
+               << shift;
+    }
+    const std::uint64_t in_upper = case_after(ups, downs, carry);
+    carry = in_upper >> 63;
+    for (std::size_t half = 0; half < 2; ++half) {
+      const __m256i character = _mm256_blendv_epi8(
+          lower[half], upper[half], bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
+      out = compact_nonzero(character, out);
+    }
+  }
+  state = carry != 0 ? Case::kUpper : Case::kLower;
+  return decode_plain(tape.subspan(at), state, out);
+}
+
+// The encoder's table, for the bytes below 0x80 (no byte from 0x80 up has a
+// code): the byte's frame, with bit 6, which no frame has, set when the
+// byte is an upper-case character; 0 when the byte has no code.
+constexpr auto kFrames = [] {
+  std::array<unsigned char, 128> table{};
+  for (unsigned byte = 0; byte < 128; ++byte) {
+    const EncodeStep step = encode_step(Case::kLower, static_cast<unsigned char>(byte));
+    if (step.count == 2) table[byte] = step.frames[1] | kUnpunched;
+    if (step.count == 1) table[byte] = step.frames[0];
+  }
+  return table;
+}();
+
+// Space, tab and line feed are punched in either case without a shift;
+// every other byte below 0x80 either has no code or belongs to one case.
+constexpr bool is_caseless(unsigned byte) { return byte == ' ' || byte == '\t' || byte == '\n'; }
+static_assert([] {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const EncodeStep from_lower = encode_step(Case::kLower, static_cast<unsigned char>(byte));
+    const EncodeStep from_upper = encode_step(Case::kUpper, static_cast<unsigned char>(byte));
+    bool fits = false;
+    if (byte >= 128 || from_lower.count == 0) {
+      fits = from_lower.count == 0 && from_upper.count == 0;
+    } else if (is_caseless(byte)) {
+      fits = from_lower.count == 1 && from_upper.count == 1;
+    } else {
+      fits = (from_lower.count == 2 && from_upper.count == 1) ||
+             (from_lower.count == 1 && from_upper.count == 2);
+    }
+    if (!fits) return false;
+  }
+  return true;
+}());
+
+// tapewise -f < text > tape
+TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
+                                         unsigned char* out) {
+  const ShuffleTable<8> frame_of(kFrames);
+  const __m256i case_bit = _mm256_set1_epi8(kUnpunched);
+  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::size_t at = 0;
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    __m256i frames[2];
+    std::uint64_t ups = 0;
+    std::uint64_t downs = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+      const __m256i byte =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at + 32 * half));
+      const __m256i entry = frame_of[byte];
+      const __m256i caseless =
+          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(' ')),
+                                          _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\t'))),
+                          _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\n')));
+      const __m256i is_upper = _mm256_cmpeq_epi8(_mm256_and_si256(entry, case_bit), case_bit);
+      const __m256i none = _mm256_cmpeq_epi8(entry, _mm256_setzero_si256());
+      const auto shift = static_cast<unsigned>(32 * half);
+      ups |= std::uint64_t{mask_of(is_upper)} << shift;
+      downs |= std::uint64_t{~mask_of(_mm256_or_si256(_mm256_or_si256(is_upper, none), caseless))}
+               << shift;
+      frames[half] = _mm256_andnot_si256(case_bit, entry);
+    }
+    const std::uint64_t in_upper = case_after(ups, downs, carry);
+    const std::uint64_t before = in_upper << 1 | carry;
+    carry = in_upper >> 63;
+    const std::uint64_t shift_up = ups & ~before;
+    const std::uint64_t shift_down = downs & before;
+    for (std::size_t half = 0; half < 2; ++half) {
+      const auto up = static_cast<std::uint32_t>(shift_up >> (32 * half));
+      const auto down = static_cast<std::uint32_t>(shift_down >> (32 * half));
+      const __m256i shifts = _mm256_or_si256(
+          _mm256_and_si256(bytes_of(up), _mm256_set1_epi8(static_cast<char>(kUpperShift))),
+          _mm256_and_si256(bytes_of(down), _mm256_set1_epi8(static_cast<char>(kLowerShift))));
+      // Each byte's shift, if any, then its frame, if any: pairs that the
+      // unpacks lay out for bytes 0-7 and 16-23, then 8-15 and 24-31.
+      const __m256i first = _mm256_unpacklo_epi8(shifts, frames[half]);
+      const __m256i second = _mm256_unpackhi_epi8(shifts, frames[half]);
+      out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x20), out);
+      out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x31), out);
+    }
+  }
+  state = carry != 0 ? Case::kUpper : Case::kLower;
+  return encode_plain(text.subspan(at), state, out);
+}
+
+}  // namespace
+
+EncodeLoop vector_encode_loop() { return __builtin_cpu_supports("avx2") ? encode_avx2 : nullptr; }
+DecodeLoop vector_decode_loop() { return __builtin_cpu_supports("avx2") ? decode_avx2 : nullptr; }
+
+}  // namespace tapewise
+
+#else
+
+namespace tapewise {
+
+EncodeLoop vector_encode_loop() { return nullptr; }
+DecodeLoop vector_decode_loop() { return nullptr; }
+
+}  // namespace tapewise
+
+#endif
