@@ -54,10 +54,10 @@ class Output {
   // loop takes a piece and the place in the buffer to write it to, and
   // returns the end of what it wrote; it may store past that end, within
   // the room its piece was given and kOverhang bytes more.
-  template <std::size_t kMostPerByte, class Loop>
-  void transform(std::span<const unsigned char> input, Loop loop) {
+  template <class Loop>
+  void transform(std::size_t most_per_byte, std::span<const unsigned char> input, Loop loop) {
     while (!input.empty() && ok_) {
-      const std::size_t n = std::min(input.size(), room() / kMostPerByte);
+      const std::size_t n = std::min(input.size(), room() / most_per_byte);
       if (n == 0) {
         flush();
         continue;

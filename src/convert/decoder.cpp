@@ -39,8 +39,8 @@ Decoder::Decoder(Sink& sink) : out_(sink) {
 
 // tapewise -a < tape > text
 bool Decoder::write(std::span<const unsigned char> tape) {
-  out_.transform<1>(tape,
-                    [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
+  out_.transform(1, tape,
+                 [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
   return out_.flush();
 }
 

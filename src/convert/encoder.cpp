@@ -40,8 +40,8 @@ Encoder::Encoder(Sink& sink) : out_(sink) {
 
 // tapewise -f < text > tape
 bool Encoder::write(std::span<const unsigned char> text) {
-  out_.transform<kMaxFramesPerByte>(
-      text, [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
+  out_.transform(kMaxFramesPerByte, text,
+                 [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
   return out_.flush();
 }
 

@@ -37,6 +37,9 @@ class Lister {
   // Lists a piece of the tape; everything it makes reaches the Sink before
   // write returns. False once the Sink has failed.
   bool write(std::span<const unsigned char> tape);
+  // The same, one frame and one put at a time: the plain loop, which takes
+  // any gap. write runs it when the line ends are too long for its own.
+  bool write_plain(std::span<const unsigned char> tape);
   // The end of the tape adds nothing; close only reports the Sink's state.
   bool close();
 
@@ -45,6 +48,7 @@ class Lister {
 
   void newlin(int gap);
   void end_line();
+  unsigned char* list(std::span<const unsigned char> tape, unsigned char* out);
 
   Output out_;
   // Limits in 64 bits: 8 * perline must not overflow, and a column count
@@ -52,6 +56,7 @@ class Lister {
   std::int64_t word_limit_;
   std::int64_t dot_limit_;
   int gap_;
+  std::uint64_t line_end_;  // line feeds at each line end: gap + 1, at least 1
   Line line_ = Line::kEmpty;
   std::int64_t column_ = 0;  // dots or words on the current line
   // The word being read, as its six octal digits and the separator that
