@@ -1,7 +1,9 @@
-# The Debian package: `cpack -G DEB` in the build folder makes
-# tapewise_<version>_<arch>.deb from what cmake/install.cmake installs, under
-# /usr. Binaries are stripped, and the manual page and changelog are
-# compressed on the way in, as Debian has them.
+# The Debian package. `cmake --workflow --preset deb` builds as Debian does,
+# installing under /usr with its library folders, and makes
+# build/deb/tapewise_<version>_<arch>.deb from what cmake/install.cmake
+# installs; `cpack -G DEB` in any other build folder makes one too. The
+# program and library are stripped, and the manual page and changelog
+# gzipped, on the way into the package.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tapewise)
 set(CPACK_PACKAGE_CONTACT "${TAPEWISE_MAINTAINER}")
@@ -25,9 +27,10 @@ constant memory, and reports read and write errors.
 The package also holds the C++20 static library that does the same jobs,
 its headers, a CMake package (tapewise::tapewise) and a pkg-config file.")
 
-# For deb_finish.cmake: the files to gzip, relative to the prefix, and the
-# strip that goes with the compiler.
+# For deb_finish.cmake: the files to gzip and the programs to strip,
+# relative to the prefix, and the strip that goes with the compiler.
 set(CPACK_TAPEWISE_GZIP "${CMAKE_INSTALL_MANDIR}/man1/tapewise.1;${CMAKE_INSTALL_DOCDIR}/changelog")
+set(CPACK_TAPEWISE_PROGRAMS "${CMAKE_INSTALL_BINDIR}/tapewise")
 set(CPACK_TAPEWISE_STRIP "${CMAKE_STRIP}")
 
 include(CPack)
