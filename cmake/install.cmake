@@ -9,8 +9,8 @@ install(TARGETS tapewise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES man/tapewise.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # The copyright and the changelog, where Debian looks for them. The
-# changelog's entry is dated by SOURCE_DATE_EPOCH when that is set, so that
-# a package can be made again byte for byte.
+# changelog's one entry is for this version, dated when the build was
+# configured, or by SOURCE_DATE_EPOCH when that is set.
 set(TAPEWISE_MAINTAINER
     "Seed 5284df59 maintainers <maintainers@users.noreply.c-seed-5284df59.example>"
     CACHE STRING "Name and address of the maintainer, for the Debian package")
