@@ -46,11 +46,15 @@ std::vector<std::string> inputs() {
     bytes += testing::all_bytes();
     all.push_back(bytes);
   }
-  // Random mixtures of the bytes that matter most, long and short.
-  const std::string alphabet =
+  // Random mixtures of the bytes that matter most, long and short: some with
+  // bytes that have no code or are no text frame, some with none of them
+  // (the encoder has a way of its own for text that is all characters).
+  const std::string with_drops =
       std::string("aZ@\b \t\n\r$1!:") + "\xBA\xBC\xBF\x31\xB1\x0B\x80\x00\x8A\xFF\x7F\x40";
+  const std::string characters = "aZ@\b \t\n1!:(\"";
   std::mt19937 random(2026);
-  for (int i = 0; i < 400; ++i) {
+  for (int i = 0; i < 800; ++i) {
+    const std::string& alphabet = i % 2 == 0 ? with_drops : characters;
     std::string bytes(random() % 300, ' ');
     for (char& c : bytes) c = alphabet[random() % alphabet.size()];
     all.push_back(bytes);

@@ -66,6 +66,40 @@ TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* ou
   return compact(x, ~zero, out);
 }
 
+// For each 8-bit mask, the shuffle that puts byte 8 + i before byte i
+// wherever bit i is set: the encoder's shift frames among its frames.
+constexpr auto kExpand = [] {
+  std::array<std::array<unsigned char, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned at = 0;
+    for (unsigned char i = 0; i < 8; ++i) {
+      if ((mask >> i & 1U) != 0) table[mask][at++] = static_cast<unsigned char>(8 + i);
+      table[mask][at++] = i;
+    }
+  }
+  return table;
+}();
+
+// Writes the 16 bytes of frames, each after its byte of shifts where its
+// bit is set in shifted, and returns the end; stores up to 8 bytes past it.
+TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::uint32_t shifted,
+                                           unsigned char* out) {
+  const __m128i low = _mm_unpacklo_epi64(frames, shifts);
+  const __m128i high = _mm_unpackhi_epi64(frames, shifts);
+  const unsigned first = shifted & 0xFF;
+  const unsigned second = shifted >> 8 & 0xFF;
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(low,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand[first].data()))));
+  out += 8 + __builtin_popcount(first);
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(high,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kExpand[second].data()))));
+  return out + 8 + __builtin_popcount(second);
+}
+
 // The case after each of 64 bytes, as a mask with a bit set where it is
 // upper: each set of `ups` shifts up and each set of `downs` shifts down,
 // and until the first of them the case is the one carried in (1 for upper).
@@ -240,8 +274,10 @@ TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Ca
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
     __m256i frames[2];
+    __m256i shifts[2];  // the shift each byte would need: up for upper case, else down
     std::uint64_t ups = 0;
     std::uint64_t downs = 0;
+    std::uint64_t dropped = 0;
     for (std::size_t half = 0; half < 2; ++half) {
       const __m256i byte =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at + 32 * half));
@@ -256,25 +292,32 @@ TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Ca
       ups |= std::uint64_t{mask_of(is_upper)} << shift;
       downs |= std::uint64_t{~mask_of(_mm256_or_si256(_mm256_or_si256(is_upper, none), caseless))}
                << shift;
+      dropped |= std::uint64_t{mask_of(none)} << shift;
       frames[half] = _mm256_andnot_si256(case_bit, entry);
+      shifts[half] = _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(kLowerShift)),
+                                        _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
     }
     const std::uint64_t in_upper = case_after(ups, downs, carry);
     const std::uint64_t before = in_upper << 1 | carry;
     carry = in_upper >> 63;
-    const std::uint64_t shift_up = ups & ~before;
-    const std::uint64_t shift_down = downs & before;
+    const std::uint64_t shifted = (ups & ~before) | (downs & before);
     for (std::size_t half = 0; half < 2; ++half) {
-      const auto up = static_cast<std::uint32_t>(shift_up >> (32 * half));
-      const auto down = static_cast<std::uint32_t>(shift_down >> (32 * half));
-      const __m256i shifts = _mm256_or_si256(
-          _mm256_and_si256(bytes_of(up), _mm256_set1_epi8(static_cast<char>(kUpperShift))),
-          _mm256_and_si256(bytes_of(down), _mm256_set1_epi8(static_cast<char>(kLowerShift))));
-      // Each byte's shift, if any, then its frame, if any: pairs that the
-      // unpacks lay out for bytes 0-7 and 16-23, then 8-15 and 24-31.
-      const __m256i first = _mm256_unpacklo_epi8(shifts, frames[half]);
-      const __m256i second = _mm256_unpackhi_epi8(shifts, frames[half]);
-      out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x20), out);
-      out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x31), out);
+      const auto shifted_here = static_cast<std::uint32_t>(shifted >> (32 * half));
+      if (dropped == 0) {
+        // Text as it usually is: a frame for every byte, a shift before some.
+        out = expand(_mm256_castsi256_si128(frames[half]), _mm256_castsi256_si128(shifts[half]),
+                     shifted_here & 0xFFFF, out);
+        out = expand(_mm256_extracti128_si256(frames[half], 1),
+                     _mm256_extracti128_si256(shifts[half], 1), shifted_here >> 16, out);
+      } else {
+        // Each byte's shift, if any, then its frame, if any: pairs that the
+        // unpacks lay out for bytes 0-7 and 16-23, then 8-15 and 24-31.
+        const __m256i shift_frames = _mm256_and_si256(shifts[half], bytes_of(shifted_here));
+        const __m256i first = _mm256_unpacklo_epi8(shift_frames, frames[half]);
+        const __m256i second = _mm256_unpackhi_epi8(shift_frames, frames[half]);
+        out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x20), out);
+        out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x31), out);
+      }
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
