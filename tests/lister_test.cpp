@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "test_support.h"
 
@@ -87,6 +89,37 @@ TEST(Lister, StopsAtFirstFailedWrite) {
   EXPECT_TRUE(sink.failed);
   EXPECT_EQ(sink.calls_after_failure, 0);
   EXPECT_LE(sink.taken, 1U << 20);
+}
+
+// The run-at-a-time loop must list exactly as the plain loop does, for
+// every line limit and line end it takes, wherever the runs and the words
+// fall across its blocks of 64 frames and across the pieces of input.
+TEST(Lister, FastLoopMatchesPlainLoop) {
+  std::vector<std::string> tapes = {testing::all_bytes() + testing::all_bytes(),
+                                    std::string(200, '\0') + repeat(kWord, 100) + "\x81\x82",
+                                    repeat(kWord + kBlank, 50) + repeat("\xC1" + kWord, 30)};
+  const std::string frames("\x00\x00\x7F\x81\x82\x83\xBF\xC5", 8);
+  std::mt19937 random(7);
+  for (int i = 0; i < 100; ++i) {
+    // Long runs of one kind of frame and short mixtures, in turn.
+    std::string tape;
+    while (tape.size() < random() % 700) {
+      tape.append(i % 2 == 0 ? random() % 90 + 1 : 1, frames[random() % frames.size()]);
+    }
+    tapes.push_back(tape);
+  }
+  for (const int perline : {-3, 0, 1, 2, 8, 9, 100}) {
+    for (const int gap : {-1, 0, 1, 30}) {
+      for (const std::string& tape : tapes) {
+        StringSink plain_sink;
+        Lister plain(plain_sink, perline, gap);
+        plain.write_plain(testing::as_bytes(tape));
+        const std::size_t cut = tape.size() / 3;
+        ASSERT_EQ(testing::convert_split<Lister>(tape, {cut}, perline, gap), plain_sink.text)
+            << "perline " << perline << ", gap " << gap << ": " << testing::to_hex(tape);
+      }
+    }
+  }
 }
 
 }  // namespace

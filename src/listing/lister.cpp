@@ -1,9 +1,14 @@
 #include "lister.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tapewise {
 
@@ -59,9 +64,43 @@ constexpr auto kDigitPair = [] {
 static_assert(std::endian::native == std::endian::little, "words are laid out little-endian");
 constexpr std::uint64_t kSeparator = std::uint64_t{' '} << 48 | std::uint64_t{' '} << 56;
 
-bool is_word(const unsigned char* p) {
-  return ((p[0] & p[1] & p[2]) & 0x80) != 0 && ((p[0] | p[1] | p[2]) & 0x40) == 0;
+// Frames are looked at in blocks of 64, one bit each in a word.
+constexpr std::size_t kBlock = 64;
+static_assert(kBlock <= Output::kOverhang, "a run of dots is stored a block at a time");
+
+// The bits below bit n; all of them when n is 64.
+std::uint64_t below(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
+
+struct Masks {
+  std::uint64_t dots = 0;    // frames without bit 7
+  std::uint64_t binary = 0;  // frames with bit 7 and not bit 6
+};
+
+Masks masks_of(const unsigned char* frames, std::size_t size) {
+  Masks masks;
+  for (std::size_t i = 0; i < size; ++i) {
+    masks.dots |= std::uint64_t{frames[i] < 0x80} << i;
+    masks.binary |= std::uint64_t{(frames[i] & 0xC0) == 0x80} << i;
+  }
+  return masks;
 }
+
+#if defined(__SSE2__)
+// Bit 7 of each byte, and bit 6 moved up to bit 7, gathered 16 at a time.
+Masks masks_of_block(const unsigned char* frames) {
+  std::uint64_t bit7 = 0;
+  std::uint64_t bit6 = 0;
+  for (unsigned i = 0; i < kBlock; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + i));
+    bit7 |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))} << i;
+    bit6 |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 1)))}
+            << i;
+  }
+  return {.dots = ~bit7, .binary = bit7 & ~bit6};
+}
+#else
+Masks masks_of_block(const unsigned char* frames) { return masks_of(frames, kBlock); }
+#endif
 
 }  // namespace
 
@@ -119,11 +158,16 @@ bool Lister::write(std::span<const unsigned char> tape) {
   return out_.flush();
 }
 
-// The plain loop's steps, with the state held in locals and the output
-// stored straight into the buffer (the compiler cannot tell that a store
-// through a byte pointer leaves the members alone), and two shortcuts:
-// three frames that make a whole word at once, and eight dots at once while
-// the line has room for them.
+// The plain loop's steps, taken a run at a time rather than a frame at a
+// time. Blocks of up to 64 frames are sorted into bit masks of dots and of
+// binary frames; skipped frames drop out of both. A run of dots (up to the
+// next binary frame) is written with one store per line, and a run of
+// binary frames (up to the next dot) a word at a time where its three
+// frames stand together. On a tape of mixed frames this meets one hard
+// guess per run, where a frame at a time met one for nearly every frame.
+//
+// The state is held in locals, since the compiler cannot tell that a store
+// through a byte pointer leaves the members alone.
 unsigned char* Lister::list(std::span<const unsigned char> tape, unsigned char* out) {
   const std::int64_t word_limit = word_limit_;
   const std::int64_t dot_limit = dot_limit_;
@@ -140,46 +184,68 @@ unsigned char* Lister::list(std::span<const unsigned char> tape, unsigned char* 
     column = 0;
   };
 
-  const unsigned char* p = tape.data();
-  const unsigned char* const end = p + tape.size();
-  while (p < end) {
-    switch (kFrameClass[*p]) {
-      case Frame::kDot:
+  for (std::size_t at = 0; at < tape.size(); at += kBlock) {
+    const std::size_t size = std::min(kBlock, tape.size() - at);
+    const unsigned char* const block = tape.data() + at;
+    const Masks masks = size == kBlock ? masks_of_block(block) : masks_of(block, size);
+    std::uint64_t todo = masks.dots | masks.binary;
+    while (todo != 0) {
+      const int first = std::countr_zero(todo);
+      if ((masks.dots >> first & 1U) != 0) {
+        const std::uint64_t run = todo & below(std::countr_zero(masks.binary & todo));
+        todo &= ~run;
         if (line == Line::kWords) end_line();
-        line = Line::kDots;
-        for (std::uint64_t eight = 0; end - p >= 8 && column + 8 <= dot_limit; p += 8) {
-          std::memcpy(&eight, p, 8);
-          if ((eight & 0x8080808080808080) != 0) break;
-          std::memset(out, '.', 8);
-          out += 8;
-          column += 8;
+        // The dots of the run, a line's worth at a time; every line holds
+        // at least one dot, however small the limit.
+        for (std::int64_t left = std::popcount(run); left > 0;) {
+          line = Line::kDots;
+          const std::int64_t room = std::max<std::int64_t>(1, dot_limit + 1 - column);
+          const std::int64_t now = std::min(left, room);
+          std::memset(out, '.', kBlock);
+          out += now;
+          column += now;
+          left -= now;
+          if (column > dot_limit) end_line();
         }
-        if (p == end || kFrameClass[*p] != Frame::kDot) break;
-        *out++ = '.';
-        ++p;
-        if (++column > dot_limit) end_line();
-        break;
-      case Frame::kBinary:
+      } else {
+        std::uint64_t run = todo & below(std::countr_zero(masks.dots & todo));
+        todo &= ~run;
         if (line == Line::kDots) end_line();
-        line = Line::kWords;
-        if (frames == 0 && end - p >= 3 && is_word(p)) {
-          word = kDigitPair[p[0]] | kDigitPair[p[1]] << 16 | kDigitPair[p[2]] << 32 | kSeparator;
-          p += kWordFrames;
-        } else {
+        auto put_word = [&] {
+          line = Line::kWords;
+          std::memcpy(out, &word, kWordWidth);
+          if (++column > word_limit) {
+            out += kWordDigits;
+            end_line();
+          } else {
+            out += kWordWidth;
+          }
+        };
+        while (run != 0) {
+          int at_frame = std::countr_zero(run);
+          // Whole words, three frames side by side, as on a binary tape.
+          if (frames == 0) {
+            const int side_by_side = std::countr_one(run >> at_frame);
+            const int whole_end = at_frame + side_by_side - side_by_side % 3;
+            for (; at_frame < whole_end; at_frame += 3) {
+              const unsigned char* const f = block + at_frame;
+              word =
+                  kDigitPair[f[0]] | kDigitPair[f[1]] << 16 | kDigitPair[f[2]] << 32 | kSeparator;
+              put_word();
+            }
+            run &= ~below(at_frame);
+            if (run == 0) break;
+            at_frame = std::countr_zero(run);
+          }
+          line = Line::kWords;
           const unsigned shift = 16 * frames;
-          word = (word & ~(std::uint64_t{0xFFFF} << shift)) | kDigitPair[*p++] << shift;
-          if (++frames < kWordFrames) break;
+          word = (word & ~(std::uint64_t{0xFFFF} << shift)) | kDigitPair[block[at_frame]] << shift;
+          run &= run - 1;
+          if (++frames < kWordFrames) continue;
           frames = 0;
+          put_word();
         }
-        std::memcpy(out, &word, kWordWidth);
-        if (++column > word_limit) {
-          out += kWordDigits;
-          end_line();
-        } else {
-          out += kWordWidth;
-        }
-        break;
-      case Frame::kSkipped: ++p; break;
+      }
     }
   }
 
