@@ -137,12 +137,11 @@ struct ShuffleTable {
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * i)));
     }
   }
-  // Looks up the low four (N = 1), six (N = 4) or seven (N = 8) bits of
-  // each byte; bytes with bit 7 set give 0.
+  // Looks up the low six (N = 4) or seven (N = 8) bits of each byte; bytes
+  // with bit 7 set give 0.
   TAPEWISE_AVX2 __m256i operator[](__m256i index) const {
     const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 to its bit 7
     const __m256i bit5 = _mm256_slli_epi16(index, 2);
-    if constexpr (N == 1) return _mm256_shuffle_epi8(part[0], index);
     const __m256i low = _mm256_blendv_epi8(pick(0, index, bit4), pick(2, index, bit4), bit5);
     if constexpr (N == 4) {
       return low;
@@ -159,31 +158,32 @@ struct ShuffleTable {
 };
 
 // The decoder's tables: each code's character in each case, as decode_step
-// gives it for the code's frame.
+// gives it for the code's frame, with the frame's parity hole in bit 7,
+// which no character has. A frame whose bit 7 differs from it, or that has
+// bit 6, is no text frame.
 constexpr auto kCharacters = [] {
   std::array<std::array<unsigned char, 64>, 2> table{};
   for (const Case state : {Case::kLower, Case::kUpper}) {
     for (unsigned code = 0; code < 64; ++code) {
-      table[static_cast<unsigned>(state)][code] = decode_step(state, frame_for(code)).character;
+      const unsigned char character = decode_step(state, frame_for(code)).character;
+      table[static_cast<unsigned>(state)][code] =
+          static_cast<unsigned char>(character | (frame_for(code) & kParityHole));
     }
   }
   return table;
 }();
-
-// The parity of each nibble, for the low and the high nibble of a frame;
-// the high one also marks bit 6 with 0x80. A frame is a text frame exactly
-// when the two give 1 between them.
-constexpr auto kNibbleParity = [] {
-  std::array<std::array<unsigned char, 16>, 2> table{};
-  for (unsigned nibble = 0; nibble < 16; ++nibble) {
-    table[0][nibble] = odd_parity(nibble) ? 1 : 0;
-    table[1][nibble] =
-        static_cast<unsigned char>(table[0][nibble] | ((nibble & 4) != 0 ? 0x80 : 0));
-  }
-  return table;
-}();
-static_assert(kCharacters[0][kLowerShift & kCodeMask] == 0 &&
-                  kCharacters[1][kUpperShift & kCodeMask] == 0,
+static_assert(
+    [] {
+      for (unsigned frame = 0; frame < 256; ++frame) {
+        for (const Case state : {Case::kLower, Case::kUpper}) {
+          if (decode_step(state, static_cast<unsigned char>(frame)).character >= 0x80) return false;
+        }
+      }
+      return true;
+    }(),
+    "characters are ASCII, so bit 7 is free");
+static_assert((kCharacters[0][kLowerShift & kCodeMask] & 0x7F) == 0 &&
+                  (kCharacters[1][kUpperShift & kCodeMask] & 0x7F) == 0,
               "shift frames have no character of their own");
 
 // tapewise -a < tape > text
@@ -191,39 +191,36 @@ TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Ca
                                          unsigned char* out) {
   const ShuffleTable<4> lower_of(kCharacters[0]);
   const ShuffleTable<4> upper_of(kCharacters[1]);
-  const ShuffleTable<1> low_parity(kNibbleParity[0]);
-  const ShuffleTable<1> high_parity(kNibbleParity[1]);
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   std::size_t at = 0;
   for (; at + kBlock <= tape.size(); at += kBlock) {
-    __m256i lower[2];
-    __m256i upper[2];
+    __m256i frames[2];
     std::uint64_t ups = 0;
     std::uint64_t downs = 0;
     for (std::size_t half = 0; half < 2; ++half) {
-      const __m256i frame =
+      frames[half] =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
-      const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
-      const __m256i parity =
-          _mm256_xor_si256(low_parity[_mm256_and_si256(frame, nibble)],
-                           high_parity[_mm256_and_si256(_mm256_srli_epi16(frame, 4), nibble)]);
-      const __m256i text = _mm256_cmpeq_epi8(parity, _mm256_set1_epi8(1));
-      lower[half] = _mm256_and_si256(lower_of[code], text);
-      upper[half] = _mm256_and_si256(upper_of[code], text);
       const auto shift = static_cast<unsigned>(32 * half);
       ups |= std::uint64_t{mask_of(
-                 _mm256_cmpeq_epi8(frame, _mm256_set1_epi8(static_cast<char>(kUpperShift))))}
+                 _mm256_cmpeq_epi8(frames[half], _mm256_set1_epi8(static_cast<char>(kUpperShift))))}
              << shift;
-      downs |= std::uint64_t{mask_of(
-                   _mm256_cmpeq_epi8(frame, _mm256_set1_epi8(static_cast<char>(kLowerShift))))}
+      downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(
+                   frames[half], _mm256_set1_epi8(static_cast<char>(kLowerShift))))}
                << shift;
     }
     const std::uint64_t in_upper = case_after(ups, downs, carry);
     carry = in_upper >> 63;
     for (std::size_t half = 0; half < 2; ++half) {
-      const __m256i character = _mm256_blendv_epi8(
-          lower[half], upper[half], bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
+      const __m256i frame = frames[half];
+      const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
+      const __m256i entry =
+          _mm256_blendv_epi8(lower_of[code], upper_of[code],
+                             bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
+      // Bit 7 set where the parity hole is wrong or bit 6 is punched.
+      const __m256i bad =
+          _mm256_or_si256(_mm256_xor_si256(entry, frame), _mm256_slli_epi16(frame, 1));
+      const __m256i character = _mm256_blendv_epi8(_mm256_and_si256(entry, _mm256_set1_epi8(0x7F)),
+                                                   _mm256_setzero_si256(), bad);
       out = compact_nonzero(character, out);
     }
   }
