@@ -38,7 +38,7 @@ class StringSink final : public Sink {
 // failed, everything written afterwards is dropped and ok() stays false.
 class Output {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   explicit Output(Sink& sink) : sink_(sink) {}
   Output(const Output&) = delete;
