@@ -70,9 +70,11 @@ void read_all(int out_fd, int err_fd, std::string& out, std::string& err) {
 }
 
 Outcome run(const Run& run) {
-  signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
+  (void)signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
   Outcome outcome;
-  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
   const bool feed = !run.close_stdin && run.stdin_path == nullptr;
   const bool capture = !run.close_stdout && run.stdout_path == nullptr;
   if (feed) pipe_or_die(in);
@@ -89,7 +91,7 @@ Outcome run(const Run& run) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    (void)signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (feed) dup2(in[0], 0);
     if (run.stdin_path != nullptr) dup2(open(run.stdin_path, O_RDONLY), 0);
     if (run.close_stdin) close(0);
