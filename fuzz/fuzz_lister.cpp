@@ -40,9 +40,9 @@ constexpr std::size_t kNoLimit = SIZE_MAX / 2;
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
   const int perline = draw_number(data, -2, 12);
-  const int full_gap = draw_number(data, -2, 3);
+  const int drawn_gap = draw_number(data, -2, 3);
   const int doublings = data.ConsumeIntegralInRange(0, 3);
-  const std::size_t cap = data.ConsumeIntegralInRange<std::size_t>(0, kMostCap);
+  const std::size_t sink_limit = data.ConsumeIntegralInRange<std::size_t>(0, kMostCap);
   std::string tape = data.ConsumeRemainingBytesAsString();
   for (int i = 0; i < doublings; ++i) tape += tape;
 
@@ -50,7 +50,7 @@ void check(FuzzedDataProvider& data) {
   // whose output is kept whole.
   const std::uint64_t most_gap = std::max<std::uint64_t>(kMostFeeds / (tape.size() + 1), 1) - 1;
   const int gap =
-      full_gap < 0 ? full_gap : static_cast<int>(std::min<std::uint64_t>(full_gap, most_gap));
+      drawn_gap < 0 ? drawn_gap : static_cast<int>(std::min<std::uint64_t>(drawn_gap, most_gap));
 
   // The Lister against the plain listing, fed whole and in pieces.
   const std::string listing = convert<Lister>(tape, {}, perline, gap);
@@ -75,8 +75,9 @@ void check(FuzzedDataProvider& data) {
 
   // The gap as drawn, however large, against a Sink that gives up: the run
   // stops there and says so.
-  check_capped<Lister>(tape, cuts.in(tape.size()), reference_listing(tape, perline, full_gap, cap),
-                       cap, perline, full_gap);
+  check_capped<Lister>(tape, cuts.in(tape.size()),
+                       reference_listing(tape, perline, drawn_gap, sink_limit), sink_limit, perline,
+                       drawn_gap);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ namespace tapewise::fuzz {
 // A broken property is a finding just as a crash is: libFuzzer keeps the
 // input that broke it.
 [[noreturn]] inline void fail(const char* what, const char* file, int line) {
-  std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, what);
+  (void)std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, what);
   std::abort();
 }
 
@@ -120,7 +120,7 @@ inline std::string reference_listing(std::string_view tape, int perline, int gap
       word = word * 64 + (frame & 0x3FU);
       if (++frames < 3) continue;
       std::array<char, 8> digits{};
-      std::snprintf(digits.data(), digits.size(), "%06o", word);
+      (void)std::snprintf(digits.data(), digits.size(), "%06o", word);
       out += digits.data();
       word = 0;
       frames = 0;
@@ -241,45 +241,48 @@ void check_capped(std::string_view input, const std::vector<std::size_t>& cuts,
   }
 }
 
-// A listing is made of words of six octal digits, each followed by two
-// spaces unless it ends its line, lines of dots, and line ends that are
-// each one line feed and gap more; line ends can follow each other, since
-// the first frame of a word ends a line of dots before the word is shown,
-// and a dot then ends the line of words. No line holds more than its limit:
-// perline + 1 words or 8 * perline + 1 dots, or one item when perline is 0
-// or less.
+// A line of words: six octal digits each, every word but the last on the
+// line followed by two spaces, and the last one too unless the line was
+// full. Returns how many words it holds.
+inline std::int64_t words_in_line(std::string_view line) {
+  std::int64_t words = 0;
+  for (;;) {
+    FUZZ_CHECK(line.size() >= 6);
+    FUZZ_CHECK(line.find_first_not_of("01234567") >= 6);
+    ++words;
+    line.remove_prefix(6);
+    if (line.empty()) return words;
+    FUZZ_CHECK(line.starts_with("  "));
+    line.remove_prefix(2);
+    if (line.empty()) return words;
+  }
+}
+
+// A listing is made of lines of words, lines of dots, and line ends that
+// are each one line feed and gap more; line ends can follow each other,
+// since the first frame of a word ends a line of dots before the word is
+// shown, and a dot then ends the line of words. No line holds more than
+// its limit: perline + 1 words or 8 * perline + 1 dots, or one item when
+// perline is 0 or less.
 inline void check_listing_form(std::string_view listing, int perline, int gap) {
   const std::size_t feeds = gap < 0 ? 1 : static_cast<std::size_t>(gap) + 1;
   const std::int64_t most_words = perline <= 0 ? 1 : static_cast<std::int64_t>(perline) + 1;
   const std::int64_t most_dots = perline <= 0 ? 1 : 8 * static_cast<std::int64_t>(perline) + 1;
-  std::size_t at = 0;
-  while (at < listing.size()) {
-    if (listing[at] == '\n') {
-      const std::size_t run = std::min(listing.find_first_not_of('\n', at), listing.size()) - at;
+  while (!listing.empty()) {
+    const std::size_t run = std::min(listing.find_first_not_of('\n'), listing.size());
+    if (run > 0) {
       FUZZ_CHECK(run % feeds == 0);
-      at += run;
+      listing.remove_prefix(run);
       continue;
     }
-    const std::string_view line = listing.substr(at, listing.find('\n', at) - at);
-    at += line.size();
-    if (line[0] == '.') {
+    const std::string_view line = listing.substr(0, listing.find('\n'));
+    listing.remove_prefix(line.size());
+    if (line.starts_with('.')) {
       FUZZ_CHECK(line.find_first_not_of('.') == std::string_view::npos);
       FUZZ_CHECK(static_cast<std::int64_t>(line.size()) <= most_dots);
-      continue;
+    } else {
+      FUZZ_CHECK(words_in_line(line) <= most_words);
     }
-    std::int64_t words = 0;
-    std::size_t pos = 0;
-    for (;;) {
-      FUZZ_CHECK(pos + 6 <= line.size());
-      for (std::size_t i = pos; i < pos + 6; ++i) FUZZ_CHECK(line[i] >= '0' && line[i] <= '7');
-      ++words;
-      pos += 6;
-      if (pos == line.size()) break;
-      FUZZ_CHECK(line.substr(pos, 2) == "  ");
-      pos += 2;
-      if (pos == line.size()) break;
-    }
-    FUZZ_CHECK(words <= most_words);
   }
 }
 
