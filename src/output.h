@@ -38,7 +38,7 @@ class StringSink final : public Sink {
 // failed, everything written afterwards is dropped and ok() stays false.
 class Output {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   // Vector loops store whole registers; this much room past the buffer's
   // end takes the bytes beyond their last output byte.
   static constexpr std::size_t kOverhang = 64;

@@ -11,7 +11,7 @@
 
 namespace tapewise {
 
-inline constexpr std::size_t kReadSize = 64 * 1024;
+inline constexpr std::size_t kReadSize = std::size_t{64} * 1024;
 
 // A Sink on a file descriptor. Every byte handed to put is written, however
 // many write calls that takes; on failure the reason is kept in error().

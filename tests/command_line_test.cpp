@@ -76,5 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{{"2", "3", "-a", "9"}, Mode::kListing, 2, 3},
         ScanCase{{"\xC1", "2"}, Mode::kListing, 0, 2}, ScanCase{{"-\xC1"}, Mode::kListing, 8, 1}));
 
+// Thousands of arguments: options that do nothing before the one that
+// counts, arguments past gap, and empty ones.
+TEST(ScanCommandLine, ThousandsOfArguments) {
+  const auto scan = [](std::vector<const char*> args) {
+    args.insert(args.begin(), "tapewise");
+    return scan_command_line(static_cast<int>(args.size()), args.data());
+  };
+  std::vector<const char*> options(10000, "/x");
+  options.push_back("-A");
+  EXPECT_EQ(scan(options).mode(), Mode::kDecode);
+
+  std::vector<const char*> past_gap = {"5", "6"};
+  past_gap.insert(past_gap.end(), 10000, "-a");
+  const Options numbers = scan(past_gap);
+  EXPECT_EQ(numbers.mode(), Mode::kListing);
+  EXPECT_EQ(numbers.perline, 5);
+  EXPECT_EQ(numbers.gap, 6);
+
+  const Options empty = scan(std::vector<const char*>(10000, ""));
+  EXPECT_EQ(empty.mode(), Mode::kListing);
+  EXPECT_EQ(empty.perline, 0);
+  EXPECT_EQ(empty.gap, 0);
+}
+
 }  // namespace
 }  // namespace tapewise

@@ -34,7 +34,8 @@ struct Run {
   const char* stdout_path = nullptr;  // write here instead of to the test
   bool close_stdin = false;
   bool close_stdout = false;
-  bool reader_gone = false;  // standard output is a pipe nobody reads
+  bool reader_gone = false;    // standard output is a pipe nobody reads
+  std::size_t read_limit = 0;  // > 0: standard output is closed after this many bytes
   bool ignore_sigpipe = false;
   bool nonblocking = false;  // both pipes are left non-blocking
 };
@@ -48,7 +49,7 @@ struct Outcome {
 
 void pipe_or_die(int fds[2]) { ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0) << std::strerror(errno); }
 
-void read_all(int out_fd, int err_fd, std::string& out, std::string& err) {
+void read_all(int out_fd, int err_fd, std::string& out, std::string& err, std::size_t read_limit) {
   std::vector<pollfd> fds;
   if (out_fd >= 0) fds.push_back({out_fd, POLLIN, 0});
   fds.push_back({err_fd, POLLIN, 0});
@@ -58,9 +59,10 @@ void read_all(int out_fd, int err_fd, std::string& out, std::string& err) {
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].revents == 0) continue;
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
+      const bool enough = fds[i].fd == out_fd && read_limit > 0 && out.size() >= read_limit;
+      if (n > 0 && !enough) {
         (fds[i].fd == err_fd ? err : out).append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
+      } else if (n == 0 || enough || errno != EINTR) {
         close(fds[i].fd);
         fds.erase(fds.begin() + static_cast<std::ptrdiff_t>(i));
         break;
@@ -70,9 +72,11 @@ void read_all(int out_fd, int err_fd, std::string& out, std::string& err) {
 }
 
 Outcome run(const Run& run) {
-  signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
+  (void)signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
   Outcome outcome;
-  int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
+  int in[2] = {-1, -1};
+  int out[2] = {-1, -1};
+  int err[2] = {-1, -1};
   const bool feed = !run.close_stdin && run.stdin_path == nullptr;
   const bool capture = !run.close_stdout && run.stdout_path == nullptr;
   if (feed) pipe_or_die(in);
@@ -89,7 +93,7 @@ Outcome run(const Run& run) {
 
   const pid_t pid = fork();
   if (pid == 0) {
-    signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+    (void)signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (feed) dup2(in[0], 0);
     if (run.stdin_path != nullptr) dup2(open(run.stdin_path, O_RDONLY), 0);
     if (run.close_stdin) close(0);
@@ -121,7 +125,7 @@ Outcome run(const Run& run) {
     }
     close(in[1]);
   });
-  read_all(out[0], err[0], outcome.out, outcome.err);
+  read_all(out[0], err[0], outcome.out, outcome.err, run.read_limit);
   writer.join();
 
   int status = 0;
@@ -152,6 +156,15 @@ TEST_P(ProgramTest, WritesExactlyThisAndSucceeds) {
 const std::string kWord = from_hex("81 82 83");
 const std::string kHiTape = from_hex("BC 38 BA B9 BF 0B");
 
+// Five thousand options that do nothing, the one that counts, the numbers,
+// and five thousand more arguments that are ignored.
+std::vector<std::string> thousands_of_arguments() {
+  std::vector<std::string> args(5000, "-x");
+  args.insert(args.end(), {"-a", "3", "4"});
+  args.insert(args.end(), 5000, "-f");
+  return args;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ProgramTest,
     ::testing::Values(
@@ -176,7 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{
             "OptionAfterNumber", {"3", "-f"}, std::string(26, 'x'), std::string(25, '.') + "\n."},
         ProgramCase{"NumbersIgnoredByDecoder", {"-a", "5", "7"}, kHiTape, "Hi\n@"},
-        ProgramCase{"EmptyListing", {"0", "0"}, "", ""}),
+        ProgramCase{"EmptyListing", {"0", "0"}, "", ""},
+        // Numbers at and beyond the ends of the int range stop at the ends.
+        ProgramCase{
+            "LargestNumbers", {"2147483647", "2147483647"}, kWord + kWord, "010203  010203  "},
+        ProgramCase{"BeyondTheLimits",
+                    {"99999999999999999999", "-2147483649"},
+                    kWord + std::string(1, '\0') + kWord,
+                    "010203  \n.\n010203  "},
+        ProgramCase{"MostNegativePerline", {" -2147483648", "0"}, std::string(2, '\0'), ".\n.\n"},
+        ProgramCase{"EmptyArguments", {"", ""}, std::string(1, '\0') + kWord, ".\n010203\n"},
+        ProgramCase{"ThousandsOfArguments", thousands_of_arguments(), kHiTape, "Hi\n@"}),
     [](const auto& test) { return test.param.name; });
 
 std::string error_line(const char* what, int error) {
@@ -226,6 +249,28 @@ TEST(ProgramErrors, ReaderGoneStopsEndlessGap) {
                                .ignore_sigpipe = true});
   EXPECT_EQ(outcome.err, error_line("write", EPIPE));
   EXPECT_EQ(outcome.status, 1);
+}
+
+// A reader that goes away in the middle of a billion line feeds stops the
+// run there: at once and quietly with SIGPIPE's default action, or with a
+// write error when it is ignored.
+TEST(ProgramErrors, ReaderLeavesDuringHugeGap) {
+  for (const bool ignore_sigpipe : {false, true}) {
+    SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE default");
+    const Outcome outcome = run({.args = {"0", "1000000000"},
+                                 .input = std::string(1, '\0'),
+                                 .read_limit = 1 << 20,
+                                 .ignore_sigpipe = ignore_sigpipe});
+    ASSERT_GE(outcome.out.size(), 1U << 20);
+    EXPECT_EQ(outcome.out, "." + std::string(outcome.out.size() - 1, '\n'));
+    if (ignore_sigpipe) {
+      EXPECT_EQ(outcome.err, error_line("write", EPIPE));
+      EXPECT_EQ(outcome.status, 1);
+    } else {
+      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.signal, SIGPIPE);
+    }
+  }
 }
 
 TEST(ProgramErrors, ReaderGoneEndsQuietly) {

@@ -63,7 +63,7 @@ class Lister {
   // follows it on a line. Its frames need not be adjacent: dots may end the
   // line between them, and the word goes on after.
   std::array<char, 8> word_ = {'0', '0', '0', '0', '0', '0', ' ', ' '};
-  std::uint32_t frames_ = 0;  // frames of word_ read so far, 0 to 2
+  std::size_t frames_ = 0;  // frames of word_ read so far, 0 to 2
 };
 
 }  // namespace tapewise

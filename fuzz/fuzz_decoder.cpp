@@ -1,0 +1,52 @@
+// Tape to text, on any frames at all.
+//
+// The fuzz data ends with the parameters (where to cut the tape, how often
+// to double it, where the Sink gives up); the rest is the tape.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "fuzz_support.h"
+
+namespace tapewise::fuzz {
+namespace {
+
+// Cutting the tape at every position costs one Sink call a frame; past this
+// size the drawn cuts do the job alone.
+constexpr std::size_t kMostForEveryCut = 4096;
+
+void check(FuzzedDataProvider& data) {
+  const Cuts cuts(data);
+  // Doubling lets a short input fill more than the Output buffer.
+  const int doublings = data.ConsumeIntegralInRange(0, 5);
+  const auto cap = data.ConsumeIntegral<std::uint32_t>();
+  std::string tape = data.ConsumeRemainingBytesAsString();
+  for (int i = 0; i < doublings; ++i) tape += tape;
+
+  // Whatever the Decoder does inside, it writes what decode_step gives a
+  // frame at a time, however the tape arrives.
+  const std::string text = convert<Decoder>(tape, {});
+  FUZZ_CHECK(text == reference_decode(tape));
+  FUZZ_CHECK(convert<Decoder>(tape, cuts.in(tape.size())) == text);
+  if (tape.size() <= kMostForEveryCut) {
+    FUZZ_CHECK(convert<Decoder>(tape, every_position(tape.size())) == text);
+  }
+
+  // Only characters that have a code come out, so the text survives being
+  // punched and read again, with "@" for the closing frame.
+  for (const char c : text) FUZZ_CHECK(has_code(static_cast<unsigned char>(c)));
+  FUZZ_CHECK(convert<Decoder>(convert<Encoder>(text, {}), {}) == text + "@");
+
+  check_capped<Decoder>(tape, cuts.in(tape.size()), text, cap % (text.size() + 2));
+}
+
+}  // namespace
+}  // namespace tapewise::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  tapewise::fuzz::check(data);
+  return 0;
+}

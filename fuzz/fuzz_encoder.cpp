@@ -1,0 +1,60 @@
+// Text to tape, on any bytes at all.
+//
+// The fuzz data ends with the parameters (where to cut the text, how often
+// to double it, where the Sink gives up); the rest is the text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "convert/tapecode.h"
+#include "fuzz_support.h"
+
+namespace tapewise::fuzz {
+namespace {
+
+// Cutting the text at every position costs one Sink call a byte; past this
+// size the drawn cuts do the job alone.
+constexpr std::size_t kMostForEveryCut = 4096;
+
+void check(FuzzedDataProvider& data) {
+  const Cuts cuts(data);
+  // Doubling lets a short input make a tape longer than the Output buffer.
+  const int doublings = data.ConsumeIntegralInRange(0, 5);
+  const auto cap = data.ConsumeIntegral<std::uint32_t>();
+  std::string text = data.ConsumeRemainingBytesAsString();
+  for (int i = 0; i < doublings; ++i) text += text;
+
+  // Whatever the Encoder does inside, it punches what encode_step gives a
+  // byte at a time, however the text arrives.
+  const std::string tape = convert<Encoder>(text, {});
+  FUZZ_CHECK(tape == reference_encode(text));
+  FUZZ_CHECK(convert<Encoder>(text, cuts.in(text.size())) == tape);
+  if (text.size() <= kMostForEveryCut) {
+    FUZZ_CHECK(convert<Encoder>(text, every_position(text.size())) == tape);
+  }
+
+  // Every frame has odd parity and bit 6 clear, and the closing frame ends
+  // the tape.
+  for (const char frame : tape) FUZZ_CHECK(is_text_frame(static_cast<unsigned char>(frame)));
+  FUZZ_CHECK(!tape.empty() && static_cast<unsigned char>(tape.back()) == kClosingFrame);
+
+  // The tape reads back as the characters that have a code, and "@".
+  std::string kept;
+  for (const char c : text) {
+    if (has_code(static_cast<unsigned char>(c))) kept += c;
+  }
+  FUZZ_CHECK(convert<Decoder>(tape, {}) == kept + "@");
+
+  check_capped<Encoder>(text, cuts.in(text.size()), tape, cap % (tape.size() + 2));
+}
+
+}  // namespace
+}  // namespace tapewise::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  tapewise::fuzz::check(data);
+  return 0;
+}

@@ -1,0 +1,90 @@
+// The binary listing, on any frames, with perline and gap drawn from the
+// fuzz data, the ends of the int range among them.
+//
+// The fuzz data ends with the parameters; the rest is the tape.
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "listing/lister.h"
+
+namespace tapewise::fuzz {
+namespace {
+
+// The values where arithmetic on perline and gap could go wrong: the ends
+// of the range, and where 8 * perline leaves it.
+constexpr std::array<int, 10> kEdges = {INT_MIN,     INT_MIN + 1,     -1,          0,       1,
+                                        INT_MAX / 8, INT_MAX / 8 + 1, INT_MAX - 1, INT_MAX, 8};
+
+int draw_number(FuzzedDataProvider& data, int small_from, int small_to) {
+  switch (data.ConsumeIntegralInRange(0, 3)) {
+    case 0: return data.PickValueInArray(kEdges);
+    case 1: return data.ConsumeIntegral<int>();
+    default: return data.ConsumeIntegralInRange(small_from, small_to);
+  }
+}
+
+// Line feeds one listing may write while its output is kept in memory:
+// larger gaps are cut down to fit, and the full gap is only tried against a
+// Sink that gives up.
+constexpr std::uint64_t kMostFeeds = std::uint64_t{1} << 18;
+// Cutting the tape at every position costs one Sink call a frame.
+constexpr std::size_t kMostForEveryCut = 4096;
+constexpr std::size_t kMostCap = std::size_t{1} << 17;
+constexpr std::size_t kNoLimit = SIZE_MAX / 2;
+
+void check(FuzzedDataProvider& data) {
+  const Cuts cuts(data);
+  const int perline = draw_number(data, -2, 12);
+  const int drawn_gap = draw_number(data, -2, 3);
+  const int doublings = data.ConsumeIntegralInRange(0, 3);
+  const std::size_t sink_limit = data.ConsumeIntegralInRange<std::size_t>(0, kMostCap);
+  std::string tape = data.ConsumeRemainingBytesAsString();
+  for (int i = 0; i < doublings; ++i) tape += tape;
+
+  // A negative gap stays as drawn; a large one is cut down for the runs
+  // whose output is kept whole.
+  const std::uint64_t most_gap = std::max<std::uint64_t>(kMostFeeds / (tape.size() + 1), 1) - 1;
+  const int gap =
+      drawn_gap < 0 ? drawn_gap : static_cast<int>(std::min<std::uint64_t>(drawn_gap, most_gap));
+
+  // The Lister against the plain listing, fed whole and in pieces.
+  const std::string listing = convert<Lister>(tape, {}, perline, gap);
+  FUZZ_CHECK(listing == reference_listing(tape, perline, gap, kNoLimit));
+  FUZZ_CHECK(convert<Lister>(tape, cuts.in(tape.size()), perline, gap) == listing);
+  if (tape.size() <= kMostForEveryCut) {
+    FUZZ_CHECK(convert<Lister>(tape, every_position(tape.size()), perline, gap) == listing);
+  }
+
+  // Well formed, one dot for every frame without bit 7, and one word for
+  // every three frames with bit 7 and without bit 6.
+  check_listing_form(listing, perline, gap);
+  const auto count = [&](auto frame_is) {
+    return std::count_if(tape.begin(), tape.end(),
+                         [&](char c) { return frame_is(static_cast<unsigned char>(c)); });
+  };
+  FUZZ_CHECK(std::count(listing.begin(), listing.end(), '.') ==
+             count([](unsigned char f) { return (f & 0x80) == 0; }));
+  const auto digits =
+      std::count_if(listing.begin(), listing.end(), [](char c) { return c >= '0' && c <= '7'; });
+  FUZZ_CHECK(digits == 6 * (count([](unsigned char f) { return (f & 0xC0) == 0x80; }) / 3));
+
+  // The gap as drawn, however large, against a Sink that gives up: the run
+  // stops there and says so.
+  check_capped<Lister>(tape, cuts.in(tape.size()),
+                       reference_listing(tape, perline, drawn_gap, sink_limit), sink_limit, perline,
+                       drawn_gap);
+}
+
+}  // namespace
+}  // namespace tapewise::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  tapewise::fuzz::check(data);
+  return 0;
+}

@@ -1,0 +1,291 @@
+// What the fuzz targets share: a check that stops the run, plain references
+// for the three converters, cutting an input at places drawn from the fuzz
+// data, and a Sink that gives up after a cap.
+//
+// The references are written the slow, obvious way on purpose. The
+// converters may take any shortcut they like; the fuzzers hold them to
+// what these loops give, frame by frame.
+#ifndef TAPEWISE_FUZZ_FUZZ_SUPPORT_H
+#define TAPEWISE_FUZZ_FUZZ_SUPPORT_H
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "convert/tapecode.h"
+#include "output.h"
+
+namespace tapewise::fuzz {
+
+// A broken property is a finding just as a crash is: libFuzzer keeps the
+// input that broke it.
+[[noreturn]] inline void fail(const char* what, const char* file, int line) {
+  (void)std::fprintf(stderr, "%s:%d: property broken: %s\n", file, line, what);
+  std::abort();
+}
+
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the text of the condition is the report
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : ::tapewise::fuzz::fail(#condition, __FILE__, __LINE__))
+
+inline std::span<const unsigned char> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+// Whether the encoder punches a byte, read off the tables plainly: the line
+// feed goes out as the carriage-return frame, and any other byte needs a
+// place in one of the tables, where 0 stands for "no character".
+inline bool has_code(unsigned char byte) {
+  if (byte == '\n') return true;
+  if (byte == 0) return false;
+  for (unsigned code = 0; code < 64; ++code) {
+    if (lower[code] == byte || upper[code] == byte) return true;
+  }
+  return false;
+}
+
+// The tape of a text: encode_step folded over it a byte at a time, then the
+// closing frame.
+inline std::string reference_encode(std::string_view text) {
+  std::string tape;
+  Case state = Case::kLower;
+  for (const char c : text) {
+    const EncodeStep step = encode_step(state, static_cast<unsigned char>(c));
+    for (std::size_t i = 0; i < step.count; ++i) tape += static_cast<char>(step.frames[i]);
+    state = step.next;
+  }
+  tape += static_cast<char>(kClosingFrame);
+  return tape;
+}
+
+// The text of a tape: decode_step folded over it a frame at a time.
+inline std::string reference_decode(std::string_view tape) {
+  std::string text;
+  Case state = Case::kLower;
+  for (const char c : tape) {
+    const DecodeStep step = decode_step(state, static_cast<unsigned char>(c));
+    if (step.character != 0) text += static_cast<char>(step.character);
+    state = step.next;
+  }
+  return text;
+}
+
+// The listing of a tape, one frame at a time. It stops a little past limit
+// bytes, so that a gap of two billion costs no more than the limit; a
+// result longer than limit means the listing is longer still.
+inline std::string reference_listing(std::string_view tape, int perline, int gap,
+                                     std::size_t limit) {
+  std::string out;
+  const auto line_end = [&] {
+    const std::uint64_t feeds = gap < 0 ? 1 : static_cast<std::uint64_t>(gap) + 1;
+    const std::uint64_t room = limit + 1 - std::min(out.size(), limit + 1);
+    out.append(static_cast<std::size_t>(std::min(feeds, room)), '\n');
+  };
+  enum class Line { kEmpty, kDots, kWords } line = Line::kEmpty;
+  std::int64_t column = 0;
+  unsigned word = 0;
+  int frames = 0;
+  for (const char c : tape) {
+    if (out.size() > limit) break;
+    const auto frame = static_cast<unsigned char>(c);
+    if ((frame & 0x80) == 0) {
+      if (line == Line::kWords) {
+        line_end();
+        column = 0;
+      }
+      line = Line::kDots;
+      out += '.';
+      if (++column > 8 * static_cast<std::int64_t>(perline)) {
+        line_end();
+        line = Line::kEmpty;
+        column = 0;
+      }
+    } else if ((frame & 0x40) == 0) {
+      if (line == Line::kDots) {
+        line_end();
+        column = 0;
+      }
+      line = Line::kWords;
+      word = word * 64 + (frame & 0x3FU);
+      if (++frames < 3) continue;
+      std::array<char, 8> digits{};
+      (void)std::snprintf(digits.data(), digits.size(), "%06o", word);
+      out += digits.data();
+      word = 0;
+      frames = 0;
+      if (++column > perline) {
+        line_end();
+        line = Line::kEmpty;
+        column = 0;
+      } else {
+        out += "  ";
+      }
+    }
+  }
+  return out;
+}
+
+// Places to cut an input into pieces, drawn from the fuzz data before the
+// input itself is taken, so they are kept as fractions of its length.
+class Cuts {
+ public:
+  explicit Cuts(FuzzedDataProvider& data) {
+    const std::size_t count = data.ConsumeIntegralInRange<std::size_t>(0, 16);
+    for (std::size_t i = 0; i < count; ++i) marks_.push_back(data.ConsumeIntegral<std::uint16_t>());
+  }
+
+  // Sorted positions within an input of the given size; repeats and the
+  // ends are allowed, since an empty write must change nothing either.
+  std::vector<std::size_t> in(std::size_t size) const {
+    std::vector<std::size_t> cuts;
+    for (const std::uint16_t mark : marks_) cuts.push_back(mark * (size + 1) / 65536);
+    std::sort(cuts.begin(), cuts.end());
+    return cuts;
+  }
+
+ private:
+  std::vector<std::uint16_t> marks_;
+};
+
+inline std::vector<std::size_t> every_position(std::size_t size) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 1; i < size; ++i) cuts.push_back(i);
+  return cuts;
+}
+
+// Feeds the input in pieces ending at the cuts, then closes. True when every
+// call succeeded; once one has failed, every later one must fail too.
+template <class Converter>
+bool feed(Converter& converter, std::string_view input, const std::vector<std::size_t>& cuts) {
+  bool ok = true;
+  const auto step = [&](bool result) {
+    FUZZ_CHECK(ok || !result);
+    ok = result;
+  };
+  std::size_t start = 0;
+  for (const std::size_t cut : cuts) {
+    step(converter.write(as_bytes(input.substr(start, cut - start))));
+    start = cut;
+  }
+  step(converter.write(as_bytes(input.substr(start))));
+  step(converter.close());
+  return ok;
+}
+
+// Runs a fresh converter into memory; a StringSink never fails, so neither
+// may the run.
+template <class Converter, class... Args>
+std::string convert(std::string_view input, const std::vector<std::size_t>& cuts, Args... args) {
+  StringSink sink;
+  Converter converter(sink, args...);
+  FUZZ_CHECK(feed(converter, input, cuts));
+  return sink.text;
+}
+
+// Takes whole pieces until one would pass the cap, then fails for good, as
+// a full disk or a reader that went away would.
+class CappedSink final : public Sink {
+ public:
+  explicit CappedSink(std::size_t cap) : cap_(cap) {}
+  bool put(std::span<const unsigned char> bytes) override {
+    if (failed_) {
+      ++calls_after_failure_;
+      return false;
+    }
+    if (text_.size() + bytes.size() > cap_) {
+      failed_ = true;
+      return false;
+    }
+    text_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return true;
+  }
+  const std::string& text() const { return text_; }
+  int calls_after_failure() const { return calls_after_failure_; }
+
+ private:
+  std::size_t cap_;
+  std::string text_;
+  bool failed_ = false;
+  int calls_after_failure_ = 0;
+};
+
+// A run into a Sink capped at cap bytes, against the expected output (which
+// may be cut off a little past the cap). Output that fits must arrive whole
+// and the run succeed; output that does not must make the run fail, what
+// did arrive must be the start of it, and the Sink must not be called again.
+// No output is ever lost without the run saying so.
+template <class Converter, class... Args>
+void check_capped(std::string_view input, const std::vector<std::size_t>& cuts,
+                  std::string_view expected, std::size_t cap, Args... args) {
+  CappedSink sink(cap);
+  Converter converter(sink, args...);
+  const bool ok = feed(converter, input, cuts);
+  if (expected.size() <= cap) {
+    FUZZ_CHECK(ok);
+    FUZZ_CHECK(sink.text() == expected);
+  } else {
+    FUZZ_CHECK(!ok);
+    FUZZ_CHECK(expected.starts_with(sink.text()));
+    FUZZ_CHECK(sink.calls_after_failure() == 0);
+  }
+}
+
+// A line of words: six octal digits each, every word but the last on the
+// line followed by two spaces, and the last one too unless the line was
+// full. Returns how many words it holds.
+inline std::int64_t words_in_line(std::string_view line) {
+  std::int64_t words = 0;
+  for (;;) {
+    FUZZ_CHECK(line.size() >= 6);
+    FUZZ_CHECK(line.find_first_not_of("01234567") >= 6);
+    ++words;
+    line.remove_prefix(6);
+    if (line.empty()) return words;
+    FUZZ_CHECK(line.starts_with("  "));
+    line.remove_prefix(2);
+    if (line.empty()) return words;
+  }
+}
+
+// A listing is made of lines of words, lines of dots, and line ends that
+// are each one line feed and gap more; line ends can follow each other,
+// since the first frame of a word ends a line of dots before the word is
+// shown, and a dot then ends the line of words. No line holds more than
+// its limit: perline + 1 words or 8 * perline + 1 dots, or one item when
+// perline is 0 or less.
+inline void check_listing_form(std::string_view listing, int perline, int gap) {
+  const std::size_t feeds = gap < 0 ? 1 : static_cast<std::size_t>(gap) + 1;
+  const std::int64_t most_words = perline <= 0 ? 1 : static_cast<std::int64_t>(perline) + 1;
+  const std::int64_t most_dots = perline <= 0 ? 1 : 8 * static_cast<std::int64_t>(perline) + 1;
+  while (!listing.empty()) {
+    const std::size_t run = std::min(listing.find_first_not_of('\n'), listing.size());
+    if (run > 0) {
+      FUZZ_CHECK(run % feeds == 0);
+      listing.remove_prefix(run);
+      continue;
+    }
+    const std::string_view line = listing.substr(0, listing.find('\n'));
+    listing.remove_prefix(line.size());
+    if (line.starts_with('.')) {
+      FUZZ_CHECK(line.find_first_not_of('.') == std::string_view::npos);
+      FUZZ_CHECK(static_cast<std::int64_t>(line.size()) <= most_dots);
+    } else {
+      FUZZ_CHECK(words_in_line(line) <= most_words);
+    }
+  }
+}
+
+}  // namespace tapewise::fuzz
+
+#endif  // TAPEWISE_FUZZ_FUZZ_SUPPORT_H
