@@ -40,42 +40,48 @@ inline constexpr std::array<std::string_view, 48> kWords = {
 inline constexpr std::array<std::string_view, 8> kNames = {
     "Boston", "Digital", "Maynard", "Lincoln", "Spacewar", "Kotok", "Samson", "Whirlwind"};
 
+// One word of a sentence, now and then a number or a name, in quotes or
+// brackets, with the punctuation that may follow it.
+inline std::string sentence_word(Random& random, bool first, bool last) {
+  std::string word;
+  if (random.one_in(12)) {
+    word = std::to_string(random.between(0, 99999));
+  } else if (random.one_in(10)) {
+    word = kNames[random.next() % kNames.size()];
+  } else {
+    word = kWords[random.next() % kWords.size()];
+    if (first) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+  }
+  if (random.one_in(25)) word.insert(0, 1, '"').push_back('"');
+  if (random.one_in(30)) word.insert(0, 1, '(').push_back(')');
+  if (!last && random.one_in(8)) word += random.one_in(4) ? ";" : ",";
+  if (last) word += ".?!:"[random.next() % 4 == 0 ? random.between(1, 3) : 0];
+  return word;
+}
+
+// Sentences of 4 to 16 words, in lines of at most 72 columns, and now and
+// then a blank line and a tab to start a paragraph.
 inline std::string english(Random& random, std::size_t size) {
   std::string text;
   text.reserve(size + 256);
   std::size_t column = 0;
-  auto put_word = [&](std::string word) {
-    if (column + word.size() > 72) {
-      text += '\n';
-      column = 0;
-      if (random.one_in(6)) {
-        text += "\n\t";
-        column = 8;
-      }
-    } else if (column > 0) {
-      text += ' ';
-      ++column;
-    }
-    text += word;
-    column += word.size();
-  };
   while (text.size() < size) {
     const std::size_t words = random.between(4, 16);
     for (std::size_t i = 0; i < words; ++i) {
-      std::string word;
-      if (random.one_in(12)) {
-        word = std::to_string(random.between(0, 99999));
-      } else if (random.one_in(10)) {
-        word = kNames[random.next() % kNames.size()];
-      } else {
-        word = kWords[random.next() % kWords.size()];
-        if (i == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      const std::string word = sentence_word(random, i == 0, i + 1 == words);
+      if (column + word.size() > 72) {
+        text += '\n';
+        column = 0;
+        if (random.one_in(6)) {
+          text += "\n\t";
+          column = 8;
+        }
+      } else if (column > 0) {
+        text += ' ';
+        ++column;
       }
-      if (random.one_in(25)) word = "\"" + word + "\"";
-      if (random.one_in(30)) word = "(" + word + ")";
-      if (i + 1 < words && random.one_in(8)) word += random.one_in(4) ? ";" : ",";
-      if (i + 1 == words) word += ".?!:"[random.next() % 4 == 0 ? random.between(1, 3) : 0];
-      put_word(word);
+      text += word;
+      column += word.size();
     }
   }
   text.resize(size);

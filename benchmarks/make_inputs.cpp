@@ -37,7 +37,7 @@ bool save(const std::string& dir, const char* name, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fputs("usage: tapewise_make_inputs DIR [SIZE]\n", stderr);
+    (void)std::fputs("usage: tapewise_make_inputs DIR [SIZE]\n", stderr);
     return 2;
   }
   const std::string dir = argv[1];

@@ -59,7 +59,7 @@ bool run(Command& command) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 0;
+  const long runs = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
   if (argc != 2 || runs < 1) {
     std::cerr << "usage: tapewise_timeit RUNS < commands\n";
     return 2;
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     commands.push_back(std::move(command));
   }
   // One run each first, to warm the page cache and the program's pages.
-  for (int round = 0; round <= runs; ++round) {
+  for (long round = 0; round <= runs; ++round) {
     for (Command& command : commands) {
       if (!run(command)) {
         std::cerr << "tapewise_timeit: failed: " << command.name << '\n';

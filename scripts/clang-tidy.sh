@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 
 cmake -S . -B build/tidy -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAPEWISE_BUILD_TESTS=ON -DTAPEWISE_BUILD_FUZZERS=ON \
+  -DTAPEWISE_BUILD_BENCHMARKS=ON \
   >/dev/null
 # WarningsAsErrors makes clang-tidy exit non-zero on any finding, and xargs
 # passes that on; the counts of warnings it hid in system headers are noise.

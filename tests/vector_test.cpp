@@ -49,8 +49,9 @@ std::vector<std::string> inputs() {
   // Random mixtures of the bytes that matter most, long and short: some with
   // bytes that have no code or are no text frame, some with none of them
   // (the encoder has a way of its own for text that is all characters).
+  using namespace std::string_literals;
   const std::string with_drops =
-      std::string("aZ@\b \t\n\r$1!:") + "\xBA\xBC\xBF\x31\xB1\x0B\x80\x00\x8A\xFF\x7F\x40";
+      "aZ@\b \t\n\r$1!:\xBA\xBC\xBF\x31\xB1\x0B\x80\x00\x8A\xFF\x7F\x40"s;
   const std::string characters = "aZ@\b \t\n1!:(\"";
   std::mt19937 random(2026);
   for (int i = 0; i < 800; ++i) {

@@ -26,7 +26,7 @@ unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, un
   for (const unsigned char frame : tape) {
     const DecodeStep& step = kDecodeTable[static_cast<unsigned>(state)][frame];
     *out = step.character;
-    out += step.character != 0;
+    out += step.character != 0 ? 1 : 0;
     state = step.next;
   }
   return out;

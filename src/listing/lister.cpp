@@ -79,8 +79,8 @@ struct Masks {
 Masks masks_of(const unsigned char* frames, std::size_t size) {
   Masks masks;
   for (std::size_t i = 0; i < size; ++i) {
-    masks.dots |= std::uint64_t{frames[i] < 0x80} << i;
-    masks.binary |= std::uint64_t{(frames[i] & 0xC0) == 0x80} << i;
+    masks.dots |= static_cast<std::uint64_t>(frames[i] < 0x80) << i;
+    masks.binary |= static_cast<std::uint64_t>((frames[i] & 0xC0) == 0x80) << i;
   }
   return masks;
 }
@@ -158,102 +158,119 @@ bool Lister::write(std::span<const unsigned char> tape) {
   return out_.flush();
 }
 
-// The plain loop's steps, taken a run at a time rather than a frame at a
-// time. Blocks of up to 64 frames are sorted into bit masks of dots and of
-// binary frames; skipped frames drop out of both. A run of dots (up to the
-// next binary frame) is written with one store per line, and a run of
-// binary frames (up to the next dot) a word at a time where its three
-// frames stand together. On a tape of mixed frames this meets one hard
-// guess per run, where a frame at a time met one for nearly every frame.
-//
-// The state is held in locals, since the compiler cannot tell that a store
-// through a byte pointer leaves the members alone.
-unsigned char* Lister::list(std::span<const unsigned char> tape, unsigned char* out) {
-  const std::int64_t word_limit = word_limit_;
-  const std::int64_t dot_limit = dot_limit_;
-  const std::uint64_t line_end = line_end_;
-  Line line = line_;
-  std::int64_t column = column_;
-  std::uint32_t frames = frames_;
-  std::uint64_t word = 0;
-  std::memcpy(&word, word_.data(), sizeof word);
-  auto end_line = [&] {
+// The listing's state while the fast loop runs, copied out of the Lister
+// and back, so that the compiler keeps it in registers: it cannot tell that
+// a store through a byte pointer leaves the Lister's own members alone.
+struct Lister::Listing {
+  unsigned char* out;
+  std::int64_t word_limit;
+  std::int64_t dot_limit;
+  std::uint64_t line_end;
+  Line line;
+  std::int64_t column;
+  std::size_t frames;
+  std::uint64_t word;  // the digits as they lie in memory, and the separator
+
+  void end_line() {
     std::memset(out, '\n', kLineEndStore);
     out += line_end;
     line = Line::kEmpty;
     column = 0;
-  };
+  }
 
+  // A run of dots, a line's worth at a time; every line holds at least one
+  // dot, however small the limit.
+  void dots(std::int64_t count) {
+    if (line == Line::kWords) end_line();
+    while (count > 0) {
+      line = Line::kDots;
+      const std::int64_t now = std::min(count, std::max<std::int64_t>(1, dot_limit + 1 - column));
+      std::memset(out, '.', kBlock);
+      out += now;
+      column += now;
+      count -= now;
+      if (column > dot_limit) end_line();
+    }
+  }
+
+  void put_word() {
+    line = Line::kWords;
+    std::memcpy(out, &word, kWordWidth);
+    if (++column > word_limit) {
+      out += kWordDigits;
+      end_line();
+    } else {
+      out += kWordWidth;
+    }
+  }
+
+  // A run of binary frames, the set bits of run in a block: whole words at
+  // once where three frames stand side by side, as on a binary tape, and
+  // otherwise a frame at a time.
+  void binary(const unsigned char* block, std::uint64_t run) {
+    if (line == Line::kDots) end_line();
+    while (run != 0) {
+      int at = std::countr_zero(run);
+      if (frames == 0) {
+        const int side_by_side = std::countr_one(run >> at);
+        for (const int end = at + side_by_side - side_by_side % 3; at < end; at += 3) {
+          const unsigned char* const f = block + at;
+          word = kDigitPair[f[0]] | kDigitPair[f[1]] << 16 | kDigitPair[f[2]] << 32 | kSeparator;
+          put_word();
+        }
+        run &= ~below(at);
+        if (run == 0) break;
+        at = std::countr_zero(run);
+      }
+      line = Line::kWords;
+      const std::size_t shift = 16 * frames;
+      word = (word & ~(std::uint64_t{0xFFFF} << shift)) | kDigitPair[block[at]] << shift;
+      run &= run - 1;
+      if (++frames < kWordFrames) continue;
+      frames = 0;
+      put_word();
+    }
+  }
+};
+
+// The plain loop's steps, taken a run at a time rather than a frame at a
+// time. Blocks of up to 64 frames are sorted into bit masks of dots and of
+// binary frames; skipped frames drop out of both. A run of dots lasts up to
+// the next binary frame, and a run of binary frames up to the next dot. On a
+// tape of mixed frames this meets one hard guess per run, where a frame at a
+// time met one for nearly every frame.
+// NOLINTNEXTLINE(readability-non-const-parameter): the listing writes through out
+unsigned char* Lister::list(std::span<const unsigned char> tape, unsigned char* out) {
+  Listing listing{.out = out,
+                  .word_limit = word_limit_,
+                  .dot_limit = dot_limit_,
+                  .line_end = line_end_,
+                  .line = line_,
+                  .column = column_,
+                  .frames = frames_,
+                  .word = 0};
+  std::memcpy(&listing.word, word_.data(), sizeof listing.word);
   for (std::size_t at = 0; at < tape.size(); at += kBlock) {
     const std::size_t size = std::min(kBlock, tape.size() - at);
     const unsigned char* const block = tape.data() + at;
     const Masks masks = size == kBlock ? masks_of_block(block) : masks_of(block, size);
-    std::uint64_t todo = masks.dots | masks.binary;
-    while (todo != 0) {
-      const int first = std::countr_zero(todo);
-      if ((masks.dots >> first & 1U) != 0) {
-        const std::uint64_t run = todo & below(std::countr_zero(masks.binary & todo));
-        todo &= ~run;
-        if (line == Line::kWords) end_line();
-        // The dots of the run, a line's worth at a time; every line holds
-        // at least one dot, however small the limit.
-        for (std::int64_t left = std::popcount(run); left > 0;) {
-          line = Line::kDots;
-          const std::int64_t room = std::max<std::int64_t>(1, dot_limit + 1 - column);
-          const std::int64_t now = std::min(left, room);
-          std::memset(out, '.', kBlock);
-          out += now;
-          column += now;
-          left -= now;
-          if (column > dot_limit) end_line();
-        }
+    for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
+      std::uint64_t run = 0;
+      if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
+        run = todo & below(std::countr_zero(masks.binary & todo));
+        listing.dots(std::popcount(run));
       } else {
-        std::uint64_t run = todo & below(std::countr_zero(masks.dots & todo));
-        todo &= ~run;
-        if (line == Line::kDots) end_line();
-        auto put_word = [&] {
-          line = Line::kWords;
-          std::memcpy(out, &word, kWordWidth);
-          if (++column > word_limit) {
-            out += kWordDigits;
-            end_line();
-          } else {
-            out += kWordWidth;
-          }
-        };
-        while (run != 0) {
-          int at_frame = std::countr_zero(run);
-          // Whole words, three frames side by side, as on a binary tape.
-          if (frames == 0) {
-            const int side_by_side = std::countr_one(run >> at_frame);
-            const int whole_end = at_frame + side_by_side - side_by_side % 3;
-            for (; at_frame < whole_end; at_frame += 3) {
-              const unsigned char* const f = block + at_frame;
-              word =
-                  kDigitPair[f[0]] | kDigitPair[f[1]] << 16 | kDigitPair[f[2]] << 32 | kSeparator;
-              put_word();
-            }
-            run &= ~below(at_frame);
-            if (run == 0) break;
-            at_frame = std::countr_zero(run);
-          }
-          line = Line::kWords;
-          const unsigned shift = 16 * frames;
-          word = (word & ~(std::uint64_t{0xFFFF} << shift)) | kDigitPair[block[at_frame]] << shift;
-          run &= run - 1;
-          if (++frames < kWordFrames) continue;
-          frames = 0;
-          put_word();
-        }
+        run = todo & below(std::countr_zero(masks.dots & todo));
+        listing.binary(block, run);
       }
+      todo &= ~run;
     }
   }
-
-  line_ = line;
-  column_ = column;
-  frames_ = frames;
-  std::memcpy(word_.data(), &word, sizeof word);
-  return out;
+  line_ = listing.line;
+  column_ = listing.column;
+  frames_ = listing.frames;
+  std::memcpy(word_.data(), &listing.word, sizeof listing.word);
+  return listing.out;
 }
 
 bool Lister::close() { return out_.flush(); }

@@ -48,6 +48,7 @@ class Lister {
 
   void newlin(int gap);
   void end_line();
+  struct Listing;
   unsigned char* list(std::span<const unsigned char> tape, unsigned char* out);
 
   Output out_;

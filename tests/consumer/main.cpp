@@ -12,7 +12,7 @@ int failures = 0;
 
 void check(bool ok, const char* what) {
   if (!ok) {
-    std::fprintf(stderr, "consumer: %s\n", what);
+    (void)std::fprintf(stderr, "consumer: %s\n", what);
     ++failures;
   }
 }
