@@ -26,13 +26,19 @@ class CountingSink final : public tapewise::Sink {
   std::size_t count = 0;
 };
 
-const std::string& text() {
+// One of the benchmark's inputs, made once.
+template <std::string (*kMake)(tapewise::bench::Random&, std::size_t)>
+const std::string& input() {
   static const std::string bytes = [] {
     tapewise::bench::Random random(tapewise::bench::kSeed);
-    return tapewise::bench::english(random, kInputSize);
+    return kMake(random, kInputSize);
   }();
   return bytes;
 }
+
+const std::string& text() { return input<tapewise::bench::english>(); }
+const std::string& binary_tape() { return input<tapewise::bench::binary_tape>(); }
+const std::string& random_bytes() { return input<tapewise::bench::random_bytes>(); }
 
 const std::string& text_tape() {
   static const std::string bytes = [] {
@@ -41,22 +47,6 @@ const std::string& text_tape() {
     encoder.write({reinterpret_cast<const unsigned char*>(text().data()), text().size()});
     encoder.close();
     return sink.text;
-  }();
-  return bytes;
-}
-
-const std::string& binary_tape() {
-  static const std::string bytes = [] {
-    tapewise::bench::Random random(tapewise::bench::kSeed);
-    return tapewise::bench::binary_tape(random, kInputSize);
-  }();
-  return bytes;
-}
-
-const std::string& random_bytes() {
-  static const std::string bytes = [] {
-    tapewise::bench::Random random(tapewise::bench::kSeed);
-    return tapewise::bench::random_bytes(random, kInputSize);
   }();
   return bytes;
 }

@@ -13,10 +13,6 @@
 namespace tapewise::fuzz {
 namespace {
 
-// Cutting the tape at every position costs one Sink call a frame; past this
-// size the drawn cuts do the job alone.
-constexpr std::size_t kMostForEveryCut = 4096;
-
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
   // Doubling lets a short input fill more than the Output buffer.
@@ -27,12 +23,8 @@ void check(FuzzedDataProvider& data) {
 
   // Whatever the Decoder does inside, it writes what decode_step gives a
   // frame at a time, however the tape arrives.
-  const std::string text = convert<Decoder>(tape, {});
+  const std::string text = convert_at_cuts<Decoder>(tape, cuts);
   FUZZ_CHECK(text == reference_decode(tape));
-  FUZZ_CHECK(convert<Decoder>(tape, cuts.in(tape.size())) == text);
-  if (tape.size() <= kMostForEveryCut) {
-    FUZZ_CHECK(convert<Decoder>(tape, every_position(tape.size())) == text);
-  }
 
   // Only characters that have a code come out, so the text survives being
   // punched and read again, with "@" for the closing frame.

@@ -14,10 +14,6 @@
 namespace tapewise::fuzz {
 namespace {
 
-// Cutting the text at every position costs one Sink call a byte; past this
-// size the drawn cuts do the job alone.
-constexpr std::size_t kMostForEveryCut = 4096;
-
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
   // Doubling lets a short input make a tape longer than the Output buffer.
@@ -28,12 +24,8 @@ void check(FuzzedDataProvider& data) {
 
   // Whatever the Encoder does inside, it punches what encode_step gives a
   // byte at a time, however the text arrives.
-  const std::string tape = convert<Encoder>(text, {});
+  const std::string tape = convert_at_cuts<Encoder>(text, cuts);
   FUZZ_CHECK(tape == reference_encode(text));
-  FUZZ_CHECK(convert<Encoder>(text, cuts.in(text.size())) == tape);
-  if (text.size() <= kMostForEveryCut) {
-    FUZZ_CHECK(convert<Encoder>(text, every_position(text.size())) == tape);
-  }
 
   // Every frame has odd parity and bit 6 clear, and the closing frame ends
   // the tape.

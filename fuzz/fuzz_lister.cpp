@@ -32,8 +32,6 @@ int draw_number(FuzzedDataProvider& data, int small_from, int small_to) {
 // larger gaps are cut down to fit, and the full gap is only tried against a
 // Sink that gives up.
 constexpr std::uint64_t kMostFeeds = std::uint64_t{1} << 18;
-// Cutting the tape at every position costs one Sink call a frame.
-constexpr std::size_t kMostForEveryCut = 4096;
 constexpr std::size_t kMostCap = std::size_t{1} << 17;
 constexpr std::size_t kNoLimit = SIZE_MAX / 2;
 
@@ -53,12 +51,13 @@ void check(FuzzedDataProvider& data) {
       drawn_gap < 0 ? drawn_gap : static_cast<int>(std::min<std::uint64_t>(drawn_gap, most_gap));
 
   // The Lister against the plain listing, fed whole and in pieces.
-  const std::string listing = convert<Lister>(tape, {}, perline, gap);
+  const std::string listing = convert_at_cuts<Lister>(tape, cuts, perline, gap);
   FUZZ_CHECK(listing == reference_listing(tape, perline, gap, kNoLimit));
-  FUZZ_CHECK(convert<Lister>(tape, cuts.in(tape.size()), perline, gap) == listing);
-  if (tape.size() <= kMostForEveryCut) {
-    FUZZ_CHECK(convert<Lister>(tape, every_position(tape.size()), perline, gap) == listing);
-  }
+  // The library's own plain loop, which the fast one must match.
+  StringSink plain_sink;
+  Lister plain(plain_sink, perline, gap);
+  plain.write_plain(as_bytes(tape));
+  FUZZ_CHECK(plain.close() && plain_sink.text == listing);
 
   // Well formed, one dot for every frame without bit 7, and one word for
   // every three frames with bit 7 and without bit 6.

@@ -193,6 +193,23 @@ std::string convert(std::string_view input, const std::vector<std::size_t>& cuts
   return sink.text;
 }
 
+// Cutting the input at every position costs one Sink call a byte; past this
+// size the drawn cuts do the job alone.
+inline constexpr std::size_t kMostForEveryCut = 4096;
+
+// The converter's output for the input fed whole, checked to be the same
+// when the input is cut where the fuzz data says and, while it is short, at
+// every position.
+template <class Converter, class... Args>
+std::string convert_at_cuts(std::string_view input, const Cuts& cuts, Args... args) {
+  const std::string whole = convert<Converter>(input, {}, args...);
+  FUZZ_CHECK(convert<Converter>(input, cuts.in(input.size()), args...) == whole);
+  if (input.size() <= kMostForEveryCut) {
+    FUZZ_CHECK(convert<Converter>(input, every_position(input.size()), args...) == whole);
+  }
+  return whole;
+}
+
 // Takes whole pieces until one would pass the cap, then fails for good, as
 // a full disk or a reader that went away would.
 class CappedSink final : public Sink {
