@@ -76,6 +76,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{{"2", "3", "-a", "9"}, Mode::kListing, 2, 3},
         ScanCase{{"\xC1", "2"}, Mode::kListing, 0, 2}, ScanCase{{"-\xC1"}, Mode::kListing, 8, 1}));
 
+// A program can be started with no arguments at all, not even its name.
+TEST(ScanCommandLine, EmptyArgumentVector) {
+  const char* const argv[] = {nullptr};
+  const Options options = scan_command_line(0, argv);
+  EXPECT_EQ(options.mode(), Mode::kListing);
+  EXPECT_EQ(options.perline, kPerlineDefault);
+  EXPECT_EQ(options.gap, kGapDefault);
+}
+
 // Thousands of arguments: options that do nothing before the one that
 // counts, arguments past gap, and empty ones.
 TEST(ScanCommandLine, ThousandsOfArguments) {
