@@ -1,12 +1,13 @@
 // The encoder's and the decoder's loops with AVX2, 64 bytes at a time.
 //
-// Both directions have the same shape. The characters or frames of 32
-// bytes are looked up at once, in both cases, with byte shuffles over the
-// tables. The case that holds at each byte is worked out for 64 bytes at a
-// time on bit masks (see case_after). Bytes that give nothing are then
-// squeezed out (see compact), so that the cursor only ever moves forwards.
-// Whatever is left over at the end of a piece, less than 64 bytes, goes
-// through the plain loop, which carries the case on.
+// Both directions have the same shape. The case that holds at each byte is
+// worked out for 64 bytes at a time on bit masks (see case_after). The
+// characters or frames of 32 bytes are looked up at once, in both cases,
+// with byte shuffles over the tables. Then the bytes that give nothing are
+// squeezed out (see compact), or the encoder's shift frames put in (see
+// expand), with one more shuffle for every eight bytes. Whatever is left
+// over at the end of a piece, less than 64 bytes, goes through the plain
+// loop, which carries the case on.
 #include "decoder.h"
 #include "encoder.h"
 
@@ -101,10 +102,11 @@ TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::
 }
 
 // The case after each of 64 bytes, as a mask with a bit set where it is
-// upper: each set of `ups` shifts up and each set of `downs` shifts down,
-// and until the first of them the case is the one carried in (1 for upper).
-// Adding a bit at the bottom of a run of ones clears the run, so Z + B
-// clears exactly the runs of unshifted bytes that follow a shift up.
+// upper: each set bit of ups shifts up and each set bit of downs shifts
+// down, and until the first of them the case is the one carried in (1 for
+// upper). Adding a bit at the bottom of a run of ones clears the run, so
+// unshifted + starts clears exactly the runs of unshifted bytes that follow
+// a shift up, or the carried upper case.
 TAPEWISE_AVX2 inline std::uint64_t case_after(std::uint64_t ups, std::uint64_t downs,
                                               std::uint64_t carry) {
   const std::uint64_t unshifted = ~(ups | downs);
