@@ -202,7 +202,7 @@ inline constexpr std::size_t kMostForEveryCut = 4096;
 // every position.
 template <class Converter, class... Args>
 std::string convert_at_cuts(std::string_view input, const Cuts& cuts, Args... args) {
-  const std::string whole = convert<Converter>(input, {}, args...);
+  std::string whole = convert<Converter>(input, {}, args...);
   FUZZ_CHECK(convert<Converter>(input, cuts.in(input.size()), args...) == whole);
   if (input.size() <= kMostForEveryCut) {
     FUZZ_CHECK(convert<Converter>(input, every_position(input.size()), args...) == whole);
