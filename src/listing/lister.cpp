@@ -61,7 +61,9 @@ constexpr auto kDigitPair = [] {
   }
   return table;
 }();
-static_assert(std::endian::native == std::endian::little, "words are laid out little-endian");
+// (On a big-endian machine the bytes would lie the other way round, and the
+// plain loop does all the listing.)
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 constexpr std::uint64_t kSeparator = std::uint64_t{' '} << 48 | std::uint64_t{' '} << 56;
 
 // Frames are looked at in blocks of 64, one bit each in a word.
@@ -152,7 +154,7 @@ bool Lister::write_plain(std::span<const unsigned char> tape) {
 
 // tapewise [perline [gap]] < tape > listing
 bool Lister::write(std::span<const unsigned char> tape) {
-  if (line_end_ > kLineEndStore) return write_plain(tape);
+  if (line_end_ > kLineEndStore || !kLittleEndian) return write_plain(tape);
   out_.transform(kMostPerFrame, tape,
                  [this](auto piece, unsigned char* out) { return list(piece, out); });
   return out_.flush();
