@@ -6,11 +6,8 @@
 
 #include <string>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
 #include "inputs.h"
-#include "listing/lister.h"
-#include "output.h"
+#include "tapewise/tapewise.h"
 
 namespace {
 
@@ -41,13 +38,7 @@ const std::string& binary_tape() { return input<tapewise::bench::binary_tape>();
 const std::string& random_bytes() { return input<tapewise::bench::random_bytes>(); }
 
 const std::string& text_tape() {
-  static const std::string bytes = [] {
-    tapewise::StringSink sink;
-    tapewise::Encoder encoder(sink);
-    encoder.write({reinterpret_cast<const unsigned char*>(text().data()), text().size()});
-    encoder.close();
-    return sink.text;
-  }();
+  static const std::string bytes = tapewise::encode(text());
   return bytes;
 }
 

@@ -14,12 +14,10 @@ namespace tapewise::fuzz {
 namespace {
 
 void check(FuzzedDataProvider& data) {
-  const Cuts cuts(data);
-  // Doubling lets a short input fill more than the Output buffer.
-  const int doublings = data.ConsumeIntegralInRange(0, 5);
-  const auto cap = data.ConsumeIntegral<std::uint32_t>();
-  std::string tape = data.ConsumeRemainingBytesAsString();
-  for (int i = 0; i < doublings; ++i) tape += tape;
+  const Drawn drawn(data);
+  const Cuts& cuts = drawn.cuts;
+  const std::uint32_t cap = drawn.cap;
+  const std::string& tape = drawn.input;
 
   // Whatever the Decoder does inside, it writes what decode_step gives a
   // frame at a time, however the tape arrives.

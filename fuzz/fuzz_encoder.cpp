@@ -15,12 +15,10 @@ namespace tapewise::fuzz {
 namespace {
 
 void check(FuzzedDataProvider& data) {
-  const Cuts cuts(data);
-  // Doubling lets a short input make a tape longer than the Output buffer.
-  const int doublings = data.ConsumeIntegralInRange(0, 5);
-  const auto cap = data.ConsumeIntegral<std::uint32_t>();
-  std::string text = data.ConsumeRemainingBytesAsString();
-  for (int i = 0; i < doublings; ++i) text += text;
+  const Drawn drawn(data);
+  const Cuts& cuts = drawn.cuts;
+  const std::uint32_t cap = drawn.cap;
+  const std::string& text = drawn.input;
 
   // Whatever the Encoder does inside, it punches what encode_step gives a
   // byte at a time, however the text arrives.

@@ -158,6 +158,24 @@ class Cuts {
   std::vector<std::uint16_t> marks_;
 };
 
+// What the encoder's and the decoder's targets draw from the fuzz data:
+// where to cut the input, where the Sink gives up, and the input itself,
+// doubled up to 32 times so that a short one can fill more than the Output
+// buffer.
+struct Drawn {
+  explicit Drawn(FuzzedDataProvider& data)
+      : cuts(data),
+        doublings(data.ConsumeIntegralInRange(0, 5)),
+        cap(data.ConsumeIntegral<std::uint32_t>()),
+        input(data.ConsumeRemainingBytesAsString()) {
+    for (int i = 0; i < doublings; ++i) input += input;
+  }
+  Cuts cuts;
+  int doublings;
+  std::uint32_t cap;
+  std::string input;
+};
+
 inline std::vector<std::size_t> every_position(std::size_t size) {
   std::vector<std::size_t> cuts;
   for (std::size_t i = 1; i < size; ++i) cuts.push_back(i);
