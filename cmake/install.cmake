@@ -19,12 +19,9 @@ configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
 install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The public header includes the converters' headers by their places
-# relative to it, so they go in with the same layout they have in src/.
-set(tapewise_headers ${CMAKE_INSTALL_INCLUDEDIR}/tapewise)
-install(FILES include/tapewise/tapewise.h src/output.h DESTINATION ${tapewise_headers})
-install(DIRECTORY src/convert src/listing DESTINATION ${tapewise_headers}
-        FILES_MATCHING PATTERN "*.h")
+# The public headers, and nothing of the library's insides.
+install(FILES include/tapewise/tapewise.h ${PROJECT_BINARY_DIR}/include/tapewise/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise)
 
 set(tapewise_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tapewise)
 install(TARGETS tapewise_lib EXPORT tapewiseTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})

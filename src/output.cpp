@@ -26,7 +26,7 @@ void Output::fill(unsigned char byte, std::uint64_t count) {
 }
 
 bool Output::flush() {
-  if (ok_ && len_ > 0) ok_ = sink_.put(std::span<const unsigned char>(buf_.data(), len_));
+  if (ok_ && len_ > 0) ok_ = sink_.put(buf_.data(), len_);
   len_ = 0;
   return ok_;
 }

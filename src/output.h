@@ -11,28 +11,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
+#include "tapewise/tapewise.h"
+
 namespace tapewise {
-
-// Where converted bytes go. put() takes the whole span or reports failure;
-// after the first failure it is not called again.
-class Sink {
- public:
-  virtual ~Sink() = default;
-  virtual bool put(std::span<const unsigned char> bytes) = 0;
-};
-
-// A Sink that keeps everything in a string.
-class StringSink final : public Sink {
- public:
-  bool put(std::span<const unsigned char> bytes) override {
-    text.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return true;
-  }
-  std::string text;
-};
 
 // A fixed buffer in front of a Sink. Errors are sticky: once the Sink has
 // failed, everything written afterwards is dropped and ok() stays false.

@@ -1,34 +1,93 @@
-// tapewise: PDP-1 paper-tape images on standard input, converted to standard
-// output.
-//
-//   tapewise -f [perline [gap]]   ASCII text to a FIO-DEC tape
-//   tapewise -a [perline [gap]]   a FIO-DEC tape to ASCII text
-//   tapewise [perline [gap]]      a binary tape listed as octal words and dots
-#include <unistd.h>
+// The public face of the library: the converters behind their handles, and
+// the whole-buffer conversions.
+#include "tapewise/tapewise.h"
 
-#include "command_line.h"
-#include "convert/decoder.h"
-#include "convert/encoder.h"
-#include "listing/lister.h"
-#include "stream.h"
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
 
-int main(int argc, char** argv) {
-  using namespace tapewise;
-  const Options options = scan_command_line(argc, argv);
-  FdSink out(STDOUT_FILENO);
-  switch (options.mode()) {
-    case Mode::kDecode: {
-      Decoder decoder(out);
-      return pump(STDIN_FILENO, decoder, out);
-    }
-    case Mode::kEncode: {
-      Encoder encoder(out);
-      return pump(STDIN_FILENO, encoder, out);
-    }
-    case Mode::kListing: {
-      Lister lister(out, options.perline, options.gap);
-      return pump(STDIN_FILENO, lister, out);
-    }
-  }
-  return 0;
+#include "converter.h"
+#include "kernel.h"
+
+namespace tapewise {
+
+namespace {
+
+std::span<const unsigned char> bytes_of(const unsigned char* bytes, std::size_t size) {
+  return {bytes, size};
 }
+
+}  // namespace
+
+const char* version() noexcept {
+#define TAPEWISE_STRING(x) #x
+#define TAPEWISE_VERSION_STRING(major, minor, patch) \
+  TAPEWISE_STRING(major) "." TAPEWISE_STRING(minor) "." TAPEWISE_STRING(patch)
+  return TAPEWISE_VERSION_STRING(TAPEWISE_VERSION_MAJOR, TAPEWISE_VERSION_MINOR,
+                                 TAPEWISE_VERSION_PATCH);
+#undef TAPEWISE_VERSION_STRING
+#undef TAPEWISE_STRING
+}
+
+Sink::~Sink() = default;
+
+bool StringSink::put(const unsigned char* bytes, std::size_t size) {
+  text.append(reinterpret_cast<const char*>(bytes), size);
+  return true;
+}
+
+class Encoder::State : public Converter<Encoding> {
+  using Converter::Converter;
+};
+class Decoder::State : public Converter<Decoding> {
+  using Converter::Converter;
+};
+class Lister::State : public Converter<Listing> {
+  using Converter::Converter;
+};
+
+Encoder::Encoder(Sink& sink)
+    : state_(std::make_unique<State>(sink, Encoding(chosen_kernel().encode))) {}
+Decoder::Decoder(Sink& sink)
+    : state_(std::make_unique<State>(sink, Decoding(chosen_kernel().decode))) {}
+Lister::Lister(Sink& sink, int perline, int gap)
+    : state_(std::make_unique<State>(sink, Listing(chosen_kernel().list, perline, gap))) {}
+
+// A converter that has been moved from has no state, and does nothing.
+#define TAPEWISE_HANDLE(Type)                                         \
+  Type::Type(Type&& other) noexcept = default;                        \
+  Type& Type::operator=(Type&& other) noexcept = default;             \
+  Type::~Type() = default;                                            \
+  bool Type::write(const unsigned char* bytes, std::size_t size) {    \
+    return state_ != nullptr && state_->write(bytes_of(bytes, size)); \
+  }                                                                   \
+  bool Type::close() { return state_ != nullptr && state_->close(); }
+TAPEWISE_HANDLE(Encoder)
+TAPEWISE_HANDLE(Decoder)
+TAPEWISE_HANDLE(Lister)
+#undef TAPEWISE_HANDLE
+
+namespace {
+
+template <class Converter, class... Args>
+std::string run(std::string_view input, Args... args) {
+  StringSink sink;
+  Converter converter(sink, args...);
+  converter.write(input);
+  converter.close();
+  return std::move(sink.text);
+}
+
+}  // namespace
+
+std::string encode(std::string_view text) { return run<Encoder>(text); }
+
+std::string decode(std::string_view tape) { return run<Decoder>(tape); }
+
+std::string list(std::string_view tape, int perline, int gap) {
+  return run<Lister>(tape, perline, gap);
+}
+
+}  // namespace tapewise

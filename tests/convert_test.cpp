@@ -1,5 +1,7 @@
+// Text to tape and tape to text, on every kernel this processor runs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <string>
 
 #include "convert/decoder.h"
@@ -12,7 +14,10 @@ namespace {
 
 using testing::all_bytes;
 using testing::convert;
+using testing::decoding;
+using testing::encoding;
 using testing::from_hex;
+using testing::kCodeTable;
 using testing::to_hex;
 
 TEST(TapeCode, FramesCarryOddParity) {
@@ -23,11 +28,13 @@ TEST(TapeCode, FramesCarryOddParity) {
   EXPECT_EQ(frame_for(072), kLowerShift);
   EXPECT_EQ(frame_for(074), kUpperShift);
   EXPECT_EQ(frame_for(077), kCarriageReturn);
-  for (unsigned code = 0; code < 64; ++code) {
-    EXPECT_TRUE(is_text_frame(frame_for(code))) << code;
-    EXPECT_EQ(frame_for(code) & kCodeMask, code);
+  for (const testing::CodeRow& row : kCodeTable) {
+    EXPECT_EQ(frame_for(row.code), row.frame) << row.code;
+    EXPECT_TRUE(is_text_frame(frame_for(row.code))) << row.code;
   }
 }
+
+class Convert : public testing::EveryKernel {};
 
 struct EncodeCase {
   const char* name;
@@ -36,41 +43,60 @@ struct EncodeCase {
   friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+using EncodeTest = testing::KernelTest<EncodeCase>;
 
 TEST_P(EncodeTest, Frames) {
-  EXPECT_EQ(to_hex(convert<Encoder>(GetParam().text)), GetParam().tape);
+  EXPECT_EQ(to_hex(convert(encoding(kernel()), test_case().text)), test_case().tape);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EncodeTest,
-    ::testing::Values(EncodeCase{"Empty", "", "0B"},
-                      EncodeCase{"HelloWorld", "Hello, World\n",
-                                 "BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B"},
-                      // "@" and backspace stand in both tables and are found in upper case.
-                      EncodeCase{"BothCases", "@a\ba", "BC 0B BA 31 BC 3D BA 31 0B"},
-                      EncodeCase{"LowerStartNeedsNoShift", "ab", "31 32 0B"},
-                      EncodeCase{"UpperEndsWithoutShiftBack", "AB", "BC 31 32 0B"},
-                      EncodeCase{"SpaceTabLineFeedKeepCase", "A \t\nb", "BC 31 80 9E BF BA 32 0B"},
-                      EncodeCase{"DigitsAndPunctuationAreLower", "A0-,./;()~",
-                                 "BC 31 BA 10 2C 9B 3B 91 20 2F AD AE 0B"},
-                      EncodeCase{"ShiftedPunctuationIsUpper", "1!?_", "01 BC 89 91 20 0B"},
-                      EncodeCase{"UncodedAreDropped", "a$*\\^`b", "31 32 0B"},
-                      EncodeCase{"ControlsAndHighBytesAreDropped",
-                                 std::string("a\0\r\x7F\x80\xFF"
-                                             "b",
-                                             7),
-                                 "31 32 0B"},
-                      EncodeCase{"CarriageReturnLineFeed", "a\r\nb\r\n", "31 BF 32 BF 0B"}),
-    [](const auto& test) { return test.param.name; });
+    testing::on_every_kernel(::testing::Values(
+        EncodeCase{"Empty", "", "0B"},
+        EncodeCase{"HelloWorld", "Hello, World\n",
+                   "BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B"},
+        // "@" and backspace stand in both tables and are found in upper case.
+        EncodeCase{"BothCases", "@a\ba", "BC 0B BA 31 BC 3D BA 31 0B"},
+        EncodeCase{"LowerStartNeedsNoShift", "ab", "31 32 0B"},
+        EncodeCase{"UpperEndsWithoutShiftBack", "AB", "BC 31 32 0B"},
+        EncodeCase{"SpaceTabLineFeedKeepCase", "A \t\nb", "BC 31 80 9E BF BA 32 0B"},
+        EncodeCase{"DigitsAndPunctuationAreLower", "A0-,./;()~",
+                   "BC 31 BA 10 2C 9B 3B 91 20 2F AD AE 0B"},
+        EncodeCase{"ShiftedPunctuationIsUpper", "1!?_", "01 BC 89 91 20 0B"},
+        EncodeCase{"UncodedAreDropped", "a$*\\^`b", "31 32 0B"},
+        EncodeCase{"ControlsAndHighBytesAreDropped",
+                   std::string("a\0\r\x7F\x80\xFF"
+                               "b",
+                               7),
+                   "31 32 0B"},
+        EncodeCase{"CarriageReturnLineFeed", "a\r\nb\r\n", "31 BF 32 BF 0B"},
+        // Long enough for a whole vector block, with a shift at its end.
+        EncodeCase{"LongRunThenShift", std::string(64, 'a') + "A",
+                   "31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 "
+                   "31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 "
+                   "31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 BC 31 0B"})),
+    testing::CaseOnKernelName());
 
-TEST(Encoder, ClosingFrameIsPunchedOnce) {
-  StringSink sink;
-  Encoder encoder(sink);
-  encoder.write(testing::as_bytes("a"));
-  EXPECT_TRUE(encoder.close());
-  EXPECT_TRUE(encoder.close());
-  EXPECT_EQ(to_hex(sink.text), "31 0B");
+// Every character of the code table, alone and in a run long enough for a
+// vector block, from lower case: its frame, after an upper-case shift when
+// it is an upper-case character. Space and tab never shift; "@" and
+// backspace are punched in upper case.
+TEST_P(Convert, EncoderPunchesEveryCharacter) {
+  for (const testing::CodeRow& row : kCodeTable) {
+    for (const bool upper_case : {false, true}) {
+      const char character = upper_case ? row.upper : row.lower;
+      if (character == 0) continue;
+      const bool shifts = upper_case ? character != ' ' && character != '\t'
+                                     : character == '@' || character == '\b';
+      for (const std::size_t count : {1, 70}) {
+        const std::string frames(count, static_cast<char>(row.frame));
+        const std::string expected = (shifts ? "\xBC" : "") + frames + "\x0B";
+        EXPECT_EQ(to_hex(convert(encoding(kernel()), std::string(count, character))),
+                  to_hex(expected))
+            << "code " << row.code << (upper_case ? " upper" : " lower") << ", " << count;
+      }
+    }
+  }
 }
 
 struct DecodeCase {
@@ -80,51 +106,53 @@ struct DecodeCase {
   friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+using DecodeTest = testing::KernelTest<DecodeCase>;
 
 TEST_P(DecodeTest, Text) {
-  EXPECT_EQ(convert<Decoder>(from_hex(GetParam().tape)), GetParam().text);
+  EXPECT_EQ(convert(decoding(kernel()), from_hex(test_case().tape)), test_case().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Tapes, DecodeTest,
-    ::testing::Values(DecodeCase{"Empty", "", ""},
-                      DecodeCase{"SharedCodesInLower", "80 9E 3D 0B", " \t\b@"},
-                      DecodeCase{"SharedCodesInUpper", "BC 80 9E 3D 0B", " \t\b@"},
-                      DecodeCase{"Shifts", "31 BC 31 BA 31", "aAa"},
-                      DecodeCase{"RepeatedShiftsWriteNothing", "BC BC BA BA BC", ""},
-                      DecodeCase{"CarriageReturnKeepsCase", "BC BF 31", "\nA"},
-                      DecodeCase{"BadParityAndBlankDropped", "B1 00 31", "a"},
-                      DecodeCase{"UncodedFrameKeepsCase", "BC 8A 31", "A"},
-                      DecodeCase{"Bit6Dropped", "71 F1 31", "a"},
-                      DecodeCase{"HelloWorld",
-                                 "BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B",
-                                 "Hello, World\n@"}),
-    [](const auto& test) { return test.param.name; });
+    testing::on_every_kernel(::testing::Values(
+        DecodeCase{"Empty", "", ""}, DecodeCase{"SharedCodesInLower", "80 9E 3D 0B", " \t\b@"},
+        DecodeCase{"SharedCodesInUpper", "BC 80 9E 3D 0B", " \t\b@"},
+        DecodeCase{"Shifts", "31 BC 31 BA 31", "aAa"},
+        DecodeCase{"RepeatedShiftsWriteNothing", "BC BC BA BA BC", ""},
+        DecodeCase{"CarriageReturnKeepsCase", "BC BF 31", "\nA"},
+        DecodeCase{"BadParityAndBlankDropped", "B1 00 31", "a"},
+        DecodeCase{"UncodedFrameKeepsCase", "BC 8A 31", "A"},
+        // Odd parity, so only bit 6 drops them.
+        DecodeCase{"Bit6Dropped", "43 F1 31", "a"},
+        DecodeCase{"HelloWorld", "BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B",
+                   "Hello, World\n@"})),
+    testing::CaseOnKernelName());
 
-// Each frame is read alone in both cases, then an "a" frame shows the case
-// it left behind.
-TEST(Decoder, EveryFrameInEitherCase) {
-  for (int frame = 0; frame < 256; ++frame) {
+// Every frame in both cases, alone and in a run long enough for a vector
+// block, then an "a" frame that shows the case it left behind. A frame with
+// an odd number of holes and bit 6 clear is the text frame of its code,
+// and reads as the table says.
+TEST_P(Convert, DecoderReadsEveryFrame) {
+  for (unsigned frame = 0; frame < 256; ++frame) {
     for (const bool start_upper : {false, true}) {
-      std::string tape = start_upper ? "\xBC" : "";
-      tape += static_cast<char>(frame);
-      tape += '\x31';
-      const std::string text = convert<Decoder>(tape);
-      SCOPED_TRACE(::testing::Message()
-                   << "frame " << frame << (start_upper ? " upper" : " lower"));
-      const auto byte = static_cast<unsigned char>(frame);
-      if (byte == kUpperShift) {
-        EXPECT_EQ(text, "A");
-      } else if (byte == kLowerShift) {
-        EXPECT_EQ(text, "a");
-      } else if (byte == kCarriageReturn) {
-        EXPECT_EQ(text, start_upper ? "\nA" : "\na");
-      } else {
-        const std::string letter = start_upper ? "A" : "a";
-        const int character =
-            is_text_frame(byte) ? (start_upper ? upper : lower)[byte & kCodeMask] : 0;
-        EXPECT_EQ(text, character == 0 ? letter : static_cast<char>(character) + letter);
+      for (const std::size_t count : {1, 70}) {
+        const std::string tape =
+            (start_upper ? "\xBC" : "") + std::string(count, static_cast<char>(frame)) + "\x31";
+        bool upper_after = start_upper;
+        std::string expected;
+        if (frame == 0xBC || frame == 0xBA) {
+          upper_after = frame == 0xBC;
+        } else if (frame == 0xBF) {
+          expected = std::string(count, '\n');
+        } else if (std::popcount(frame) % 2 == 1 && (frame & 0x40) == 0) {
+          const testing::CodeRow& row = kCodeTable[frame & 0x3F];
+          ASSERT_EQ(row.frame, frame);
+          const char character = start_upper ? row.upper : row.lower;
+          if (character != 0) expected = std::string(count, character);
+        }
+        expected += upper_after ? "A" : "a";
+        EXPECT_EQ(convert(decoding(kernel()), tape), expected)
+            << "frame " << frame << (start_upper ? " upper" : " lower") << ", " << count;
       }
     }
   }
@@ -132,25 +160,30 @@ TEST(Decoder, EveryFrameInEitherCase) {
 
 // What the encoder punches reads back as the text, less the bytes without a
 // code, with "@" for the closing frame; and every frame it punches has good
-// parity.
-TEST(RoundTrip, EveryByteComesBackOrIsDropped) {
+// parity and bit 6 clear.
+TEST_P(Convert, EveryByteComesBackOrIsDropped) {
   std::string text;
   for (int repeat = 0; repeat < 3; ++repeat) text += all_bytes();
   std::string kept;
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    bool coded = byte == '\n';
-    for (unsigned code = 0; code < 64; ++code) {
-      coded = coded || (byte != 0 && (lower[code] == byte || upper[code] == byte));
+    bool coded = c == '\n';
+    for (const testing::CodeRow& row : kCodeTable) {
+      coded = coded || (c != 0 && (row.lower == c || row.upper == c));
     }
     if (coded) kept += c;
   }
   ASSERT_EQ(kept.size(), 3U * 93U);  // 90 printable characters, tab, backspace, line feed
 
-  const std::string tape = convert<Encoder>(text);
-  for (const char frame : tape) EXPECT_TRUE(is_text_frame(static_cast<unsigned char>(frame)));
-  EXPECT_EQ(convert<Decoder>(tape), kept + "@");
+  const std::string tape = convert(encoding(kernel()), text);
+  for (const char frame : tape) {
+    EXPECT_EQ(std::popcount(static_cast<unsigned char>(frame)) % 2, 1);
+    EXPECT_EQ(frame & 0x40, 0);
+  }
+  EXPECT_EQ(convert(decoding(kernel()), tape), kept + "@");
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Convert, ::testing::ValuesIn(testing::kernels()),
+                         testing::KernelName());
 
 }  // namespace
 }  // namespace tapewise

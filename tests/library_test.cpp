@@ -1,11 +1,15 @@
-// The whole-buffer conversions of <tapewise/tapewise.h> give what the program
-// writes: known tapes, texts and listings, and the streaming converters'
-// output on an input longer than their buffer.
+// The library as its users meet it, through <tapewise/tapewise.h> alone:
+// the whole-buffer conversions give what the program writes, and the
+// converters are small handles that move, refuse writes after close, and
+// take a std::string as it is.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "tapewise/tapewise.h"
 #include "test_support.h"
@@ -14,7 +18,6 @@ namespace tapewise {
 namespace {
 
 using testing::all_bytes;
-using testing::convert;
 using testing::from_hex;
 using testing::printable;
 
@@ -50,16 +53,82 @@ INSTANTIATE_TEST_SUITE_P(
                                 "010203  000000  777777\n000000  \n..\n010203  "}),
     [](const auto& test) { return test.param.name; });
 
+template <class Converter, class... Args>
+std::string stream(std::string_view input, Args... args) {
+  StringSink sink;
+  Converter converter(sink, args...);
+  converter.write(input.substr(0, input.size() / 2));
+  converter.write(input.substr(input.size() / 2));
+  converter.close();
+  return sink.text;
+}
+
 // More than one buffer of every byte value, so that the output is flushed
 // on the way and the zero bytes are kept.
 TEST(WholeBuffer, SameAsStreaming) {
   std::string input;
-  while (input.size() <= Output::kBufferSize) input += all_bytes();
-  EXPECT_EQ(encode(input), convert<Encoder>(input));
-  EXPECT_EQ(decode(input), convert<Decoder>(input));
-  EXPECT_EQ(list(input), convert<Lister>(input));
-  EXPECT_EQ(list(input, 3, 2), convert<Lister>(input, 3, 2));
-  EXPECT_EQ(list(input, 0, -1), convert<Lister>(input, 0, -1));
+  while (input.size() <= (std::size_t{64} << 10)) input += all_bytes();
+  EXPECT_EQ(encode(input), stream<Encoder>(input));
+  EXPECT_EQ(decode(input), stream<Decoder>(input));
+  EXPECT_EQ(list(input), stream<Lister>(input));
+  EXPECT_EQ(list(input, 3, 2), stream<Lister>(input, 3, 2));
+  EXPECT_EQ(list(input, 0, -1), stream<Lister>(input, 0, -1));
+}
+
+template <class Converter>
+constexpr bool kIsHandle = sizeof(Converter) <= 64 &&
+                           std::is_nothrow_move_constructible_v<
+                               Converter>&& std::is_nothrow_move_assignable_v<Converter> &&
+                           !std::is_copy_constructible_v<Converter> &&
+                           !std::is_copy_assignable_v<Converter>;
+static_assert(kIsHandle<Encoder> && kIsHandle<Decoder> && kIsHandle<Lister>);
+
+// A moved converter goes on where it was; the one it was moved from does
+// nothing and says so.
+TEST(Handles, MoveCarriesTheState) {
+  StringSink sink;
+  Encoder first(sink);
+  const std::string text = "A";
+  ASSERT_TRUE(first.write(text));  // a std::string as it is
+  Encoder second(std::move(first));
+  EXPECT_TRUE(second.write(std::string_view("b")));
+  EXPECT_FALSE(first.write("c"));  // NOLINT(bugprone-use-after-move): that is the point
+  EXPECT_FALSE(first.close());
+  Encoder third(sink);
+  third = std::move(second);
+  const unsigned char frame = 'c';
+  EXPECT_TRUE(third.write(&frame, 1));
+  EXPECT_TRUE(third.close());
+  EXPECT_EQ(testing::to_hex(sink.text), "BC 31 BA 32 B3 0B");
+}
+
+TEST(Handles, WriteAfterCloseAddsNothing) {
+  StringSink tape;
+  Encoder encoder(tape);
+  EXPECT_TRUE(encoder.close());
+  EXPECT_FALSE(encoder.write("a"));
+  EXPECT_TRUE(encoder.close());
+  EXPECT_EQ(testing::to_hex(tape.text), "0B");
+
+  StringSink listed;
+  Lister lister(listed, 8, 0);
+  EXPECT_TRUE(lister.write(std::string(1, '\0')));
+  EXPECT_TRUE(lister.close());
+  EXPECT_FALSE(lister.write(std::string(1, '\0')));
+  EXPECT_EQ(listed.text, ".");
+
+  StringSink text;
+  Decoder decoder(text);
+  EXPECT_TRUE(decoder.close());
+  EXPECT_FALSE(decoder.write("\x31"));
+  EXPECT_EQ(text.text, "");
+}
+
+TEST(Version, MatchesTheMacros) {
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%d.%d.%d", TAPEWISE_VERSION_MAJOR,
+                TAPEWISE_VERSION_MINOR, TAPEWISE_VERSION_PATCH);
+  EXPECT_STREQ(version(), expected);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// The listing, on every kernel, and its run-at-a-time loop against the
+// plain loop.
 #include "listing/lister.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "converter.h"
 #include "test_support.h"
 
 namespace tapewise {
@@ -14,6 +17,7 @@ namespace {
 
 using testing::convert;
 using testing::from_hex;
+using testing::listing;
 
 std::string repeat(const std::string& piece, int times) {
   std::string out;
@@ -26,15 +30,15 @@ struct ListCase {
   std::string tape;
   int perline;
   int gap;
-  std::string listing;
+  std::string listed;
   friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ListTest : public ::testing::TestWithParam<ListCase> {};
+using ListTest = testing::KernelTest<ListCase>;
 
 TEST_P(ListTest, Listing) {
-  const ListCase& c = GetParam();
-  EXPECT_EQ(convert<Lister>(c.tape, c.perline, c.gap), c.listing);
+  const ListCase& c = test_case();
+  EXPECT_EQ(convert(listing(kernel(), c.perline, c.gap), c.tape), c.listed);
 }
 
 const std::string kWord = from_hex("81 82 83");  // 010203
@@ -42,7 +46,7 @@ const std::string kBlank(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Tapes, ListTest,
-    ::testing::Values(
+    testing::on_every_kernel(::testing::Values(
         ListCase{"Empty", "", 8, 1, ""},
         // A full line holds 8 * perline + 1 dots, or perline + 1 words.
         ListCase{"SeventyBlanks", std::string(70, '\0'), 8, 1,
@@ -67,34 +71,70 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"HugePerline", std::string(300, '\0'), 1 << 28, 1, std::string(300, '.')},
         ListCase{"LargestPerline", repeat(kWord, 100) + kBlank, INT_MAX, 0,
                  repeat("010203  ", 100) + "\n."},
-        ListCase{"DigitsAndTextFramesAreDots", "A1\x7F", 8, 1, "..."}),
-    [](const auto& test) { return test.param.name; });
+        ListCase{"DigitsAndTextFramesAreDots", "A1\x7F", 8, 1, "..."})),
+    testing::CaseOnKernelName());
 
-TEST(Lister, LargeGapIsWrittenInFull) {
-  const std::string listing = convert<Lister>(kBlank + kWord, 8, 1'000'000);
-  ASSERT_EQ(listing.size(), 1 + 1'000'001 + 8);
-  EXPECT_EQ(listing.front(), '.');
-  EXPECT_EQ(listing.find_first_not_of('\n', 1), 1'000'002U);
-  EXPECT_EQ(listing.substr(1'000'002), "010203  ");
+class Lister : public testing::EveryKernel {};
+
+TEST_P(Lister, LargeGapIsWrittenInFull) {
+  const std::string listed = convert(listing(kernel(), 8, 1'000'000), kBlank + kWord);
+  ASSERT_EQ(listed.size(), 1 + 1'000'001 + 8);
+  EXPECT_EQ(listed.front(), '.');
+  EXPECT_EQ(listed.find_first_not_of('\n', 1), 1'000'002U);
+  EXPECT_EQ(listed.substr(1'000'002), "010203  ");
 }
 
 // A reader that goes away stops even a run of two billion line feeds at
 // once, and nothing is handed to the Sink after it failed.
-TEST(Lister, StopsAtFirstFailedWrite) {
-  testing::FailingSink sink(1 << 20);
-  Lister lister(sink, 0, INT_MAX);
-  const std::string tape = kBlank + kBlank;
-  EXPECT_FALSE(lister.write(testing::as_bytes(tape)));
+TEST_P(Lister, StopsAtFirstFailedWrite) {
+  testing::CappedSink sink(1 << 20);
+  Converter lister(sink, listing(kernel(), 0, INT_MAX));
+  EXPECT_FALSE(lister.write(testing::as_bytes(kBlank + kBlank)));
   EXPECT_FALSE(lister.close());
-  EXPECT_TRUE(sink.failed);
-  EXPECT_EQ(sink.calls_after_failure, 0);
-  EXPECT_LE(sink.taken, 1U << 20);
+  EXPECT_TRUE(sink.failed());
+  EXPECT_EQ(sink.calls_after_failure(), 0);
+  EXPECT_LE(sink.text().size(), 1U << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Lister, ::testing::ValuesIn(testing::kernels()),
+                         testing::KernelName());
+
+// The plain loop where its output meets the end of the buffer: a line end
+// long enough to bring a word to the buffer's last byte, or across it, and
+// a line of dots longer than the buffer, so that a dot lands on a full one.
+TEST(ListPlain, AtTheEndOfTheBuffer) {
+  static_assert(Output::kBufferSize == 65536);
+  const std::string dot(1, '.');
+  struct Case {
+    const char* name;
+    std::string tape;
+    int perline;
+    int gap;
+    std::string listed;
+  };
+  const Case cases[] = {
+      // 1 dot and 65527 line feeds: the word's 8 bytes fill the buffer.
+      {"WordEndsTheBuffer", kBlank + kWord + kBlank, 8, 65526,
+       dot + std::string(65527, '\n') + "010203  " + std::string(65527, '\n') + dot},
+      // 1 dot and 65532 line feeds: 3 of the word's bytes fit, 5 do not.
+      {"WordCrossesTheEnd", kBlank + kWord, 8, 65531, dot + std::string(65532, '\n') + "010203  "},
+      // The last word on a line, and the line end after it, across the end.
+      // 1 dot, 65524 line feeds and a word: 3 of the last word's 6 digits
+      // fit, and its line end follows in the next buffer.
+      {"LastWordCrossesTheEnd", kBlank + kWord + kWord, 1, 65523,
+       dot + std::string(65524, '\n') + "010203  010203" + std::string(65524, '\n')},
+      {"DotOnAFullBuffer", std::string(70'000, '\0'), 10'000, 1, std::string(70'000, '.')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_TRUE(convert(tapewise::Listing(list_plain, c.perline, c.gap), c.tape) == c.listed)
+        << c.name;
+  }
 }
 
 // The run-at-a-time loop must list exactly as the plain loop does, for
 // every line limit and line end it takes, wherever the runs and the words
 // fall across its blocks of 64 frames and across the pieces of input.
-TEST(Lister, FastLoopMatchesPlainLoop) {
+TEST(ListRuns, MatchesPlainLoop) {
   std::vector<std::string> tapes = {testing::all_bytes() + testing::all_bytes(),
                                     std::string(200, '\0') + repeat(kWord, 100) + "\x81\x82",
                                     repeat(kWord + kBlank, 50) + repeat("\xC1" + kWord, 30)};
@@ -111,11 +151,9 @@ TEST(Lister, FastLoopMatchesPlainLoop) {
   for (const int perline : {-3, 0, 1, 2, 8, 9, 100}) {
     for (const int gap : {-1, 0, 1, 30}) {
       for (const std::string& tape : tapes) {
-        StringSink plain_sink;
-        Lister plain(plain_sink, perline, gap);
-        plain.write_plain(testing::as_bytes(tape));
+        const std::string plain = convert(tapewise::Listing(list_plain, perline, gap), tape);
         const std::size_t cut = tape.size() / 3;
-        ASSERT_EQ(testing::convert_split<Lister>(tape, {cut}, perline, gap), plain_sink.text)
+        ASSERT_EQ(convert(tapewise::Listing(list_runs, perline, gap), tape, {cut}), plain)
             << "perline " << perline << ", gap " << gap << ": " << testing::to_hex(tape);
       }
     }

@@ -1,5 +1,9 @@
 // The program as a user runs it: arguments, standard input and output,
-// standard error and the exit status.
+// standard error and the exit status, with each kernel this processor runs
+// chosen through TAPEWISE_KERNEL.
+//
+// TAPEWISE_TEST_EMULATOR, when set, is a command (and its arguments, split
+// at spaces) that runs the program, such as "qemu-x86_64 -cpu Nehalem".
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,24 +13,31 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
-#include "listing/lister.h"
 #include "test_support.h"
 
 namespace tapewise {
 namespace {
 
 using testing::convert;
+using testing::decoding;
+using testing::encoding;
 using testing::from_hex;
+using testing::listing;
 
-struct Run {
+// What the plain loops make of an input in memory: what every kernel must
+// make of it through the program.
+const Kernel& plain() { return *supported_kernels().back(); }
+
+struct Start {
+  const char* kernel = nullptr;  // TAPEWISE_KERNEL, when set
   std::vector<std::string> args;
   std::string input;
   std::size_t piece = 0;              // > 0: input arrives in pieces of this size
@@ -38,6 +49,9 @@ struct Run {
   std::size_t read_limit = 0;  // > 0: standard output is closed after this many bytes
   bool ignore_sigpipe = false;
   bool nonblocking = false;  // both pipes are left non-blocking
+  // The input starts this late, and the output is read from this late.
+  std::chrono::milliseconds input_delay{0};
+  std::chrono::milliseconds output_delay{0};
 };
 
 struct Outcome {
@@ -71,7 +85,7 @@ void read_all(int out_fd, int err_fd, std::string& out, std::string& err, std::s
   }
 }
 
-Outcome run(const Run& run) {
+Outcome run(const Start& run) {
   (void)signal(SIGPIPE, SIG_IGN);  // the test itself must survive a child that stops reading
   Outcome outcome;
   int in[2] = {-1, -1};
@@ -87,9 +101,27 @@ Outcome run(const Run& run) {
     out[0] = -1;
   }
 
-  std::vector<char*> argv = {const_cast<char*>(TAPEWISE_BINARY)};
-  for (const std::string& arg : run.args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<std::string> words;
+  if (const char* emulator = std::getenv("TAPEWISE_TEST_EMULATOR"); emulator != nullptr) {
+    std::istringstream split(emulator);
+    for (std::string word; split >> word;) words.push_back(word);
+  }
+  words.emplace_back(TAPEWISE_BINARY);
+  words.insert(words.end(), run.args.begin(), run.args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
+  // The environment is made before the fork: the child only calls what is
+  // safe between fork and exec.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).starts_with("TAPEWISE_KERNEL=")) continue;
+    variables.emplace_back(*variable);
+  }
+  if (run.kernel != nullptr) variables.push_back(std::string("TAPEWISE_KERNEL=") + run.kernel);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   const pid_t pid = fork();
   if (pid == 0) {
@@ -105,7 +137,7 @@ Outcome run(const Run& run) {
       fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK);
       fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     }
-    execv(argv[0], argv.data());
+    execvpe(argv[0], argv.data(), envp.data());
     _exit(127);
   }
   if (feed) close(in[0]);
@@ -114,6 +146,7 @@ Outcome run(const Run& run) {
 
   std::thread writer([&] {
     if (!feed) return;
+    std::this_thread::sleep_for(run.input_delay);
     std::string_view rest = run.input;
     while (!rest.empty()) {
       const std::size_t n = run.piece > 0 ? std::min(run.piece, rest.size()) : rest.size();
@@ -125,6 +158,7 @@ Outcome run(const Run& run) {
     }
     close(in[1]);
   });
+  std::this_thread::sleep_for(run.output_delay);
   read_all(out[0], err[0], outcome.out, outcome.err, run.read_limit);
   writer.join();
 
@@ -143,11 +177,11 @@ struct ProgramCase {
   friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
+using ProgramTest = testing::KernelTest<ProgramCase>;
 
 TEST_P(ProgramTest, WritesExactlyThisAndSucceeds) {
-  const ProgramCase& c = GetParam();
-  const Outcome outcome = run({.args = c.args, .input = c.input});
+  const ProgramCase& c = test_case();
+  const Outcome outcome = run({.kernel = kernel().name.data(), .args = c.args, .input = c.input});
   EXPECT_EQ(outcome.out, c.output);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
@@ -167,7 +201,7 @@ std::vector<std::string> thousands_of_arguments() {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ProgramTest,
-    ::testing::Values(
+    testing::on_every_kernel(::testing::Values(
         ProgramCase{"ListingByDefault",
                     {},
                     std::string(70, '\0'),
@@ -199,8 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "010203  \n.\n010203  "},
         ProgramCase{"MostNegativePerline", {" -2147483648", "0"}, std::string(2, '\0'), ".\n.\n"},
         ProgramCase{"EmptyArguments", {"", ""}, std::string(1, '\0') + kWord, ".\n010203\n"},
-        ProgramCase{"ThousandsOfArguments", thousands_of_arguments(), kHiTape, "Hi\n@"}),
-    [](const auto& test) { return test.param.name; });
+        ProgramCase{"ThousandsOfArguments", thousands_of_arguments(), kHiTape, "Hi\n@"})),
+    testing::CaseOnKernelName());
 
 std::string error_line(const char* what, int error) {
   return std::string("tapewise: ") + what + " error: " + std::strerror(error) + "\n";
@@ -279,24 +313,65 @@ TEST(ProgramErrors, ReaderGoneEndsQuietly) {
   EXPECT_EQ(outcome.signal, SIGPIPE);
 }
 
+class ProgramStreams : public testing::EveryKernel {
+ protected:
+  Start with_kernel(Start run) const {
+    run.kernel = kernel().name.data();
+    return run;
+  }
+};
+
 // Megabytes through the program, arriving whole or in short reads, give
-// exactly what the converters give in memory.
-TEST(ProgramStreams, LargeAndTrickledInputs) {
+// exactly what the plain loops give in memory.
+TEST_P(ProgramStreams, LargeAndTrickledInputs) {
   std::mt19937 random(12345);
   std::string bytes(3 << 20, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
-  const std::string tape = convert<Encoder>(bytes);
+  const std::string tape = convert(encoding(plain()), bytes);
 
-  EXPECT_EQ(run({.args = {"-f"}, .input = bytes}).out, tape);
-  EXPECT_EQ(run({.args = {"-a"}, .input = tape}).out, convert<Decoder>(tape));
-  EXPECT_EQ(run({.input = bytes}).out, convert<Lister>(bytes, 8, 1));
-  EXPECT_EQ(run({.args = {"3", "2"}, .input = bytes}).out, convert<Lister>(bytes, 3, 2));
+  EXPECT_EQ(run(with_kernel({.args = {"-f"}, .input = bytes})).out, tape);
+  EXPECT_EQ(run(with_kernel({.args = {"-a"}, .input = tape})).out,
+            convert(decoding(plain()), tape));
+  EXPECT_EQ(run(with_kernel({.input = bytes})).out, convert(listing(plain(), 8, 1), bytes));
+  EXPECT_EQ(run(with_kernel({.args = {"3", "2"}, .input = bytes})).out,
+            convert(listing(plain(), 3, 2), bytes));
 
   const std::string small = bytes.substr(0, 4000);
-  EXPECT_EQ(run({.args = {"-f"}, .input = small, .piece = 7}).out, convert<Encoder>(small));
-  EXPECT_EQ(run({.args = {"-a"}, .input = small, .piece = 5}).out, convert<Decoder>(small));
-  EXPECT_EQ(run({.args = {"1", "0"}, .input = small, .piece = 2}).out,
-            convert<Lister>(small, 1, 0));
+  EXPECT_EQ(run(with_kernel({.args = {"-f"}, .input = small, .piece = 7})).out,
+            convert(encoding(plain()), small));
+  EXPECT_EQ(run(with_kernel({.args = {"-a"}, .input = small, .piece = 5})).out,
+            convert(decoding(plain()), small));
+  EXPECT_EQ(run(with_kernel({.args = {"1", "0"}, .input = small, .piece = 2})).out,
+            convert(listing(plain(), 1, 0), small));
+}
+
+// Descriptors left non-blocking: the input is not there yet when the
+// program first reads, and the output pipe fills before anyone reads it.
+// The program waits for both rather than failing.
+TEST_P(ProgramStreams, NonBlockingPipesAreWaitedOn) {
+  const std::string text(1 << 20, 'a');
+  const Outcome outcome = run(with_kernel({.args = {"-f"},
+                                           .input = text,
+                                           .nonblocking = true,
+                                           .input_delay = std::chrono::milliseconds(100),
+                                           .output_delay = std::chrono::milliseconds(200)}));
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_TRUE(outcome.out == std::string(1 << 20, '\x31') + "\x0B") << outcome.out.size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ProgramStreams, ::testing::ValuesIn(testing::kernels()),
+                         testing::KernelName());
+
+// A name that no kernel has, or that this processor cannot run, leaves the
+// choice to the program, without a word.
+TEST(ProgramKernel, UnknownNameIsPassedOver) {
+  for (const char* name : {"", "no-such-kernel", "avx512", "PLAIN"}) {
+    const Outcome outcome = run({.kernel = name, .args = {"-a"}, .input = kHiTape});
+    EXPECT_EQ(outcome.out, "Hi\n@") << name;
+    EXPECT_EQ(outcome.err, "") << name;
+    EXPECT_EQ(outcome.status, 0) << name;
+  }
 }
 
 }  // namespace

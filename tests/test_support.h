@@ -1,16 +1,21 @@
-// Helpers shared by the tests: byte strings written as hex, and running a
-// converter over an input fed whole or in pieces.
+// Helpers shared by the tests: byte strings written as hex, the code table
+// written out, and suites run once for each kernel this processor runs.
+// Feeding converters is in support/feeding.h, which the fuzzers share.
 #ifndef TAPEWISE_TESTS_TEST_SUPPORT_H
 #define TAPEWISE_TESTS_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
+#include <array>
 #include <cstddef>
-#include <span>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
-#include "output.h"
+#include "feeding.h"
+#include "kernel.h"
 
 namespace tapewise::testing {
 
@@ -55,10 +60,6 @@ inline std::string printable(std::string_view text) {
   return shown;
 }
 
-inline std::span<const unsigned char> as_bytes(std::string_view text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
 // Every byte value once, in order.
 inline std::string all_bytes() {
   std::string bytes;
@@ -66,51 +67,82 @@ inline std::string all_bytes() {
   return bytes;
 }
 
-// Feeds input to a fresh converter in pieces that end at the given
-// positions, closes it, and returns what it wrote.
-template <class Converter, class... Args>
-std::string convert_split(std::string_view input, const std::vector<std::size_t>& cuts,
-                          Args... args) {
-  StringSink sink;
-  Converter converter(sink, args...);
-  std::size_t start = 0;
-  for (const std::size_t cut : cuts) {
-    converter.write(as_bytes(input.substr(start, cut - start)));
-    start = cut;
-  }
-  converter.write(as_bytes(input.substr(start)));
-  converter.close();
-  return sink.text;
+// Each code of the tape with its frame and its character in each case, as
+// the FIO-DEC table has them; 0 where the code has none. Written out here,
+// apart from the program's own tables, so that a wrong entry there shows.
+struct CodeRow {
+  unsigned code;
+  unsigned char frame;
+  char lower;
+  char upper;
+};
+// clang-format off
+inline constexpr std::array<CodeRow, 64> kCodeTable = {{
+    {000, 0x80, ' ', ' '},   {001, 0x01, '1', '"'},   {002, 0x02, '2', '\''},  {003, 0x83, '3', '{'},
+    {004, 0x04, '4', '}'},   {005, 0x85, '5', '|'},   {006, 0x86, '6', '&'},   {007, 0x07, '7', '<'},
+    {010, 0x08, '8', '>'},   {011, 0x89, '9', '!'},   {012, 0x8A, 0, 0},       {013, 0x0B, '@', '@'},
+    {014, 0x8C, 0, 0},       {015, 0x0D, 0, 0},       {016, 0x0E, 0, 0},       {017, 0x8F, 0, 0},
+    {020, 0x10, '0', ':'},   {021, 0x91, '/', '?'},   {022, 0x92, 's', 'S'},   {023, 0x13, 't', 'T'},
+    {024, 0x94, 'u', 'U'},   {025, 0x15, 'v', 'V'},   {026, 0x16, 'w', 'W'},   {027, 0x97, 'x', 'X'},
+    {030, 0x98, 'y', 'Y'},   {031, 0x19, 'z', 'Z'},   {032, 0x1A, 0, 0},       {033, 0x9B, ',', '='},
+    {034, 0x1C, 0, 0},       {035, 0x9D, 0, 0},       {036, 0x9E, '\t', '\t'}, {037, 0x1F, 0, 0},
+    {040, 0x20, ';', '_'},   {041, 0xA1, 'j', 'J'},   {042, 0xA2, 'k', 'K'},   {043, 0x23, 'l', 'L'},
+    {044, 0xA4, 'm', 'M'},   {045, 0x25, 'n', 'N'},   {046, 0x26, 'o', 'O'},   {047, 0xA7, 'p', 'P'},
+    {050, 0xA8, 'q', 'Q'},   {051, 0x29, 'r', 'R'},   {052, 0x2A, 0, 0},       {053, 0xAB, 0, 0},
+    {054, 0x2C, '-', '+'},   {055, 0xAD, ')', ']'},   {056, 0xAE, '~', '%'},   {057, 0x2F, '(', '['},
+    {060, 0xB0, 0, 0},       {061, 0x31, 'a', 'A'},   {062, 0x32, 'b', 'B'},   {063, 0xB3, 'c', 'C'},
+    {064, 0x34, 'd', 'D'},   {065, 0xB5, 'e', 'E'},   {066, 0xB6, 'f', 'F'},   {067, 0x37, 'g', 'G'},
+    {070, 0x38, 'h', 'H'},   {071, 0xB9, 'i', 'I'},   {072, 0xBA, 0, 0},       {073, 0x3B, '.', '#'},
+    {074, 0xBC, 0, 0},       {075, 0x3D, '\b', '\b'}, {076, 0x3E, 0, 0},       {077, 0xBF, 0, 0},
+}};
+// clang-format on
+
+// The kernels this processor runs, each suite's first parameter.
+inline std::vector<const Kernel*> kernels() {
+  const std::span<const Kernel* const> supported = supported_kernels();
+  return {supported.begin(), supported.end()};
 }
 
-template <class Converter, class... Args>
-std::string convert(std::string_view input, Args... args) {
-  return convert_split<Converter>(input, {}, args...);
+// Kernels are shown by name in the reports.
+}  // namespace tapewise::testing
+namespace tapewise {
+inline void PrintTo(const Kernel* kernel, std::ostream* os) { *os << kernel->name; }
+}  // namespace tapewise
+namespace tapewise::testing {
+
+// A suite of named cases, run on every kernel: "HelloWorld_avx2". Each case
+// has a name, by which it is shown.
+template <class Case>
+requires requires(const Case& c) { std::string(c.name); }
+class KernelTest : public ::testing::TestWithParam<std::tuple<const Kernel*, Case>> {
+ protected:
+  const Kernel& kernel() const { return *std::get<0>(this->GetParam()); }
+  const Case& test_case() const { return std::get<1>(this->GetParam()); }
+};
+
+template <class Generator>
+auto on_every_kernel(Generator cases) {
+  return ::testing::Combine(::testing::ValuesIn(kernels()), cases);
 }
 
-// A Sink that takes limit bytes, then fails; it counts the calls it gets
-// after failing, which should be none.
-class FailingSink final : public Sink {
- public:
-  explicit FailingSink(std::size_t limit) : limit_(limit) {}
-  bool put(std::span<const unsigned char> bytes) override {
-    if (failed) {
-      ++calls_after_failure;
-      return false;
-    }
-    if (taken + bytes.size() > limit_) {
-      failed = true;
-      return false;
-    }
-    taken += bytes.size();
-    return true;
+struct CaseOnKernelName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    return std::string(std::get<1>(info.param).name) + "_" +
+           std::string(std::get<0>(info.param)->name);
   }
-  std::size_t taken = 0;
-  bool failed = false;
-  int calls_after_failure = 0;
+};
 
- private:
-  std::size_t limit_;
+// A suite run once on every kernel, named after it.
+class EveryKernel : public ::testing::TestWithParam<const Kernel*> {
+ protected:
+  const Kernel& kernel() const { return *GetParam(); }
+};
+
+struct KernelName {
+  std::string operator()(const ::testing::TestParamInfo<const Kernel*>& info) const {
+    return std::string(info.param->name);
+  }
 };
 
 }  // namespace tapewise::testing

@@ -31,12 +31,15 @@
 // input in one piece. Output is buffered, and everything that write() or
 // close() made has been handed to the Sink by the time it returns. Both
 // return false once the Sink has failed; the converter then drops all
-// further output. StringSink collects the bytes in a std::string; write a
-// Sink of your own to send them anywhere else.
+// further output. close() may be called again and changes nothing; a
+// write() after close() adds nothing and returns false.
+//
+// StringSink collects the bytes in a std::string; derive from Sink to send
+// them anywhere else.
 //
 //   tapewise::StringSink sink;
 //   tapewise::Lister lister(sink, 4, 0);  // perline 4, gap 0
-//   for (std::span<const unsigned char> piece : pieces) lister.write(piece);
+//   for (const std::string& piece : pieces) lister.write(piece);
 //   lister.close();
 //   use(sink.text);
 //
@@ -46,38 +49,142 @@
 // perline of 0 or less puts every word and every dot on a line of its own;
 // a negative gap counts as 0.
 //
-// Nothing here is thread-safe by itself, but converters share no state:
-// separate converters may run on separate threads.
+// Converters can be moved but not copied; a converter that has been moved
+// from may only be destroyed or assigned to, and its write() and close()
+// return false. Nothing here is thread-safe by itself, but converters share
+// no state: separate converters may run on separate threads.
 //
-// The headers below sit beside this one once installed. In the source tree
-// they live in src/, which the build puts on the include path.
+// This header needs C++17 or later.
 #ifndef TAPEWISE_TAPEWISE_H
 #define TAPEWISE_TAPEWISE_H
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
-#include "listing/lister.h"
-#include "output.h"
+#include "tapewise/version.h"
+
+// What a shared build of the library exports.
+#if defined(__GNUC__)
+#define TAPEWISE_API __attribute__((visibility("default")))
+#else
+#define TAPEWISE_API
+#endif
 
 namespace tapewise {
+
+// The program's listing defaults: eight words to a line (nine fit, as the
+// line ends after the first word past the limit), one blank line between
+// lines.
+inline constexpr int kPerlineDefault = 8;
+inline constexpr int kGapDefault = 1;
+
+// The library's version, as "major.minor.patch".
+TAPEWISE_API const char* version() noexcept;
+
+// Where converted bytes go. put() takes all size bytes or reports failure
+// by returning false; after the first failure a converter calls it no more.
+class TAPEWISE_API Sink {
+ public:
+  virtual ~Sink();
+  virtual bool put(const unsigned char* bytes, std::size_t size) = 0;
+};
+
+// A Sink that keeps everything in a string.
+class TAPEWISE_API StringSink final : public Sink {
+ public:
+  bool put(const unsigned char* bytes, std::size_t size) override;
+  std::string text;
+};
+
+// Text to tape (tapewise -f): "Hi, you\n" -> BC 38 BA B9 9B 80 98 26 94 BF 0B.
+// close() punches the closing frame, once however often it is called.
+class TAPEWISE_API Encoder {
+ public:
+  explicit Encoder(Sink& sink);
+  Encoder(Encoder&& other) noexcept;
+  Encoder& operator=(Encoder&& other) noexcept;
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
+  ~Encoder();
+
+  bool write(const unsigned char* bytes, std::size_t size);
+  bool write(std::string_view piece) {
+    return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  bool close();
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
+
+// Tape to text (tapewise -a): BC 38 BA B9 9B 80 98 26 94 BF 0B -> "Hi, you\n@".
+// The end of the tape adds nothing; close() only reports the Sink's state.
+class TAPEWISE_API Decoder {
+ public:
+  explicit Decoder(Sink& sink);
+  Decoder(Decoder&& other) noexcept;
+  Decoder& operator=(Decoder&& other) noexcept;
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+  ~Decoder();
+
+  bool write(const unsigned char* bytes, std::size_t size);
+  bool write(std::string_view piece) {
+    return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  bool close();
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
+
+// The listing of a binary tape (tapewise perline gap). With perline 2 and
+// gap 0, four words, two blank frames and one more word list as
+//
+//   "010203  000000  777777\n"
+//   "000000  \n"
+//   "..\n"
+//   "010203  "
+//
+// Nothing is added at the end of the tape: the separator after the last
+// word stays, and a word still short of its third frame is not shown.
+class TAPEWISE_API Lister {
+ public:
+  explicit Lister(Sink& sink, int perline = kPerlineDefault, int gap = kGapDefault);
+  Lister(Lister&& other) noexcept;
+  Lister& operator=(Lister&& other) noexcept;
+  Lister(const Lister&) = delete;
+  Lister& operator=(const Lister&) = delete;
+  ~Lister();
+
+  bool write(const unsigned char* bytes, std::size_t size);
+  bool write(std::string_view piece) {
+    return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  bool close();
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
 
 // The FIO-DEC tape the program punches for the text (tapewise -f), closing
 // frame included: encode("") is the single byte 0x0B. Bytes that have no
 // code are dropped.
-std::string encode(std::string_view text);
+TAPEWISE_API std::string encode(std::string_view text);
 
 // The text the program reads from the tape (tapewise -a). Nothing is added
 // at the end; a tape made by encode() comes back as its text, less the
 // characters without a code, followed by "@" for the closing frame.
-std::string decode(std::string_view tape);
+TAPEWISE_API std::string decode(std::string_view tape);
 
 // The listing the program prints for the tape (tapewise perline gap).
-// Nothing is added at the end: the separator after the last word stays, and
-// a word short of its third frame is not shown.
-std::string list(std::string_view tape, int perline = kPerlineDefault, int gap = kGapDefault);
+TAPEWISE_API std::string list(std::string_view tape, int perline = kPerlineDefault,
+                              int gap = kGapDefault);
 
 }  // namespace tapewise
 

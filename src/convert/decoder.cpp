@@ -32,18 +32,4 @@ unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, un
   return out;
 }
 
-Decoder::Decoder(Sink& sink) : out_(sink) {
-  const DecodeLoop vector = vector_decode_loop();
-  loop_ = vector != nullptr ? vector : decode_plain;
-}
-
-// tapewise -a < tape > text
-bool Decoder::write(std::span<const unsigned char> tape) {
-  out_.transform(1, tape,
-                 [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
-  return out_.flush();
-}
-
-bool Decoder::close() { return out_.flush(); }
-
 }  // namespace tapewise

@@ -8,10 +8,11 @@
 #ifndef TAPEWISE_CONVERT_DECODER_H
 #define TAPEWISE_CONVERT_DECODER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "../output.h"
+#include "output.h"
 #include "tapecode.h"
 
 namespace tapewise {
@@ -39,32 +40,32 @@ constexpr DecodeStep decode_step(Case state, unsigned char frame) {
 
 // A loop that decodes a piece of tape: its characters go from out on, the
 // case is carried from piece to piece in state, and the end of the text is
-// returned. It may store up to Output::kOverhang bytes past that end.
+// returned. It may store past that end, within the room Output::transform
+// gives it and as many bytes more as its kernel's over_store says.
 using DecodeLoop = unsigned char* (*)(std::span<const unsigned char> tape, Case& state,
                                       unsigned char* out);
 
 // One table lookup per frame, the table being decode_step for every case
-// and frame. The loop for short pieces, and the one the vector loop must
+// and frame. The loop for short pieces, and the one every faster loop must
 // match.
 unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+// It stores a character for every frame, kept or not.
+inline constexpr std::size_t kDecodePlainOverStore = 1;
 
-// The vector loop, when this build and this processor have one; else null.
-DecodeLoop vector_decode_loop();
+// The decoder's state between pieces: the case, and the loop that carries it.
+struct Decoding {
+  explicit Decoding(DecodeLoop decode) : loop(decode) {}
 
-class Decoder {
- public:
-  explicit Decoder(Sink& sink);
+  DecodeLoop loop;
+  Case state = Case::kLower;
 
-  // Decodes a piece of the tape; everything it makes reaches the Sink before
-  // write returns. False once the Sink has failed.
-  bool write(std::span<const unsigned char> tape);
-  // The end of the tape adds nothing; close only reports the Sink's state.
-  bool close();
-
- private:
-  Output out_;
-  DecodeLoop loop_;
-  Case state_ = Case::kLower;
+  // tapewise -a < tape > text
+  void write(std::span<const unsigned char> tape, Output& out) {
+    out.transform(1, tape,
+                  [this](auto piece, unsigned char* to) { return loop(piece, state, to); });
+  }
+  // The end of the tape adds nothing.
+  static void close(Output& /*out*/) {}
 };
 
 }  // namespace tapewise

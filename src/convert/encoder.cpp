@@ -4,8 +4,6 @@ namespace tapewise {
 
 namespace {
 
-constexpr std::size_t kMaxFramesPerByte = 2;
-
 // encode_step for every case state and byte, worked out by the compiler.
 constexpr auto kEncodeTable = [] {
   std::array<std::array<EncodeStep, 256>, 2> table{};
@@ -31,24 +29,6 @@ unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, un
     state = step.next;
   }
   return out;
-}
-
-Encoder::Encoder(Sink& sink) : out_(sink) {
-  const EncodeLoop vector = vector_encode_loop();
-  loop_ = vector != nullptr ? vector : encode_plain;
-}
-
-// tapewise -f < text > tape
-bool Encoder::write(std::span<const unsigned char> text) {
-  out_.transform(kMaxFramesPerByte, text,
-                 [this](auto piece, unsigned char* out) { return loop_(piece, state_, out); });
-  return out_.flush();
-}
-
-bool Encoder::close() {
-  if (!closed_) out_.put(kClosingFrame);
-  closed_ = true;
-  return out_.flush();
 }
 
 }  // namespace tapewise

@@ -8,10 +8,11 @@
 #define TAPEWISE_CONVERT_ENCODER_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "../output.h"
+#include "output.h"
 #include "tapecode.h"
 
 namespace tapewise {
@@ -55,32 +56,34 @@ constexpr EncodeStep encode_step(Case state, unsigned char byte) {
 
 // A loop that encodes a piece of text: its frames go from out on, the case
 // is carried from piece to piece in state, and the end of the frames is
-// returned. It may store up to Output::kOverhang bytes past that end.
+// returned. It may store past that end, within the room Output::transform
+// gives it and as many bytes more as its kernel's over_store says.
 using EncodeLoop = unsigned char* (*)(std::span<const unsigned char> text, Case& state,
                                       unsigned char* out);
 
 // One table lookup per byte, the table being encode_step for every case and
-// byte. The loop for short pieces, and the one the vector loop must match.
+// byte. The loop for short pieces, and the one every faster loop must match.
 unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out);
+// It stores both frames of a step every time.
+inline constexpr std::size_t kEncodePlainOverStore = 2;
 
-// The vector loop, when this build and this processor have one; else null.
-EncodeLoop vector_encode_loop();
+// The most frames one byte can become: a shift and its own.
+inline constexpr std::size_t kMostFramesPerByte = 2;
 
-class Encoder {
- public:
-  explicit Encoder(Sink& sink);
+// The encoder's state between pieces: the case, and the loop that carries it.
+struct Encoding {
+  explicit Encoding(EncodeLoop encode) : loop(encode) {}
 
-  // Encodes a piece of the text; everything it makes reaches the Sink before
-  // write returns. False once the Sink has failed.
-  bool write(std::span<const unsigned char> text);
-  // Ends the tape with the closing frame, once however often it is called.
-  bool close();
+  EncodeLoop loop;
+  Case state = Case::kLower;
 
- private:
-  Output out_;
-  EncodeLoop loop_;
-  Case state_ = Case::kLower;
-  bool closed_ = false;
+  // tapewise -f < text > tape
+  void write(std::span<const unsigned char> text, Output& out) {
+    out.transform(kMostFramesPerByte, text,
+                  [this](auto piece, unsigned char* to) { return loop(piece, state, to); });
+  }
+  // Every tape ends with the closing frame, whatever the case.
+  static void close(Output& out) { out.put(kClosingFrame); }
 };
 
 }  // namespace tapewise

@@ -1,4 +1,4 @@
-#include "lister.h"
+#include "listing/lister.h"
 
 #include <algorithm>
 #include <array>
@@ -49,7 +49,6 @@ constexpr std::size_t kLineEndStore = 32;
 // The most one frame can add: a line end before it, a word, and another
 // line end after it.
 constexpr std::size_t kMostPerFrame = 2 * kLineEndStore + kWordWidth;
-static_assert(kLineEndStore <= Output::kOverhang);
 
 // The two digits of each frame as the two bytes of a word in memory, and
 // the separator after a word's six digits.
@@ -68,7 +67,8 @@ constexpr std::uint64_t kSeparator = std::uint64_t{' '} << 48 | std::uint64_t{' 
 
 // Frames are looked at in blocks of 64, one bit each in a word.
 constexpr std::size_t kBlock = 64;
-static_assert(kBlock <= Output::kOverhang, "a run of dots is stored a block at a time");
+static_assert(kListRunsOverStore >= std::max(kBlock, kLineEndStore) - 1,
+              "a run of dots is stored a block at a time, a line end 32 line feeds at a time");
 
 // The bits below bit n; all of them when n is 64.
 std::uint64_t below(int n) { return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1; }
@@ -104,66 +104,54 @@ Masks masks_of_block(const unsigned char* frames) {
 Masks masks_of_block(const unsigned char* frames) { return masks_of(frames, kBlock); }
 #endif
 
-}  // namespace
+using Line = ListState::Line;
 
-Lister::Lister(Sink& sink, int perline, int gap)
-    : out_(sink),
-      word_limit_(perline),
-      dot_limit_(kDotsPerWord * perline),
-      gap_(gap),
-      line_end_(gap < 0 ? 1 : static_cast<std::uint64_t>(gap) + 1) {}
+// One line feed, then gap more.
+void newlin(Output& out, const ListState& state) { out.fill('\n', state.line_end); }
 
-// One line feed, then gap more; a negative gap counts as 0.
-void Lister::newlin(int gap) { out_.fill('\n', gap < 0 ? 1 : static_cast<std::uint64_t>(gap) + 1); }
-
-void Lister::end_line() {
-  newlin(gap_);
-  line_ = Line::kEmpty;
-  column_ = 0;
+void end_line(Output& out, ListState& state) {
+  newlin(out, state);
+  state.line = Line::kEmpty;
+  state.column = 0;
 }
 
-bool Lister::write_plain(std::span<const unsigned char> tape) {
+}  // namespace
+
+void list_plain(ListState& state, std::span<const unsigned char> tape, Output& out) {
   for (const unsigned char frame : tape) {
-    if (!out_.ok()) break;
+    if (!out.ok()) break;
     switch (kFrameClass[frame]) {
       case Frame::kDot:
-        if (line_ == Line::kWords) end_line();
-        line_ = Line::kDots;
-        out_.put('.');
-        if (++column_ > dot_limit_) end_line();
+        if (state.line == Line::kWords) end_line(out, state);
+        state.line = Line::kDots;
+        out.put('.');
+        if (++state.column > state.dot_limit) end_line(out, state);
         break;
       case Frame::kBinary:
-        if (line_ == Line::kDots) end_line();
-        line_ = Line::kWords;
+        if (state.line == Line::kDots) end_line(out, state);
+        state.line = Line::kWords;
         // Each frame adds two digits to the word as it will be shown.
-        std::memcpy(&word_[2 * frames_], kOctalPair[frame].data(), 2);
-        if (++frames_ < kWordFrames) break;
-        frames_ = 0;
-        if (++column_ > word_limit_) {
-          out_.put(std::string_view(word_.data(), kWordDigits));
-          end_line();
+        std::memcpy(&state.word[2 * state.frames], kOctalPair[frame].data(), 2);
+        if (++state.frames < kWordFrames) break;
+        state.frames = 0;
+        if (++state.column > state.word_limit) {
+          out.put(std::string_view(state.word.data(), kWordDigits));
+          end_line(out, state);
         } else {
-          out_.put(std::string_view(word_.data(), word_.size()));
+          out.put(std::string_view(state.word.data(), state.word.size()));
         }
         break;
       case Frame::kSkipped: break;
     }
   }
-  return out_.flush();
 }
 
-// tapewise [perline [gap]] < tape > listing
-bool Lister::write(std::span<const unsigned char> tape) {
-  if (line_end_ > kLineEndStore || !kLittleEndian) return write_plain(tape);
-  out_.transform(kMostPerFrame, tape,
-                 [this](auto piece, unsigned char* out) { return list(piece, out); });
-  return out_.flush();
-}
+namespace {
 
-// The listing's state while the fast loop runs, copied out of the Lister
-// and back, so that the compiler keeps it in registers: it cannot tell that
-// a store through a byte pointer leaves the Lister's own members alone.
-struct Lister::Listing {
+// The listing's state while the fast loop runs, copied out of the
+// ListState and back, so that the compiler keeps it in registers: it cannot
+// tell that a store through a byte pointer leaves the state alone.
+struct Runs {
   unsigned char* out;
   std::int64_t word_limit;
   std::int64_t dot_limit;
@@ -242,16 +230,17 @@ struct Lister::Listing {
 // tape of mixed frames this meets one hard guess per run, where a frame at a
 // time met one for nearly every frame.
 // NOLINTNEXTLINE(readability-non-const-parameter): the listing writes through out
-unsigned char* Lister::list(std::span<const unsigned char> tape, unsigned char* out) {
-  Listing listing{.out = out,
-                  .word_limit = word_limit_,
-                  .dot_limit = dot_limit_,
-                  .line_end = line_end_,
-                  .line = line_,
-                  .column = column_,
-                  .frames = frames_,
-                  .word = 0};
-  std::memcpy(&listing.word, word_.data(), sizeof listing.word);
+unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape,
+                           unsigned char* out) {
+  Runs runs{.out = out,
+            .word_limit = state.word_limit,
+            .dot_limit = state.dot_limit,
+            .line_end = state.line_end,
+            .line = state.line,
+            .column = state.column,
+            .frames = state.frames,
+            .word = 0};
+  std::memcpy(&runs.word, state.word.data(), sizeof runs.word);
   for (std::size_t at = 0; at < tape.size(); at += kBlock) {
     const std::size_t size = std::min(kBlock, tape.size() - at);
     const unsigned char* const block = tape.data() + at;
@@ -260,21 +249,31 @@ unsigned char* Lister::list(std::span<const unsigned char> tape, unsigned char* 
       std::uint64_t run = 0;
       if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
         run = todo & below(std::countr_zero(masks.binary & todo));
-        listing.dots(std::popcount(run));
+        runs.dots(std::popcount(run));
       } else {
         run = todo & below(std::countr_zero(masks.dots & todo));
-        listing.binary(block, run);
+        runs.binary(block, run);
       }
       todo &= ~run;
     }
   }
-  line_ = listing.line;
-  column_ = listing.column;
-  frames_ = listing.frames;
-  std::memcpy(word_.data(), &listing.word, sizeof listing.word);
-  return listing.out;
+  state.line = runs.line;
+  state.column = runs.column;
+  state.frames = runs.frames;
+  std::memcpy(state.word.data(), &runs.word, sizeof runs.word);
+  return runs.out;
 }
 
-bool Lister::close() { return out_.flush(); }
+}  // namespace
+
+// tapewise [perline [gap]] < tape > listing
+void list_runs(ListState& state, std::span<const unsigned char> tape, Output& out) {
+  if (state.line_end > kLineEndStore || !kLittleEndian) {
+    list_plain(state, tape, out);
+    return;
+  }
+  out.transform(kMostPerFrame, tape,
+                [&state](auto piece, unsigned char* to) { return list_blocks(state, piece, to); });
+}
 
 }  // namespace tapewise

@@ -20,51 +20,69 @@
 #define TAPEWISE_LISTING_LISTER_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "../output.h"
+#include "output.h"
 
 namespace tapewise {
 
-inline constexpr int kPerlineDefault = 8;
-inline constexpr int kGapDefault = 1;
+// The line feeds that end a line: one, then gap more; a negative gap
+// counts as 0.
+constexpr std::uint64_t line_feeds(int gap) {
+  return gap < 0 ? 1 : static_cast<std::uint64_t>(gap) + 1;
+}
 
-class Lister {
- public:
-  explicit Lister(Sink& sink, int perline = kPerlineDefault, int gap = kGapDefault);
-
-  // Lists a piece of the tape; everything it makes reaches the Sink before
-  // write returns. False once the Sink has failed.
-  bool write(std::span<const unsigned char> tape);
-  // The same, one frame and one put at a time: the plain loop, which takes
-  // any gap. write runs it when the line ends are too long for its own.
-  bool write_plain(std::span<const unsigned char> tape);
-  // The end of the tape adds nothing; close only reports the Sink's state.
-  bool close();
-
- private:
+// Everything the listing carries from frame to frame and piece to piece.
+struct ListState {
   enum class Line : std::uint8_t { kEmpty, kDots, kWords };
 
-  void newlin(int gap);
-  void end_line();
-  struct Listing;
-  unsigned char* list(std::span<const unsigned char> tape, unsigned char* out);
+  ListState(int perline, int gap)
+      : word_limit(perline), dot_limit(std::int64_t{8} * perline), line_end(line_feeds(gap)) {}
 
-  Output out_;
   // Limits in 64 bits: 8 * perline must not overflow, and a column count
   // that passes a limit near the top of the int range must not either.
-  std::int64_t word_limit_;
-  std::int64_t dot_limit_;
-  int gap_;
-  std::uint64_t line_end_;  // line feeds at each line end: gap + 1, at least 1
-  Line line_ = Line::kEmpty;
-  std::int64_t column_ = 0;  // dots or words on the current line
+  std::int64_t word_limit;
+  std::int64_t dot_limit;
+  std::uint64_t line_end;  // line feeds at each line end
+  Line line = Line::kEmpty;
+  std::int64_t column = 0;  // dots or words on the current line
   // The word being read, as its six octal digits and the separator that
   // follows it on a line. Its frames need not be adjacent: dots may end the
   // line between them, and the word goes on after.
-  std::array<char, 8> word_ = {'0', '0', '0', '0', '0', '0', ' ', ' '};
-  std::size_t frames_ = 0;  // frames of word_ read so far, 0 to 2
+  std::array<char, 8> word = {'0', '0', '0', '0', '0', '0', ' ', ' '};
+  std::size_t frames = 0;  // frames of word read so far, 0 to 2
+};
+
+// A loop that lists a piece of tape into out.
+using ListLoop = void (*)(ListState& state, std::span<const unsigned char> tape, Output& out);
+
+// One frame and one put at a time; it takes any gap. The loop every faster
+// loop must match.
+void list_plain(ListState& state, std::span<const unsigned char> tape, Output& out);
+// It stores only what it writes.
+inline constexpr std::size_t kListPlainOverStore = 0;
+
+// A run of dots or of binary frames at a time, on blocks of 64 frames. It
+// hands line ends longer than it stores at once, and big-endian machines,
+// to list_plain.
+void list_runs(ListState& state, std::span<const unsigned char> tape, Output& out);
+// A run of dots is stored as a whole block of them, and a line end as 32
+// line feeds, of which at least one is kept.
+inline constexpr std::size_t kListRunsOverStore = 63;
+
+// The listing's state between pieces, and the loop that carries it.
+struct Listing {
+  Listing(ListLoop list, int perline, int gap) : loop(list), state(perline, gap) {}
+
+  ListLoop loop;
+  ListState state;
+
+  // tapewise [perline [gap]] < tape > listing
+  void write(std::span<const unsigned char> tape, Output& out) { loop(state, tape, out); }
+  // The end of the tape adds nothing.
+  static void close(Output& /*out*/) {}
 };
 
 }  // namespace tapewise

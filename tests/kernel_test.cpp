@@ -1,7 +1,10 @@
-// The vector loops must write exactly what the plain loops write, byte for
-// byte and with the same case carried out, for every byte value, from
-// either case, wherever the bytes fall in a 64-byte block and wherever a
-// piece ends.
+// Every kernel's loops for text and tape must write exactly what the plain
+// loops write, byte for byte and with the same case carried out, for every
+// byte value, from either case, wherever the bytes fall in a 64-byte block
+// and wherever a piece ends; and they store nothing past the room they are
+// given and their over_store.
+#include "kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,7 +14,6 @@
 
 #include "convert/decoder.h"
 #include "convert/encoder.h"
-#include "output.h"
 #include "test_support.h"
 
 namespace tapewise {
@@ -25,11 +27,13 @@ struct Run {
   Case state;
 };
 
-// Runs a loop over the input from the given case, into a buffer with the
-// room the Output gives it.
+// Runs a loop over the input from the given case, into a buffer with just
+// the room the Output gives it for most_per_byte and the kernel's
+// over_store; under AddressSanitizer a store past it is a finding.
 template <class Loop>
-Run run(Loop loop, const std::string& input, Case state) {
-  std::vector<unsigned char> buffer(2 * input.size() + Output::kOverhang);
+Run run(Loop loop, const std::string& input, Case state, std::size_t most_per_byte,
+        std::size_t over_store) {
+  std::vector<unsigned char> buffer(most_per_byte * input.size() + over_store);
   const unsigned char* end = loop(as_bytes(input), state, buffer.data());
   return {std::string(reinterpret_cast<const char*>(buffer.data()),
                       static_cast<std::size_t>(end - buffer.data())),
@@ -67,25 +71,41 @@ std::vector<std::string> inputs() {
   return all;
 }
 
+class Loops : public testing::EveryKernel {};
+
 template <class Loop>
-void expect_same_as_plain(Loop vector, Loop plain) {
-  if (vector == nullptr) GTEST_SKIP() << "no vector loop on this machine";
+void expect_same_as_plain(Loop loop, Loop plain, std::size_t most_per_byte,
+                          std::size_t over_store) {
   for (const std::string& input : inputs()) {
     for (const Case state : {Case::kLower, Case::kUpper}) {
-      const auto want = run(plain, input, state);
-      const auto got = run(vector, input, state);
+      const auto want = run(plain, input, state, most_per_byte, 0);
+      const auto got = run(loop, input, state, most_per_byte, over_store);
       ASSERT_EQ(testing::to_hex(got.out), testing::to_hex(want.out)) << printable(input);
       ASSERT_EQ(got.state, want.state) << printable(input);
     }
   }
 }
 
-TEST(Vector, EncoderMatchesPlainLoop) {
-  expect_same_as_plain(vector_encode_loop(), EncodeLoop{encode_plain});
+TEST_P(Loops, EncoderMatchesPlainLoop) {
+  expect_same_as_plain(kernel().encode, EncodeLoop{encode_plain}, kMostFramesPerByte,
+                       kernel().over_store);
 }
 
-TEST(Vector, DecoderMatchesPlainLoop) {
-  expect_same_as_plain(vector_decode_loop(), DecodeLoop{decode_plain});
+TEST_P(Loops, DecoderMatchesPlainLoop) {
+  expect_same_as_plain(kernel().decode, DecodeLoop{decode_plain}, 1, kernel().over_store);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Loops, ::testing::ValuesIn(testing::kernels()),
+                         testing::KernelName());
+
+// The plain loops are a kernel on every processor, the last one.
+TEST(Kernels, PlainIsAlwaysSupported) {
+  const std::span<const Kernel* const> supported = supported_kernels();
+  ASSERT_FALSE(supported.empty());
+  EXPECT_EQ(supported.back()->name, "plain");
+  EXPECT_EQ(supported.back()->encode, EncodeLoop{encode_plain});
+  EXPECT_EQ(supported.back()->decode, DecodeLoop{decode_plain});
+  EXPECT_EQ(supported.back()->list, ListLoop{list_plain});
 }
 
 }  // namespace

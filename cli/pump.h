@@ -1,13 +1,13 @@
 // Moving bytes between file descriptors and a converter.
-#ifndef TAPEWISE_STREAM_H
-#define TAPEWISE_STREAM_H
+#ifndef TAPEWISE_CLI_PUMP_H
+#define TAPEWISE_CLI_PUMP_H
 
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <span>
 
-#include "output.h"
+#include "tapewise/tapewise.h"
 
 namespace tapewise {
 
@@ -18,7 +18,7 @@ inline constexpr std::size_t kReadSize = std::size_t{64} * 1024;
 class FdSink final : public Sink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
-  bool put(std::span<const unsigned char> bytes) override;
+  bool put(const unsigned char* bytes, std::size_t size) override;
   int error() const { return error_; }
 
  private:
@@ -45,8 +45,7 @@ int pump(int in_fd, Converter& converter, const FdSink& sink) {
       return 1;
     }
     if (n == 0) break;
-    if (!converter.write(
-            std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(n)))) {
+    if (!converter.write(buffer.data(), static_cast<std::size_t>(n))) {
       report_error("write", sink.error());
       return 1;
     }
@@ -60,4 +59,4 @@ int pump(int in_fd, Converter& converter, const FdSink& sink) {
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_STREAM_H
+#endif  // TAPEWISE_CLI_PUMP_H

@@ -8,19 +8,31 @@
 // expand), with one more shuffle for every eight bytes. Whatever is left
 // over at the end of a piece, less than 64 bytes, goes through the plain
 // loop, which carries the case on.
-#include "decoder.h"
-#include "encoder.h"
+#include "convert/avx2.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if TAPEWISE_HAVE_AVX2
 
 #include <immintrin.h>
 
 #include <array>
 #include <cstdint>
 
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+
+// What the loops below are compiled for. avx2_runs_here must ask for every
+// one of these, and for what they imply.
 #define TAPEWISE_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
 namespace tapewise {
+
+bool avx2_runs_here() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx") &&
+         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("sse4.1") &&
+         __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("popcnt");
+}
 
 namespace {
 
@@ -43,18 +55,20 @@ constexpr auto kGather = [] {
 
 // Writes the bytes of x whose bit is set in keep, in order, and returns
 // the end; stores up to 8 bytes past it.
+static_assert(kAvx2OverStore >= 8);
 TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsigned char* out) {
   for (int lane = 0; lane < 2; ++lane) {
     const __m128i half = lane == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8 & 0xFF;
-    const __m128i gather = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kGather<0>[low]))),
-        reinterpret_cast<const double*>(&kGather<8>[high])));
+    const __m128i gather = _mm_set_epi64x(static_cast<long long>(kGather<8>[high]),
+                                          static_cast<long long>(kGather<0>[low]));
     const __m128i packed = _mm_shuffle_epi8(half, gather);
+    // Eight bytes each, at any alignment: _mm_storel_epi64 stores through
+    // an unaligned type.
     _mm_storel_epi64(reinterpret_cast<__m128i*>(out), packed);
     out += __builtin_popcount(low);
-    _mm_storeh_pd(reinterpret_cast<double*>(out), _mm_castsi128_pd(packed));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_unpackhi_epi64(packed, packed));
     out += __builtin_popcount(high);
     keep >>= 16;
   }
@@ -82,7 +96,8 @@ constexpr auto kExpand = [] {
 }();
 
 // Writes the 16 bytes of frames, each after its byte of shifts where its
-// bit is set in shifted, and returns the end; stores up to 8 bytes past it.
+// bit is set in shifted, and returns the end: two 16-byte stores, each
+// followed by at least 8 bytes, so it stores up to 8 bytes past it.
 TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::uint32_t shifted,
                                            unsigned char* out) {
   const __m128i low = _mm_unpacklo_epi64(frames, shifts);
@@ -188,6 +203,8 @@ static_assert((kCharacters[0][kLowerShift & kCodeMask] & 0x7F) == 0 &&
                   (kCharacters[1][kUpperShift & kCodeMask] & 0x7F) == 0,
               "shift frames have no character of their own");
 
+}  // namespace
+
 // tapewise -a < tape > text
 TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
                                          unsigned char* out) {
@@ -230,6 +247,8 @@ TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Ca
   return decode_plain(tape.subspan(at), state, out);
 }
 
+namespace {
+
 // The encoder's table, for the bytes below 0x80 (no byte from 0x80 up has a
 // code): the byte's frame, with bit 6, which no frame has, set when the
 // byte is an upper-case character; 0 when the byte has no code.
@@ -263,6 +282,8 @@ static_assert([] {
   }
   return true;
 }());
+
+}  // namespace
 
 // tapewise -f < text > tape
 TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
@@ -323,20 +344,6 @@ TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Ca
   return encode_plain(text.subspan(at), state, out);
 }
 
-}  // namespace
-
-EncodeLoop vector_encode_loop() { return __builtin_cpu_supports("avx2") ? encode_avx2 : nullptr; }
-DecodeLoop vector_decode_loop() { return __builtin_cpu_supports("avx2") ? decode_avx2 : nullptr; }
-
 }  // namespace tapewise
 
-#else
-
-namespace tapewise {
-
-EncodeLoop vector_encode_loop() { return nullptr; }
-DecodeLoop vector_decode_loop() { return nullptr; }
-
-}  // namespace tapewise
-
-#endif
+#endif  // TAPEWISE_HAVE_AVX2

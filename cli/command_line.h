@@ -2,7 +2,7 @@
 #ifndef TAPEWISE_COMMAND_LINE_H
 #define TAPEWISE_COMMAND_LINE_H
 
-#include "listing/lister.h"
+#include "tapewise/tapewise.h"
 
 namespace tapewise {
 

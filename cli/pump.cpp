@@ -1,4 +1,4 @@
-#include "stream.h"
+#include "pump.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -22,7 +22,8 @@ bool wait_for(int fd, short events) {
 
 }  // namespace
 
-bool FdSink::put(std::span<const unsigned char> bytes) {
+bool FdSink::put(const unsigned char* data, std::size_t size) {
+  std::span<const unsigned char> bytes(data, size);
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n > 0) {

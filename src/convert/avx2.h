@@ -1,0 +1,35 @@
+// The encoder's and the decoder's loops with AVX2, on x86-64 builds by g++
+// or clang, which compile them for AVX2 whatever the rest of the build is
+// for. They may run only where avx2_runs_here() says so.
+#ifndef TAPEWISE_CONVERT_AVX2_H
+#define TAPEWISE_CONVERT_AVX2_H
+
+#include <cstddef>
+#include <span>
+
+#include "convert/tapecode.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAPEWISE_HAVE_AVX2 1
+#else
+#define TAPEWISE_HAVE_AVX2 0
+#endif
+
+namespace tapewise {
+
+#if TAPEWISE_HAVE_AVX2
+// Whether this processor, and the system, run every instruction the loops
+// are compiled for.
+bool avx2_runs_here();
+
+unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state, unsigned char* out);
+unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+
+// Both store 8 bytes at a time where they squeeze bytes out, and 16 bytes
+// for every 8 or more where they put shift frames in.
+inline constexpr std::size_t kAvx2OverStore = 8;
+#endif
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_CONVERT_AVX2_H

@@ -1,0 +1,88 @@
+#include "kernel.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+#include "convert/avx2.h"
+
+namespace tapewise {
+
+namespace {
+
+bool always() { return true; }
+
+struct Entry {
+  Kernel kernel;
+  bool (*runs_here)();
+};
+
+// Best first.
+constexpr std::array kKernels = {
+#if TAPEWISE_HAVE_AVX2
+    // AVX2 for text and tape; the listing's run loop is plain C++.
+    Entry{{.name = "avx2",
+           .encode = encode_avx2,
+           .decode = decode_avx2,
+           .list = list_runs,
+           .over_store = std::max(kAvx2OverStore, kListRunsOverStore)},
+          avx2_runs_here},
+#endif
+    // For any processor: the plain loops for text and tape, the listing a
+    // run at a time.
+    Entry{{.name = "portable",
+           .encode = encode_plain,
+           .decode = decode_plain,
+           .list = list_runs,
+           .over_store =
+               std::max({kEncodePlainOverStore, kDecodePlainOverStore, kListRunsOverStore})},
+          always},
+    // A byte at a time everywhere: the loops all the others must match.
+    Entry{{.name = "plain",
+           .encode = encode_plain,
+           .decode = decode_plain,
+           .list = list_plain,
+           .over_store =
+               std::max({kEncodePlainOverStore, kDecodePlainOverStore, kListPlainOverStore})},
+          always},
+};
+
+static_assert(std::all_of(kKernels.begin(), kKernels.end(),
+                          [](const Entry& entry) {
+                            return entry.kernel.over_store <= Output::kOverhang;
+                          }),
+              "every kernel's stores past its output fit the Output's overhang");
+static_assert(kKernels.back().kernel.name == "plain");
+
+}  // namespace
+
+std::span<const Kernel* const> supported_kernels() {
+  static const std::vector<const Kernel*> supported = [] {
+    std::vector<const Kernel*> kernels;
+    for (const Entry& entry : kKernels) {
+      if (entry.runs_here()) kernels.push_back(&entry.kernel);
+    }
+    return kernels;
+  }();
+  return supported;
+}
+
+const Kernel& chosen_kernel() {
+  static const Kernel& chosen = []() -> const Kernel& {
+    const std::span<const Kernel* const> supported = supported_kernels();
+    // A name that is unknown here, or that this processor cannot run, is
+    // passed over without a word: the program's standard error is kept for
+    // read and write errors.
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, under the static's guard
+    if (const char* name = std::getenv("TAPEWISE_KERNEL"); name != nullptr) {
+      for (const Kernel* kernel : supported) {
+        if (kernel->name == name) return *kernel;
+      }
+    }
+    return *supported.front();
+  }();
+  return chosen;
+}
+
+}  // namespace tapewise

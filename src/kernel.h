@@ -1,0 +1,38 @@
+// The loops that do the converters' work, one set for each instruction set
+// they are written for. Every converter takes its loops from the kernel
+// picked when it is made; the plain loops are the ones every other kernel
+// must match byte for byte.
+//
+//   TAPEWISE_KERNEL=plain tapewise -a < tape > text   # the plain loops only
+#ifndef TAPEWISE_KERNEL_H
+#define TAPEWISE_KERNEL_H
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "listing/lister.h"
+
+namespace tapewise {
+
+struct Kernel {
+  std::string_view name;
+  EncodeLoop encode;
+  DecodeLoop decode;
+  ListLoop list;
+  // The most bytes any of its loops stores past the end of what it wrote.
+  std::size_t over_store;
+};
+
+// The kernels this processor runs, best first; the last is "plain".
+std::span<const Kernel* const> supported_kernels();
+
+// The kernel that TAPEWISE_KERNEL names, when this processor runs it; else
+// the best one. Picked once, when first asked for.
+const Kernel& chosen_kernel();
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_KERNEL_H
