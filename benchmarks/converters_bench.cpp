@@ -16,8 +16,8 @@ constexpr std::size_t kChunkSize = 64U << 10;  // as the program reads
 
 class CountingSink final : public tapewise::Sink {
  public:
-  bool put(std::span<const unsigned char> bytes) override {
-    count += bytes.size();
+  bool put(const unsigned char* /*bytes*/, std::size_t size) override {
+    count += size;
     return true;
   }
   std::size_t count = 0;
@@ -49,7 +49,7 @@ void run(benchmark::State& state, const std::string& input, Args... args) {
     CountingSink sink;
     Converter converter(sink, args...);
     for (std::size_t at = 0; at < input.size(); at += kChunkSize) {
-      converter.write({data + at, std::min(kChunkSize, input.size() - at)});
+      converter.write(data + at, std::min(kChunkSize, input.size() - at));
     }
     converter.close();
     benchmark::DoNotOptimize(sink.count);

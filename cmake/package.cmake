@@ -24,8 +24,9 @@ to text (tapewise -a), and a binary tape to a listing of octal 18-bit words
 and dots (tapewise). It reads standard input and writes standard output in
 constant memory, and reports read and write errors.
 
-The package also holds the C++20 static library that does the same jobs,
-its headers, a CMake package (tapewise::tapewise) and a pkg-config file.")
+The package also holds the static library that does the same jobs (its
+headers need C++17), a CMake package (tapewise::tapewise) and a
+pkg-config file.")
 
 # For deb_finish.cmake: the files to gzip and the programs to strip,
 # relative to the prefix, and the strip that goes with the compiler.

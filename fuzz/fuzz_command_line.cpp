@@ -14,10 +14,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "convert/decoder.h"
-#include "convert/encoder.h"
 #include "fuzz_support.h"
-#include "listing/lister.h"
+#include "kernel.h"
 
 namespace tapewise::fuzz {
 namespace {
@@ -81,24 +79,27 @@ void check(FuzzedDataProvider& data) {
   FUZZ_CHECK(options.perline == expected.perline);
   FUZZ_CHECK(options.gap == expected.gap);
 
+  // The converter the program would make, on the kernel it would pick.
   const std::vector<std::size_t> pieces = cuts.in(input.size());
+  const Kernel& kernel = chosen_kernel();
   switch (options.mode()) {
     case Mode::kEncode: {
       const std::string tape = reference_encode(input);
-      check_capped<Encoder>(input, {}, tape, kCap);
-      check_capped<Encoder>(input, pieces, tape, kCap);
+      check_capped(Encoding(kernel.encode), input, {}, tape, kCap);
+      check_capped(Encoding(kernel.encode), input, pieces, tape, kCap);
       break;
     }
     case Mode::kDecode: {
       const std::string text = reference_decode(input);
-      check_capped<Decoder>(input, {}, text, kCap);
-      check_capped<Decoder>(input, pieces, text, kCap);
+      check_capped(Decoding(kernel.decode), input, {}, text, kCap);
+      check_capped(Decoding(kernel.decode), input, pieces, text, kCap);
       break;
     }
     case Mode::kListing: {
       const std::string listing = reference_listing(input, options.perline, options.gap, kCap);
-      check_capped<Lister>(input, {}, listing, kCap, options.perline, options.gap);
-      check_capped<Lister>(input, pieces, listing, kCap, options.perline, options.gap);
+      const Listing job(kernel.list, options.perline, options.gap);
+      check_capped(job, input, {}, listing, kCap);
+      check_capped(job, input, pieces, listing, kCap);
       if (listing.size() <= kCap) check_listing_form(listing, options.perline, options.gap);
       break;
     }

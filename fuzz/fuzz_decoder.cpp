@@ -7,8 +7,8 @@
 #include <string>
 
 #include "convert/decoder.h"
-#include "convert/encoder.h"
 #include "fuzz_support.h"
+#include "kernel.h"
 
 namespace tapewise::fuzz {
 namespace {
@@ -19,17 +19,19 @@ void check(FuzzedDataProvider& data) {
   const std::uint32_t cap = drawn.cap;
   const std::string& tape = drawn.input;
 
-  // Whatever the Decoder does inside, it writes what decode_step gives a
-  // frame at a time, however the tape arrives.
-  const std::string text = convert_at_cuts<Decoder>(tape, cuts);
-  FUZZ_CHECK(text == reference_decode(tape));
+  // Whatever a kernel does inside, it writes what decode_step gives a frame
+  // at a time, however the tape arrives.
+  const std::string text = reference_decode(tape);
+  for (const Kernel* kernel : supported_kernels()) {
+    const Decoding decoding(kernel->decode);
+    FUZZ_CHECK(convert_at_cuts(decoding, tape, cuts) == text);
+    check_capped(decoding, tape, cuts.in(tape.size()), text, cap % (text.size() + 2));
+  }
 
   // Only characters that have a code come out, so the text survives being
   // punched and read again, with "@" for the closing frame.
   for (const char c : text) FUZZ_CHECK(has_code(static_cast<unsigned char>(c)));
-  FUZZ_CHECK(convert<Decoder>(convert<Encoder>(text, {}), {}) == text + "@");
-
-  check_capped<Decoder>(tape, cuts.in(tape.size()), text, cap % (text.size() + 2));
+  FUZZ_CHECK(reference_decode(reference_encode(text)) == text + "@");
 }
 
 }  // namespace

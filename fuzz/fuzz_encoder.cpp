@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/decoder.h"
 #include "convert/encoder.h"
 #include "convert/tapecode.h"
 #include "fuzz_support.h"
+#include "kernel.h"
 
 namespace tapewise::fuzz {
 namespace {
@@ -20,10 +20,14 @@ void check(FuzzedDataProvider& data) {
   const std::uint32_t cap = drawn.cap;
   const std::string& text = drawn.input;
 
-  // Whatever the Encoder does inside, it punches what encode_step gives a
-  // byte at a time, however the text arrives.
-  const std::string tape = convert_at_cuts<Encoder>(text, cuts);
-  FUZZ_CHECK(tape == reference_encode(text));
+  // Whatever a kernel does inside, it punches what encode_step gives a byte
+  // at a time, however the text arrives.
+  const std::string tape = reference_encode(text);
+  for (const Kernel* kernel : supported_kernels()) {
+    const Encoding encoding(kernel->encode);
+    FUZZ_CHECK(convert_at_cuts(encoding, text, cuts) == tape);
+    check_capped(encoding, text, cuts.in(text.size()), tape, cap % (tape.size() + 2));
+  }
 
   // Every frame has odd parity and bit 6 clear, and the closing frame ends
   // the tape.
@@ -35,9 +39,7 @@ void check(FuzzedDataProvider& data) {
   for (const char c : text) {
     if (has_code(static_cast<unsigned char>(c))) kept += c;
   }
-  FUZZ_CHECK(convert<Decoder>(tape, {}) == kept + "@");
-
-  check_capped<Encoder>(text, cuts.in(text.size()), tape, cap % (tape.size() + 2));
+  FUZZ_CHECK(reference_decode(tape) == kept + "@");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "kernel.h"
 #include "listing/lister.h"
 
 namespace tapewise::fuzz {
@@ -50,14 +51,13 @@ void check(FuzzedDataProvider& data) {
   const int gap =
       drawn_gap < 0 ? drawn_gap : static_cast<int>(std::min<std::uint64_t>(drawn_gap, most_gap));
 
-  // The Lister against the plain listing, fed whole and in pieces.
-  const std::string listing = convert_at_cuts<Lister>(tape, cuts, perline, gap);
-  FUZZ_CHECK(listing == reference_listing(tape, perline, gap, kNoLimit));
-  // The library's own plain loop, which the fast one must match.
-  StringSink plain_sink;
-  Lister plain(plain_sink, perline, gap);
-  plain.write_plain(as_bytes(tape));
-  FUZZ_CHECK(plain.close() && plain_sink.text == listing);
+  // Every kernel's loop, and the library's own plain loop, against the
+  // plain listing here, fed whole and in pieces.
+  const std::string listing = reference_listing(tape, perline, gap, kNoLimit);
+  FUZZ_CHECK(convert(Listing(list_plain, perline, gap), tape) == listing);
+  for (const Kernel* kernel : supported_kernels()) {
+    FUZZ_CHECK(convert_at_cuts(Listing(kernel->list, perline, gap), tape, cuts) == listing);
+  }
 
   // Well formed, one dot for every frame without bit 7, and one word for
   // every three frames with bit 7 and without bit 6.
@@ -74,9 +74,11 @@ void check(FuzzedDataProvider& data) {
 
   // The gap as drawn, however large, against a Sink that gives up: the run
   // stops there and says so.
-  check_capped<Lister>(tape, cuts.in(tape.size()),
-                       reference_listing(tape, perline, drawn_gap, sink_limit), sink_limit, perline,
-                       drawn_gap);
+  const std::string capped = reference_listing(tape, perline, drawn_gap, sink_limit);
+  for (const Kernel* kernel : supported_kernels()) {
+    check_capped(Listing(kernel->list, perline, drawn_gap), tape, cuts.in(tape.size()), capped,
+                 sink_limit);
+  }
 }
 
 }  // namespace

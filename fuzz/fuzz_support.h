@@ -1,10 +1,12 @@
 // What the fuzz targets share: a check that stops the run, plain references
-// for the three converters, cutting an input at places drawn from the fuzz
-// data, and a Sink that gives up after a cap.
+// for the three converters, and cutting an input at places drawn from the
+// fuzz data. Feeding converters and the capped Sink come from the tests'
+// support/feeding.h.
 //
 // The references are written the slow, obvious way on purpose. The
-// converters may take any shortcut they like; the fuzzers hold them to
-// what these loops give, frame by frame.
+// converters may take any shortcut they like, on any kernel; the fuzzers
+// hold every kernel this processor runs to what these loops give, frame by
+// frame.
 #ifndef TAPEWISE_FUZZ_FUZZ_SUPPORT_H
 #define TAPEWISE_FUZZ_FUZZ_SUPPORT_H
 
@@ -24,7 +26,8 @@
 #include "convert/decoder.h"
 #include "convert/encoder.h"
 #include "convert/tapecode.h"
-#include "output.h"
+#include "feeding.h"
+#include "kernel.h"
 
 namespace tapewise::fuzz {
 
@@ -39,9 +42,8 @@ namespace tapewise::fuzz {
 #define FUZZ_CHECK(condition) \
   ((condition) ? static_cast<void>(0) : ::tapewise::fuzz::fail(#condition, __FILE__, __LINE__))
 
-inline std::span<const unsigned char> as_bytes(std::string_view text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
+using testing::CappedSink;
+using testing::every_position;
 
 // Whether the encoder punches a byte, read off the tables plainly: the line
 // feed goes out as the carriage-return frame, and any other byte needs a
@@ -176,37 +178,22 @@ struct Drawn {
   std::string input;
 };
 
-inline std::vector<std::size_t> every_position(std::size_t size) {
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 1; i < size; ++i) cuts.push_back(i);
-  return cuts;
-}
-
 // Feeds the input in pieces ending at the cuts, then closes. True when every
 // call succeeded; once one has failed, every later one must fail too.
 template <class Converter>
 bool feed(Converter& converter, std::string_view input, const std::vector<std::size_t>& cuts) {
-  bool ok = true;
-  const auto step = [&](bool result) {
-    FUZZ_CHECK(ok || !result);
-    ok = result;
-  };
-  std::size_t start = 0;
-  for (const std::size_t cut : cuts) {
-    step(converter.write(as_bytes(input.substr(start, cut - start))));
-    start = cut;
-  }
-  step(converter.write(as_bytes(input.substr(start))));
-  step(converter.close());
-  return ok;
+  const testing::Fed fed = testing::feed(converter, input, cuts);
+  FUZZ_CHECK(!fed.recovered);
+  return fed.ok;
 }
 
-// Runs a fresh converter into memory; a StringSink never fails, so neither
-// may the run.
-template <class Converter, class... Args>
-std::string convert(std::string_view input, const std::vector<std::size_t>& cuts, Args... args) {
+// Runs a fresh converter for the job into memory; a StringSink never fails,
+// so neither may the run.
+template <class Job>
+std::string convert(const Job& job, std::string_view input,
+                    const std::vector<std::size_t>& cuts = {}) {
   StringSink sink;
-  Converter converter(sink, args...);
+  Converter<Job> converter(sink, job);
   FUZZ_CHECK(feed(converter, input, cuts));
   return sink.text;
 }
@@ -215,56 +202,29 @@ std::string convert(std::string_view input, const std::vector<std::size_t>& cuts
 // size the drawn cuts do the job alone.
 inline constexpr std::size_t kMostForEveryCut = 4096;
 
-// The converter's output for the input fed whole, checked to be the same
-// when the input is cut where the fuzz data says and, while it is short, at
-// every position.
-template <class Converter, class... Args>
-std::string convert_at_cuts(std::string_view input, const Cuts& cuts, Args... args) {
-  std::string whole = convert<Converter>(input, {}, args...);
-  FUZZ_CHECK(convert<Converter>(input, cuts.in(input.size()), args...) == whole);
+// The job's output for the input fed whole, checked to be the same when the
+// input is cut where the fuzz data says and, while it is short, at every
+// position.
+template <class Job>
+std::string convert_at_cuts(const Job& job, std::string_view input, const Cuts& cuts) {
+  std::string whole = convert(job, input);
+  FUZZ_CHECK(convert(job, input, cuts.in(input.size())) == whole);
   if (input.size() <= kMostForEveryCut) {
-    FUZZ_CHECK(convert<Converter>(input, every_position(input.size()), args...) == whole);
+    FUZZ_CHECK(convert(job, input, every_position(input.size())) == whole);
   }
   return whole;
 }
-
-// Takes whole pieces until one would pass the cap, then fails for good, as
-// a full disk or a reader that went away would.
-class CappedSink final : public Sink {
- public:
-  explicit CappedSink(std::size_t cap) : cap_(cap) {}
-  bool put(std::span<const unsigned char> bytes) override {
-    if (failed_) {
-      ++calls_after_failure_;
-      return false;
-    }
-    if (text_.size() + bytes.size() > cap_) {
-      failed_ = true;
-      return false;
-    }
-    text_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return true;
-  }
-  const std::string& text() const { return text_; }
-  int calls_after_failure() const { return calls_after_failure_; }
-
- private:
-  std::size_t cap_;
-  std::string text_;
-  bool failed_ = false;
-  int calls_after_failure_ = 0;
-};
 
 // A run into a Sink capped at cap bytes, against the expected output (which
 // may be cut off a little past the cap). Output that fits must arrive whole
 // and the run succeed; output that does not must make the run fail, what
 // did arrive must be the start of it, and the Sink must not be called again.
 // No output is ever lost without the run saying so.
-template <class Converter, class... Args>
-void check_capped(std::string_view input, const std::vector<std::size_t>& cuts,
-                  std::string_view expected, std::size_t cap, Args... args) {
+template <class Job>
+void check_capped(const Job& job, std::string_view input, const std::vector<std::size_t>& cuts,
+                  std::string_view expected, std::size_t cap) {
   CappedSink sink(cap);
-  Converter converter(sink, args...);
+  Converter<Job> converter(sink, job);
   const bool ok = feed(converter, input, cuts);
   if (expected.size() <= cap) {
     FUZZ_CHECK(ok);

@@ -41,7 +41,6 @@ constexpr auto kOctalPair = [] {
 constexpr std::uint32_t kWordFrames = 3;
 constexpr std::size_t kWordDigits = 6;
 constexpr std::size_t kWordWidth = 8;  // the digits and the separator
-constexpr std::int64_t kDotsPerWord = 8;
 
 // The fast loop writes a line end as one store of this many line feeds, of
 // which it keeps gap + 1; longer line ends go through the plain loop.

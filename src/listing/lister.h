@@ -28,6 +28,9 @@
 
 namespace tapewise {
 
+// A line of dots may be eight times as long as a line of words.
+inline constexpr std::int64_t kDotsPerWord = 8;
+
 // The line feeds that end a line: one, then gap more; a negative gap
 // counts as 0.
 constexpr std::uint64_t line_feeds(int gap) {
@@ -39,7 +42,7 @@ struct ListState {
   enum class Line : std::uint8_t { kEmpty, kDots, kWords };
 
   ListState(int perline, int gap)
-      : word_limit(perline), dot_limit(std::int64_t{8} * perline), line_end(line_feeds(gap)) {}
+      : word_limit(perline), dot_limit(kDotsPerWord * perline), line_end(line_feeds(gap)) {}
 
   // Limits in 64 bits: 8 * perline must not overflow, and a column count
   // that passes a limit near the top of the int range must not either.

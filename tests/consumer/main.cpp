@@ -1,10 +1,15 @@
 // Uses the installed tapewise library the way another program would, and
-// exits with 1 unless a text survives the trip to tape and back.
+// exits with 1 unless a text survives the trip to tape and back. It names
+// things of its own as the library does inside (lower, upper, Output) after
+// a using-directive, to show that the headers declare nothing but the API.
 #include <tapewise/tapewise.h>
 
 #include <cstdio>
-#include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
+
+using namespace tapewise;
 
 namespace {
 
@@ -17,27 +22,46 @@ void check(bool ok, const char* what) {
   }
 }
 
+// Converters are handles: small, moved, never copied.
+template <class Converter>
+constexpr bool kIsHandle = sizeof(Converter) <= 64 && std::is_move_constructible_v<Converter> &&
+                           !std::is_copy_constructible_v<Converter>;
+static_assert(kIsHandle<Encoder> && kIsHandle<Decoder> && kIsHandle<Lister>);
+
 }  // namespace
 
 int main() {
+  const int lower = 3;
+  const int upper = 4;
+  const std::string Output = "ours";
+  check(lower + upper == 7 && Output == "ours", "our own names are not our own");
+
   const std::string text = "Hello, World\n";
-  const std::string tape = tapewise::encode(text);
+  const std::string tape = encode(text);
   check(tape == "\xBC\x38\xBA\xB5\x23\x23\x26\x9B\x80\xBC\x16\xBA\x26\x29\x23\x34\xBF\x0B",
         "encode gives the wrong frames");
-  check(tapewise::decode(tape) == text + "@", "decode does not give the text back");
+  check(decode(tape) == text + "@", "decode does not give the text back");
 
-  // The streaming decoder, fed the tape in two pieces cut inside a shift.
-  tapewise::StringSink sink;
-  tapewise::Decoder decoder(sink);
-  const std::span<const unsigned char> frames(reinterpret_cast<const unsigned char*>(tape.data()),
-                                              tape.size());
-  check(decoder.write(frames.first(10)) && decoder.write(frames.subspan(10)) && decoder.close(),
-        "the streaming decoder fails");
+  // The streaming decoder, fed std::strings cut inside a shift, and moved
+  // half way.
+  StringSink sink;
+  Decoder first(sink);
+  check(first.write(tape.substr(0, 10)), "the streaming decoder fails");
+  Decoder decoder = std::move(first);
+  check(decoder.write(tape.substr(10)) && decoder.close(), "the moved decoder fails");
   check(sink.text == text + "@", "the streaming decoder does not give the text back");
+  check(!decoder.write(tape), "a write after close is taken");
 
-  check(tapewise::list(std::string("\x81\x82\x83\0\0", 5), 1, 0) == "010203  \n..",
+  check(list(std::string("\x81\x82\x83\0\0", 5), 1, 0) == "010203  \n..",
         "list gives the wrong listing");
+  check(std::string(version()) == std::to_string(TAPEWISE_VERSION_MAJOR) + "." +
+                                      std::to_string(TAPEWISE_VERSION_MINOR) + "." +
+                                      std::to_string(TAPEWISE_VERSION_PATCH),
+        "version() and the version macros differ");
 
-  if (failures == 0) std::puts("consumer: round trip through the installed library is exact");
+  if (failures == 0) {
+    std::printf("consumer (C++%ld): round trip through the installed library is exact\n",
+                __cplusplus / 100 % 100);
+  }
   return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Runs tapewise on processors this machine is not: x86-64 models under
+# qemu-x86_64 that lack AVX2 (Nehalem), or that show AVX2 but not BMI1,
+# which the AVX2 loops are compiled for too. The program must pick a kernel
+# the processor runs, never die with SIGILL, and give the same bytes as on
+# this machine, whatever TAPEWISE_KERNEL asks for.
+#
+#   scripts/qemu-check.sh [build-folder]     (default build/default, built if needed)
+#
+# The models are Nehalem and a Haswell without BMI1, each for the program
+# in every mode and for the whole test suite. BMI2 goes with BMI1: with BMI2
+# left on, the C library picks string routines with BMI2's bzhi, which qemu
+# refuses on a processor without BMI1, and dies before tapewise has a say.
+# qemu's TCG lacks a few of Haswell's system features; they are taken off
+# the models so that it prints no warnings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/default}
+if [[ ! -x $build/tapewise || ! -x $build/tests/tapewise_tests ]]; then
+  cmake --preset default >/dev/null
+  cmake --build "$build"
+fi
+program=$build/tapewise
+tests=$build/tests/tapewise_tests
+quiet=,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-rtm
+haswell=Haswell$quiet
+no_bmi=Haswell,-bmi1,-bmi2$quiet
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The kernels a model runs, read off the names of the per-kernel tests.
+kernels_on() {
+  qemu-x86_64 -cpu "$1" "$tests" --gtest_list_tests --gtest_filter='Kernels/Loops.Encoder*' |
+    sed -n 's/^ *EncoderMatchesPlainLoop\/\([a-z0-9]*\).*/\1/p' | tr '\n' ' '
+}
+expect_kernels() {
+  local got
+  got=$(kernels_on "$1")
+  echo "$1: kernels $got"
+  [[ $got == "$2" ]] || { echo "expected: $2"; exit 1; }
+}
+expect_kernels Nehalem "portable plain "
+expect_kernels "$no_bmi" "portable plain "
+expect_kernels "$haswell" "avx2 portable plain "
+
+# The program on text, its tape and random bytes, in every mode and with
+# every kernel name, against what it writes on this machine.
+head -c 200000 /dev/urandom >"$scratch/random"
+for i in $(seq 2000); do printf 'The PDP-1 punched %d Words, (and) @tabs\t!\n' "$i"; done >"$scratch/text"
+"$program" -f <"$scratch/text" >"$scratch/tape"
+for model in Nehalem "$no_bmi"; do
+  for input in text tape random; do
+    for args in -f -a "" "3 0"; do
+      # shellcheck disable=SC2086  # the arguments are meant to split
+      "$program" $args <"$scratch/$input" >"$scratch/want"
+      for kernel in "" avx2 portable plain; do
+        # shellcheck disable=SC2086
+        TAPEWISE_KERNEL=$kernel qemu-x86_64 -cpu "$model" "$program" $args \
+          <"$scratch/$input" >"$scratch/got" 2>"$scratch/err" ||
+          { echo "$model: tapewise $args < $input, kernel '$kernel': status $?"; exit 1; }
+        if ! cmp -s "$scratch/got" "$scratch/want" || [[ -s $scratch/err ]]; then
+          echo "$model: tapewise $args < $input, kernel '$kernel': wrong output"
+          exit 1
+        fi
+      done
+    done
+  done
+  echo "$model: the program gives the same bytes in every mode, on every kernel name"
+done
+
+for model in Nehalem "$no_bmi"; do
+  echo "$model: the test suite"
+  TAPEWISE_TEST_EMULATOR="qemu-x86_64 -cpu $model" qemu-x86_64 -cpu "$model" "$tests" \
+    --gtest_brief=1 | tail -n 3
+done
