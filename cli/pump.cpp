@@ -22,12 +22,12 @@ bool wait_for(int fd, short events) {
 
 }  // namespace
 
-bool FdSink::put(const unsigned char* data, std::size_t size) {
-  std::span<const unsigned char> bytes(data, size);
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+bool FdSink::put(const unsigned char* bytes, std::size_t size) {
+  std::span<const unsigned char> rest(bytes, size);
+  while (!rest.empty()) {
+    const ssize_t n = ::write(fd_, rest.data(), rest.size());
     if (n > 0) {
-      bytes = bytes.subspan(static_cast<std::size_t>(n));
+      rest = rest.subspan(static_cast<std::size_t>(n));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -56,6 +56,7 @@ Lister::Lister(Sink& sink, int perline, int gap)
     : state_(std::make_unique<State>(sink, Listing(chosen_kernel().list, perline, gap))) {}
 
 // A converter that has been moved from has no state, and does nothing.
+// NOLINTBEGIN(bugprone-macro-parentheses): Type is a class name
 #define TAPEWISE_HANDLE(Type)                                         \
   Type::Type(Type&& other) noexcept = default;                        \
   Type& Type::operator=(Type&& other) noexcept = default;             \
@@ -68,6 +69,7 @@ TAPEWISE_HANDLE(Encoder)
 TAPEWISE_HANDLE(Decoder)
 TAPEWISE_HANDLE(Lister)
 #undef TAPEWISE_HANDLE
+// NOLINTEND(bugprone-macro-parentheses)
 
 namespace {
 

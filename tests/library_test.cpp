@@ -92,8 +92,10 @@ TEST(Handles, MoveCarriesTheState) {
   ASSERT_TRUE(first.write(text));  // a std::string as it is
   Encoder second(std::move(first));
   EXPECT_TRUE(second.write(std::string_view("b")));
-  EXPECT_FALSE(first.write("c"));  // NOLINT(bugprone-use-after-move): that is the point
+  // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move): that is the point
+  EXPECT_FALSE(first.write("c"));
   EXPECT_FALSE(first.close());
+  // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   Encoder third(sink);
   third = std::move(second);
   const unsigned char frame = 'c';
@@ -126,8 +128,8 @@ TEST(Handles, WriteAfterCloseAddsNothing) {
 
 TEST(Version, MatchesTheMacros) {
   char expected[32];
-  std::snprintf(expected, sizeof expected, "%d.%d.%d", TAPEWISE_VERSION_MAJOR,
-                TAPEWISE_VERSION_MINOR, TAPEWISE_VERSION_PATCH);
+  (void)std::snprintf(expected, sizeof expected, "%d.%d.%d", TAPEWISE_VERSION_MAJOR,
+                      TAPEWISE_VERSION_MINOR, TAPEWISE_VERSION_PATCH);
   EXPECT_STREQ(version(), expected);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 #include <string>
@@ -125,9 +126,24 @@ TEST(ListPlain, AtTheEndOfTheBuffer) {
        dot + std::string(65524, '\n') + "010203  010203" + std::string(65524, '\n')},
       {"DotOnAFullBuffer", std::string(70'000, '\0'), 10'000, 1, std::string(70'000, '.')},
   };
+  // A Sink that notes the largest piece it is handed: never more than the
+  // buffer holds.
+  class Pieces final : public Sink {
+   public:
+    bool put(const unsigned char* bytes, std::size_t size) override {
+      text.append(reinterpret_cast<const char*>(bytes), size);
+      largest = std::max(largest, size);
+      return true;
+    }
+    std::string text;
+    std::size_t largest = 0;
+  };
   for (const Case& c : cases) {
-    EXPECT_TRUE(convert(tapewise::Listing(list_plain, c.perline, c.gap), c.tape) == c.listed)
-        << c.name;
+    Pieces sink;
+    Converter lister(sink, tapewise::Listing(list_plain, c.perline, c.gap));
+    EXPECT_TRUE(lister.write(testing::as_bytes(c.tape)) && lister.close());
+    EXPECT_TRUE(sink.text == c.listed) << c.name;
+    EXPECT_LE(sink.largest, Output::kBufferSize) << c.name;
   }
 }
 

@@ -109,6 +109,7 @@ Outcome run(const Start& run) {
   words.emplace_back(TAPEWISE_BINARY);
   words.insert(words.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   // The environment is made before the fork: the child only calls what is
@@ -120,6 +121,7 @@ Outcome run(const Start& run) {
   }
   if (run.kernel != nullptr) variables.push_back(std::string("TAPEWISE_KERNEL=") + run.kernel);
   std::vector<char*> envp;
+  envp.reserve(variables.size() + 1);
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
@@ -315,7 +317,7 @@ TEST(ProgramErrors, ReaderGoneEndsQuietly) {
 
 class ProgramStreams : public testing::EveryKernel {
  protected:
-  Start with_kernel(Start run) const {
+  static Start with_kernel(Start run) {
     run.kernel = kernel().name.data();
     return run;
   }

@@ -103,22 +103,24 @@ TEST(NonBlocking, PutWaitsForRoom) {
   const std::string more(1 << 20, 'm');
   sent += more;
 
+  // Drained until the write end is closed, after the put.
   std::string received;
   std::thread drain([&] {
     sleep_ms(50);
     char buffer[4096];
-    while (received.size() < sent.size()) {
+    for (;;) {
       const ssize_t n = read(fds[0], buffer, sizeof buffer);
       if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-      if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+      if (n < 0) sleep_ms(1);
     }
   });
   FdSink sink(fds[1]);
   EXPECT_TRUE(sink.put(reinterpret_cast<const unsigned char*>(more.data()), more.size()));
+  close(fds[1]);
   drain.join();
   EXPECT_TRUE(received == sent) << received.size() << " bytes of " << sent.size();
   close(fds[0]);
-  close(fds[1]);
 }
 
 TEST(Interrupted, PumpLosesNothingBetweenPipes) {

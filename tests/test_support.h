@@ -116,8 +116,8 @@ template <class Case>
 requires requires(const Case& c) { std::string(c.name); }
 class KernelTest : public ::testing::TestWithParam<std::tuple<const Kernel*, Case>> {
  protected:
-  const Kernel& kernel() const { return *std::get<0>(this->GetParam()); }
-  const Case& test_case() const { return std::get<1>(this->GetParam()); }
+  static const Kernel& kernel() { return *std::get<0>(KernelTest::GetParam()); }
+  static const Case& test_case() { return std::get<1>(KernelTest::GetParam()); }
 };
 
 template <class Generator>
@@ -136,7 +136,7 @@ struct CaseOnKernelName {
 // A suite run once on every kernel, named after it.
 class EveryKernel : public ::testing::TestWithParam<const Kernel*> {
  protected:
-  const Kernel& kernel() const { return *GetParam(); }
+  static const Kernel& kernel() { return *GetParam(); }
 };
 
 struct KernelName {

@@ -228,9 +228,9 @@ struct Runs {
 // the next binary frame, and a run of binary frames up to the next dot. On a
 // tape of mixed frames this meets one hard guess per run, where a frame at a
 // time met one for nearly every frame.
-// NOLINTNEXTLINE(readability-non-const-parameter): the listing writes through out
+// (The listing writes through out, by way of Runs.)
 unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape,
-                           unsigned char* out) {
+                           unsigned char* out) {  // NOLINT(readability-non-const-parameter)
   Runs runs{.out = out,
             .word_limit = state.word_limit,
             .dot_limit = state.dot_limit,
