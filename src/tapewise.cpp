@@ -13,14 +13,6 @@
 
 namespace tapewise {
 
-namespace {
-
-std::span<const unsigned char> bytes_of(const unsigned char* bytes, std::size_t size) {
-  return {bytes, size};
-}
-
-}  // namespace
-
 const char* version() noexcept {
 #define TAPEWISE_STRING(x) #x
 #define TAPEWISE_VERSION_STRING(major, minor, patch) \
@@ -57,13 +49,13 @@ Lister::Lister(Sink& sink, int perline, int gap)
 
 // A converter that has been moved from has no state, and does nothing.
 // NOLINTBEGIN(bugprone-macro-parentheses): Type is a class name
-#define TAPEWISE_HANDLE(Type)                                         \
-  Type::Type(Type&& other) noexcept = default;                        \
-  Type& Type::operator=(Type&& other) noexcept = default;             \
-  Type::~Type() = default;                                            \
-  bool Type::write(const unsigned char* bytes, std::size_t size) {    \
-    return state_ != nullptr && state_->write(bytes_of(bytes, size)); \
-  }                                                                   \
+#define TAPEWISE_HANDLE(Type)                                      \
+  Type::Type(Type&& other) noexcept = default;                     \
+  Type& Type::operator=(Type&& other) noexcept = default;          \
+  Type::~Type() = default;                                         \
+  bool Type::write(const unsigned char* bytes, std::size_t size) { \
+    return state_ != nullptr && state_->write({bytes, size});      \
+  }                                                                \
   bool Type::close() { return state_ != nullptr && state_->close(); }
 TAPEWISE_HANDLE(Encoder)
 TAPEWISE_HANDLE(Decoder)
