@@ -49,6 +49,10 @@
 // perline of 0 or less puts every word and every dot on a line of its own;
 // a negative gap counts as 0.
 //
+// The loops that do the work are picked once in a process: the fastest
+// that the processor runs, or the ones the environment variable
+// TAPEWISE_KERNEL names (see tapewise(1)). Every choice gives the same bytes.
+//
 // Converters can be moved but not copied; a converter that has been moved
 // from may only be destroyed or assigned to, and its write() and close()
 // return false. Nothing here is thread-safe by itself, but converters share
