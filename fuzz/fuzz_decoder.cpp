@@ -15,18 +15,12 @@ namespace {
 
 void check(FuzzedDataProvider& data) {
   const Drawn drawn(data);
-  const Cuts& cuts = drawn.cuts;
-  const std::uint32_t cap = drawn.cap;
   const std::string& tape = drawn.input;
 
   // Whatever a kernel does inside, it writes what decode_step gives a frame
   // at a time, however the tape arrives.
   const std::string text = reference_decode(tape);
-  for (const Kernel* kernel : supported_kernels()) {
-    const Decoding decoding(kernel->decode);
-    FUZZ_CHECK(convert_at_cuts(decoding, tape, cuts) == text);
-    check_capped(decoding, tape, cuts.in(tape.size()), text, cap % (text.size() + 2));
-  }
+  check_every_kernel(testing::decoding, drawn, text);
 
   // Only characters that have a code come out, so the text survives being
   // punched and read again, with "@" for the closing frame.

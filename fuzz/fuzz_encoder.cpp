@@ -16,18 +16,12 @@ namespace {
 
 void check(FuzzedDataProvider& data) {
   const Drawn drawn(data);
-  const Cuts& cuts = drawn.cuts;
-  const std::uint32_t cap = drawn.cap;
   const std::string& text = drawn.input;
 
   // Whatever a kernel does inside, it punches what encode_step gives a byte
   // at a time, however the text arrives.
   const std::string tape = reference_encode(text);
-  for (const Kernel* kernel : supported_kernels()) {
-    const Encoding encoding(kernel->encode);
-    FUZZ_CHECK(convert_at_cuts(encoding, text, cuts) == tape);
-    check_capped(encoding, text, cuts.in(text.size()), tape, cap % (tape.size() + 2));
-  }
+  check_every_kernel(testing::encoding, drawn, tape);
 
   // Every frame has odd parity and bit 6 clear, and the closing frame ends
   // the tape.

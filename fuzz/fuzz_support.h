@@ -236,6 +236,19 @@ void check_capped(const Job& job, std::string_view input, const std::vector<std:
   }
 }
 
+// Every kernel this processor runs, with the job job_for makes for it, held
+// to the expected output: fed whole, cut where the fuzz data says, and into
+// a Sink that gives up where it says.
+template <class JobFor>
+void check_every_kernel(JobFor job_for, const Drawn& drawn, std::string_view expected) {
+  for (const Kernel* kernel : supported_kernels()) {
+    const auto job = job_for(*kernel);
+    FUZZ_CHECK(convert_at_cuts(job, drawn.input, drawn.cuts) == expected);
+    check_capped(job, drawn.input, drawn.cuts.in(drawn.input.size()), expected,
+                 drawn.cap % (expected.size() + 2));
+  }
+}
+
 // A line of words: six octal digits each, every word but the last on the
 // line followed by two spaces, and the last one too unless the line was
 // full. Returns how many words it holds.

@@ -52,45 +52,38 @@ class CountedInterruptions {
 
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// What read_some gets from a pipe, made with the given flags, that is empty
+// when it starts and has "xyz" written to it 100 ms later; with interrupt,
+// SIGUSR1 lands in the waiting read at 50 ms. "-1" when the read fails.
+std::string read_late_bytes(int flags, bool interrupt) {
+  int fds[2] = {-1, -1};
+  if (pipe2(fds, O_CLOEXEC | flags) != 0) return "no pipe";
+  const pthread_t reading = pthread_self();
+  std::thread later([&] {
+    sleep_ms(50);
+    if (interrupt) pthread_kill(reading, SIGUSR1);
+    sleep_ms(50);
+    EXPECT_EQ(write(fds[1], "xyz", 3), 3);
+  });
+  std::array<unsigned char, 16> buffer{};
+  const long n = read_some(fds[0], buffer);
+  later.join();
+  close(fds[0]);
+  close(fds[1]);
+  return n < 0 ? "-1" : std::string(buffer.begin(), buffer.begin() + n);
+}
+
 // A read that waits on an empty pipe and is interrupted there is tried
 // again, and gets the bytes that come later.
 TEST(Interrupted, ReadIsTriedAgain) {
   const CountedInterruptions counted;
   const int before = interruptions.load();
-  int fds[2] = {-1, -1};
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
-  const pthread_t reading = pthread_self();
-  std::thread later([&] {
-    sleep_ms(50);
-    pthread_kill(reading, SIGUSR1);
-    sleep_ms(50);
-    EXPECT_EQ(write(fds[1], "xyz", 3), 3);
-  });
-  std::array<unsigned char, 16> buffer{};
-  const long n = read_some(fds[0], buffer);
-  later.join();
-  EXPECT_EQ(n, 3);
-  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + 3), "xyz");
+  EXPECT_EQ(read_late_bytes(0, true), "xyz");
   EXPECT_GT(interruptions.load(), before);
-  close(fds[0]);
-  close(fds[1]);
 }
 
 // A non-blocking pipe with nothing in it yet is waited on.
-TEST(NonBlocking, ReadWaitsForInput) {
-  int fds[2] = {-1, -1};
-  ASSERT_EQ(pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
-  std::thread later([&] {
-    sleep_ms(50);
-    EXPECT_EQ(write(fds[1], "xyz", 3), 3);
-  });
-  std::array<unsigned char, 16> buffer{};
-  const long n = read_some(fds[0], buffer);
-  later.join();
-  EXPECT_EQ(n, 3);
-  close(fds[0]);
-  close(fds[1]);
-}
+TEST(NonBlocking, ReadWaitsForInput) { EXPECT_EQ(read_late_bytes(O_NONBLOCK, false), "xyz"); }
 
 // A non-blocking pipe that is full is waited on until it drains, and every
 // byte goes through once.
