@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "convert/avx2.h"
+#include "convert/avx512.h"
 
 namespace tapewise {
 
@@ -20,6 +21,15 @@ struct Entry {
 
 // Best first.
 constexpr std::array kKernels = {
+#if TAPEWISE_HAVE_AVX512
+    // AVX-512 VBMI and VBMI2 for text and tape.
+    Entry{{.name = "avx512",
+           .encode = encode_avx512,
+           .decode = decode_avx512,
+           .list = list_runs,
+           .over_store = std::max(kAvx512OverStore, kListRunsOverStore)},
+          avx512_runs_here},
+#endif
 #if TAPEWISE_HAVE_AVX2
     // AVX2 for text and tape; the listing's run loop is plain C++.
     Entry{{.name = "avx2",

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 
+#include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
 
@@ -25,6 +26,10 @@
 #define TAPEWISE_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
 namespace tapewise {
+
+using block::case_after;
+using block::kCharacters;
+using block::kFrames;
 
 bool avx2_runs_here() {
   __builtin_cpu_init();
@@ -116,19 +121,6 @@ TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::
   return out + 8 + __builtin_popcount(second);
 }
 
-// The case after each of 64 bytes, as a mask with a bit set where it is
-// upper: each set bit of ups shifts up and each set bit of downs shifts
-// down, and until the first of them the case is the one carried in (1 for
-// upper). Adding a bit at the bottom of a run of ones clears the run, so
-// unshifted + starts clears exactly the runs of unshifted bytes that follow
-// a shift up, or the carried upper case.
-TAPEWISE_AVX2 inline std::uint64_t case_after(std::uint64_t ups, std::uint64_t downs,
-                                              std::uint64_t carry) {
-  const std::uint64_t unshifted = ~(ups | downs);
-  const std::uint64_t starts = (ups << 1 | carry) & unshifted;
-  return ups | (unshifted & ~(unshifted + starts));
-}
-
 // One byte of 0xFF for each set bit of a 32-bit mask, 0 for each clear one.
 TAPEWISE_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   const __m256i spread =
@@ -174,35 +166,6 @@ struct ShuffleTable {
   }
 };
 
-// The decoder's tables: each code's character in each case, as decode_step
-// gives it for the code's frame, with the frame's parity hole in bit 7,
-// which no character has. A frame whose bit 7 differs from it, or that has
-// bit 6, is no text frame.
-constexpr auto kCharacters = [] {
-  std::array<std::array<unsigned char, 64>, 2> table{};
-  for (const Case state : {Case::kLower, Case::kUpper}) {
-    for (unsigned code = 0; code < 64; ++code) {
-      const unsigned char character = decode_step(state, frame_for(code)).character;
-      table[static_cast<unsigned>(state)][code] =
-          static_cast<unsigned char>(character | (frame_for(code) & kParityHole));
-    }
-  }
-  return table;
-}();
-static_assert(
-    [] {
-      for (unsigned frame = 0; frame < 256; ++frame) {
-        for (const Case state : {Case::kLower, Case::kUpper}) {
-          if (decode_step(state, static_cast<unsigned char>(frame)).character >= 0x80) return false;
-        }
-      }
-      return true;
-    }(),
-    "characters are ASCII, so bit 7 is free");
-static_assert((kCharacters[0][kLowerShift & kCodeMask] & 0x7F) == 0 &&
-                  (kCharacters[1][kUpperShift & kCodeMask] & 0x7F) == 0,
-              "shift frames have no character of their own");
-
 }  // namespace
 
 // tapewise -a < tape > text
@@ -246,44 +209,6 @@ TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Ca
   state = carry != 0 ? Case::kUpper : Case::kLower;
   return decode_plain(tape.subspan(at), state, out);
 }
-
-namespace {
-
-// The encoder's table, for the bytes below 0x80 (no byte from 0x80 up has a
-// code): the byte's frame, with bit 6, which no frame has, set when the
-// byte is an upper-case character; 0 when the byte has no code.
-constexpr auto kFrames = [] {
-  std::array<unsigned char, 128> table{};
-  for (unsigned byte = 0; byte < 128; ++byte) {
-    const EncodeStep step = encode_step(Case::kLower, static_cast<unsigned char>(byte));
-    if (step.count == 2) table[byte] = step.frames[1] | kUnpunched;
-    if (step.count == 1) table[byte] = step.frames[0];
-  }
-  return table;
-}();
-
-// Space, tab and line feed are punched in either case without a shift;
-// every other byte below 0x80 either has no code or belongs to one case.
-constexpr bool is_caseless(unsigned byte) { return byte == ' ' || byte == '\t' || byte == '\n'; }
-static_assert([] {
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    const EncodeStep from_lower = encode_step(Case::kLower, static_cast<unsigned char>(byte));
-    const EncodeStep from_upper = encode_step(Case::kUpper, static_cast<unsigned char>(byte));
-    bool fits = false;
-    if (byte >= 128 || from_lower.count == 0) {
-      fits = from_lower.count == 0 && from_upper.count == 0;
-    } else if (is_caseless(byte)) {
-      fits = from_lower.count == 1 && from_upper.count == 1;
-    } else {
-      fits = (from_lower.count == 2 && from_upper.count == 1) ||
-             (from_lower.count == 1 && from_upper.count == 2);
-    }
-    if (!fits) return false;
-  }
-  return true;
-}());
-
-}  // namespace
 
 // tapewise -f < text > tape
 TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,

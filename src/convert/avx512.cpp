@@ -1,0 +1,178 @@
+// The encoder's and the decoder's loops with AVX-512, 64 bytes at a time.
+//
+// They follow the AVX2 loops, with three instructions that each do the
+// work of many there: vpermb looks a whole 64-entry code table up at once
+// (vpermi2b a 128-entry one), vpcompressb squeezes out the bytes that give
+// nothing, and the case masks are AVX-512's own mask registers. Whatever is
+// left over at the end of a piece, less than 64 bytes, goes through the
+// plain loop, which carries the case on.
+#include "convert/avx512.h"
+
+#if TAPEWISE_HAVE_AVX512
+
+// g++ 12 takes the undefined register that its unmasked AVX-512 intrinsics
+// start from for a read of an uninitialised variable.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+
+#include <array>
+#include <cstdint>
+
+#include "convert/block_tables.h"
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+
+// What the loops below are compiled for. avx512_runs_here must ask for
+// every one of these, and for what they imply.
+#define TAPEWISE_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+namespace tapewise {
+
+using block::case_after;
+using block::kCharacters;
+using block::kFrames;
+
+namespace {
+
+// The state components that XSAVE keeps in XCR0 for AVX-512: SSE, AVX, the
+// mask registers and both halves of the 512-bit registers. A system that
+// does not save them all leaves the instructions unusable even where the
+// processor has them.
+constexpr unsigned kAvx512State = 0x02 | 0x04 | 0x20 | 0x40 | 0x80;
+
+bool system_saves_avx512() {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
+  constexpr unsigned kOsXsave = 1U << 27;
+  if ((ecx & kOsXsave) == 0) return false;
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (low & kAvx512State) == kAvx512State;
+}
+
+}  // namespace
+
+bool avx512_runs_here() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
+         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f") &&
+         __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx") &&
+         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("sse4.1") &&
+         __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("bmi") &&
+         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
+         system_saves_avx512();
+}
+
+namespace {
+
+constexpr std::size_t kBlock = 64;
+
+// Stores the bytes of x whose bit is set in keep, in order, and returns
+// their end; the rest of the 64 bytes stored is past it.
+static_assert(kAvx512OverStore >= kBlock);
+TAPEWISE_AVX512 inline unsigned char* compress(__m512i x, __mmask64 keep, unsigned char* out) {
+  // Squeezed in the register and stored whole: vpcompressb straight to
+  // memory is many times slower on some processors.
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, x));
+  return out + _mm_popcnt_u64(keep);
+}
+
+TAPEWISE_AVX512 inline __m512i splat(unsigned char byte) {
+  return _mm512_set1_epi8(static_cast<char>(byte));
+}
+
+// The indexes that lay bytes i of a (shifts) and b (frames) side by side
+// as a[i], b[i], for the 32 bytes of one half of a block.
+template <unsigned kHalf>
+constexpr auto kSideBySide = [] {
+  std::array<unsigned char, 64> index{};
+  for (unsigned i = 0; i < 32; ++i) {
+    index[2 * i] = static_cast<unsigned char>(32 * kHalf + i);
+    index[2 * i + 1] = static_cast<unsigned char>(64 + 32 * kHalf + i);  // bit 6 picks b
+  }
+  return index;
+}();
+
+// The bits of a 32-bit mask spread to the even (or odd) bits of 64.
+constexpr std::uint64_t kEvenBits = 0x5555555555555555;
+constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAA;
+
+}  // namespace
+
+// tapewise -a < tape > text
+TAPEWISE_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state,
+                                             unsigned char* out) {
+  const __m512i lower_of = _mm512_loadu_si512(kCharacters[0].data());
+  const __m512i upper_of = _mm512_loadu_si512(kCharacters[1].data());
+  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::size_t at = 0;
+  for (; at + kBlock <= tape.size(); at += kBlock) {
+    const __m512i frame = _mm512_loadu_si512(tape.data() + at);
+    const __mmask64 ups = _mm512_cmpeq_epi8_mask(frame, splat(kUpperShift));
+    const __mmask64 downs = _mm512_cmpeq_epi8_mask(frame, splat(kLowerShift));
+    const std::uint64_t in_upper = case_after(ups, downs, carry);
+    carry = in_upper >> 63;
+    // vpermb reads the low six bits of each frame: its code.
+    const __m512i entry = _mm512_mask_permutexvar_epi8(_mm512_permutexvar_epi8(frame, lower_of),
+                                                       in_upper, frame, upper_of);
+    // Kept where the parity hole is right, bit 6 is not punched and the code
+    // has a character in this case.
+    const __mmask64 good = ~_mm512_movepi8_mask(_mm512_xor_si512(entry, frame)) &
+                           _mm512_testn_epi8_mask(frame, splat(kUnpunched));
+    const __mmask64 keep = _mm512_mask_test_epi8_mask(good, entry, splat(0x7F));
+    out = compress(_mm512_and_si512(entry, splat(0x7F)), keep, out);
+  }
+  state = carry != 0 ? Case::kUpper : Case::kLower;
+  return decode_plain(tape.subspan(at), state, out);
+}
+
+// tapewise -f < text > tape
+TAPEWISE_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text, Case& state,
+                                             unsigned char* out) {
+  const __m512i low_half = _mm512_loadu_si512(kFrames.data());
+  const __m512i high_half = _mm512_loadu_si512(kFrames.data() + 64);
+  const __m512i side_by_side[2] = {_mm512_loadu_si512(kSideBySide<0>.data()),
+                                   _mm512_loadu_si512(kSideBySide<1>.data())};
+  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::size_t at = 0;
+  for (; at + kBlock <= text.size(); at += kBlock) {
+    const __m512i byte = _mm512_loadu_si512(text.data() + at);
+    // vpermi2b reads the low seven bits; bytes from 0x80 up have no code.
+    const __m512i entry =
+        _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(byte), low_half, byte, high_half);
+    const __mmask64 is_upper = _mm512_test_epi8_mask(entry, splat(kUnpunched));
+    const __mmask64 none = _mm512_testn_epi8_mask(entry, entry);
+    const __mmask64 caseless = _mm512_cmpeq_epi8_mask(byte, splat(' ')) |
+                               _mm512_cmpeq_epi8_mask(byte, splat('\t')) |
+                               _mm512_cmpeq_epi8_mask(byte, splat('\n'));
+    const std::uint64_t ups = is_upper;
+    const std::uint64_t downs = ~(is_upper | none | caseless);
+    const std::uint64_t in_upper = case_after(ups, downs, carry);
+    const std::uint64_t before = in_upper << 1 | carry;
+    carry = in_upper >> 63;
+    const std::uint64_t shifted = (ups & ~before) | (downs & before);
+    const std::uint64_t kept = ~static_cast<std::uint64_t>(none);
+    const __m512i frames = _mm512_andnot_si512(splat(kUnpunched), entry);
+    const __m512i shifts = _mm512_mask_blend_epi8(is_upper, splat(kLowerShift), splat(kUpperShift));
+    // Each byte's shift, then its frame, side by side; the ones it does not
+    // have are squeezed out.
+    for (unsigned half = 0; half < 2; ++half) {
+      const std::uint64_t pairs =
+          _pdep_u64(shifted >> (32 * half), kEvenBits) | _pdep_u64(kept >> (32 * half), kOddBits);
+      out = compress(_mm512_permutex2var_epi8(shifts, side_by_side[half], frames), pairs, out);
+    }
+  }
+  state = carry != 0 ? Case::kUpper : Case::kLower;
+  return encode_plain(text.subspan(at), state, out);
+}
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_HAVE_AVX512

@@ -1,0 +1,101 @@
+// What the vector kernels share: the code tables laid out for lookups of
+// 64 or 128 entries at once, and the case of every byte in a block worked
+// out on bit masks. All of it is derived from the plain loops' steps, so a
+// vector loop that looks up these tables reads the same code as they do.
+#ifndef TAPEWISE_CONVERT_BLOCK_TABLES_H
+#define TAPEWISE_CONVERT_BLOCK_TABLES_H
+
+#include <array>
+#include <cstdint>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "convert/tapecode.h"
+
+namespace tapewise::block {
+
+// The case after each of 64 bytes, as a mask with a bit set where it is
+// upper: each set bit of ups shifts up and each set bit of downs shifts
+// down, and until the first of them the case is the one carried in (1 for
+// upper). Adding a bit at the bottom of a run of ones clears the run, so
+// unshifted + starts clears exactly the runs of unshifted bytes that follow
+// a shift up, or the carried upper case.
+constexpr std::uint64_t case_after(std::uint64_t ups, std::uint64_t downs, std::uint64_t carry) {
+  const std::uint64_t unshifted = ~(ups | downs);
+  const std::uint64_t starts = (ups << 1 | carry) & unshifted;
+  return ups | (unshifted & ~(unshifted + starts));
+}
+static_assert((case_after(0b0100, 0b0001, 1) & 0xF) == 0b1100,
+              "a shift up holds until a shift down");
+static_assert(case_after(0, 0b0100, 1) == 0b0011, "the carried case holds until a shift");
+
+// The decoder's tables: each code's character in each case, as decode_step
+// gives it for the code's frame, with the frame's parity hole in bit 7,
+// which no character has. A frame whose bit 7 differs from it, or that has
+// bit 6, is no text frame.
+inline constexpr auto kCharacters = [] {
+  std::array<std::array<unsigned char, 64>, 2> table{};
+  for (const Case state : {Case::kLower, Case::kUpper}) {
+    for (unsigned code = 0; code < 64; ++code) {
+      const unsigned char character = decode_step(state, frame_for(code)).character;
+      table[static_cast<unsigned>(state)][code] =
+          static_cast<unsigned char>(character | (frame_for(code) & kParityHole));
+    }
+  }
+  return table;
+}();
+static_assert(
+    [] {
+      for (unsigned frame = 0; frame < 256; ++frame) {
+        for (const Case state : {Case::kLower, Case::kUpper}) {
+          if (decode_step(state, static_cast<unsigned char>(frame)).character >= 0x80) return false;
+        }
+      }
+      return true;
+    }(),
+    "characters are ASCII, so bit 7 is free");
+static_assert((kCharacters[0][kLowerShift & kCodeMask] & 0x7F) == 0 &&
+                  (kCharacters[1][kUpperShift & kCodeMask] & 0x7F) == 0,
+              "shift frames have no character of their own");
+
+// The encoder's table, for the bytes below 0x80 (no byte from 0x80 up has a
+// code): the byte's frame, with bit 6, which no frame has, set when the
+// byte is an upper-case character; 0 when the byte has no code.
+inline constexpr auto kFrames = [] {
+  std::array<unsigned char, 128> table{};
+  for (unsigned byte = 0; byte < 128; ++byte) {
+    const EncodeStep step = encode_step(Case::kLower, static_cast<unsigned char>(byte));
+    if (step.count == 2) table[byte] = step.frames[1] | kUnpunched;
+    if (step.count == 1) table[byte] = step.frames[0];
+  }
+  return table;
+}();
+
+// Space, tab and line feed are punched in either case without a shift;
+// every other byte below 0x80 either has no code or belongs to one case.
+inline constexpr bool is_caseless(unsigned byte) {
+  return byte == ' ' || byte == '\t' || byte == '\n';
+}
+static_assert(
+    [] {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        const EncodeStep from_lower = encode_step(Case::kLower, static_cast<unsigned char>(byte));
+        const EncodeStep from_upper = encode_step(Case::kUpper, static_cast<unsigned char>(byte));
+        bool fits = false;
+        if (byte >= 128 || from_lower.count == 0) {
+          fits = from_lower.count == 0 && from_upper.count == 0;
+        } else if (is_caseless(byte)) {
+          fits = from_lower.count == 1 && from_upper.count == 1;
+        } else {
+          fits = (from_lower.count == 2 && from_upper.count == 1) ||
+                 (from_lower.count == 1 && from_upper.count == 2);
+        }
+        if (!fits) return false;
+      }
+      return true;
+    }(),
+    "a byte's frame needs a shift from one case only, or from neither");
+
+}  // namespace tapewise::block
+
+#endif  // TAPEWISE_CONVERT_BLOCK_TABLES_H
