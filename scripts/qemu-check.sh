@@ -55,7 +55,7 @@ for model in Nehalem "$no_bmi"; do
     for args in -f -a "" "3 0"; do
       # shellcheck disable=SC2086  # the arguments are meant to split
       "$program" $args <"$scratch/$input" >"$scratch/want"
-      for kernel in "" avx2 portable plain; do
+      for kernel in "" avx512 avx2 portable plain; do
         # shellcheck disable=SC2086
         TAPEWISE_KERNEL=$kernel qemu-x86_64 -cpu "$model" "$program" $args \
           <"$scratch/$input" >"$scratch/got" 2>"$scratch/err" ||

@@ -31,11 +31,11 @@ constexpr std::array kKernels = {
           avx512_runs_here},
 #endif
 #if TAPEWISE_HAVE_AVX2
-    // AVX2 for text and tape; the listing's run loop is plain C++.
+    // AVX2 for text and tape, and for the words of the listing.
     Entry{{.name = "avx2",
            .encode = encode_avx2,
            .decode = decode_avx2,
-           .list = list_runs,
+           .list = list_avx2,
            .over_store = std::max(kAvx2OverStore, kListRunsOverStore)},
           avx2_runs_here},
 #endif

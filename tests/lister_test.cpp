@@ -72,7 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"HugePerline", std::string(300, '\0'), 1 << 28, 1, std::string(300, '.')},
         ListCase{"LargestPerline", repeat(kWord, 100) + kBlank, INT_MAX, 0,
                  repeat("010203  ", 100) + "\n."},
-        ListCase{"DigitsAndTextFramesAreDots", "A1\x7F", 8, 1, "..."})),
+        ListCase{"DigitsAndTextFramesAreDots", "A1\x7F", 8, 1, "..."},
+        // Every six bits in every place of a word, many words at once.
+        ListCase{"EveryFrameInTurn",
+                 from_hex("80 81 82 83 84 85 86 87 88 89 8A 8B 8C 8D 8E 8F 90 91 92 93 94 95 96 97 "
+                          "98 99 9A 9B 9C 9D 9E 9F A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF "
+                          "B0 B1 B2 B3 B4 B5 B6 B7 B8 B9 BA BB BC BD BE BF"),
+                 100, 0,
+                 "000102  030405  060710  111213  141516  172021  222324  252627  303132  "
+                 "333435  363740  414243  444546  475051  525354  555657  606162  636465  "
+                 "666770  717273  747576  "},
+        ListCase{"EveryFrameInLinesOfFour",
+                 from_hex("BF BE BD BC BB BA B9 B8 B7 B6 B5 B4 B3 B2 B1 B0 AF AE AD AC AB AA A9 A8 "
+                          "A7 A6 A5 A4 A3 A2 A1 A0 9F 9E 9D 9C 9B 9A 99 98 97 96 95 94 93 92 91 90 "
+                          "8F 8E 8D 8C 8B 8A 89 88 87 86 85 84 83 82 81 80"),
+                 3, 2,
+                 "777675  747372  717067  666564\n\n\n"
+                 "636261  605756  555453  525150\n\n\n"
+                 "474645  444342  414037  363534\n\n\n"
+                 "333231  302726  252423  222120\n\n\n"
+                 "171615  141312  111007  060504\n\n\n"
+                 "030201  "})),
     testing::CaseOnKernelName());
 
 class Lister : public testing::EveryKernel {};
@@ -147,10 +167,10 @@ TEST(ListPlain, AtTheEndOfTheBuffer) {
   }
 }
 
-// The run-at-a-time loop must list exactly as the plain loop does, for
-// every line limit and line end it takes, wherever the runs and the words
-// fall across its blocks of 64 frames and across the pieces of input.
-TEST(ListRuns, MatchesPlainLoop) {
+// Every kernel's loop must list exactly as the plain loop does, for every
+// line limit and line end, wherever the runs and the words fall across its
+// blocks of 64 frames, its eight words at a time, and the pieces of input.
+TEST_P(Lister, MatchesPlainLoop) {
   std::vector<std::string> tapes = {testing::all_bytes() + testing::all_bytes(),
                                     std::string(200, '\0') + repeat(kWord, 100) + "\x81\x82",
                                     repeat(kWord + kBlank, 50) + repeat("\xC1" + kWord, 30)};
@@ -164,12 +184,27 @@ TEST(ListRuns, MatchesPlainLoop) {
     }
     tapes.push_back(tape);
   }
-  for (const int perline : {-3, 0, 1, 2, 8, 9, 100}) {
-    for (const int gap : {-1, 0, 1, 30}) {
+  for (int i = 0; i < 20; ++i) {
+    // A binary tape: blocks of words of any frames, now and then a skipped
+    // frame among them, and blank tape between the blocks.
+    std::string tape;
+    while (tape.size() < 2000) {
+      tape.append(random() % 20, '\0');
+      for (std::size_t n = random() % 600; n > 0; --n) {
+        if (random() % 300 == 0) tape += static_cast<char>(0xC0 | (random() & 0x3F));
+        tape += static_cast<char>(0x80 | (random() & 0x3F));
+      }
+    }
+    tapes.push_back(tape);
+  }
+  for (const int perline : {-3, 0, 1, 2, 6, 7, 8, 9, 15, 16, 100}) {
+    for (const int gap : {-1, 0, 1, 2, 30, 31, 32}) {
       for (const std::string& tape : tapes) {
         const std::string plain = convert(tapewise::Listing(list_plain, perline, gap), tape);
         const std::size_t cut = tape.size() / 3;
-        ASSERT_EQ(convert(tapewise::Listing(list_runs, perline, gap), tape, {cut}), plain)
+        ASSERT_EQ(
+            convert(listing(kernel(), perline, gap), tape, {cut, std::min(cut + 37, tape.size())}),
+            plain)
             << "perline " << perline << ", gap " << gap << ": " << testing::to_hex(tape);
       }
     }

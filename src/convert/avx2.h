@@ -8,6 +8,7 @@
 #include <span>
 
 #include "convert/tapecode.h"
+#include "listing/lister.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAPEWISE_HAVE_AVX2 1
@@ -28,6 +29,10 @@ unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state, uns
 // Both store 8 bytes at a time where they squeeze bytes out, and 16 bytes
 // for every 8 or more where they put shift frames in.
 inline constexpr std::size_t kAvx2OverStore = 8;
+
+// The listing a run at a time, with binary words formatted eight at once;
+// it stores past its end as list_runs does.
+void list_avx2(ListState& state, std::span<const unsigned char> tape, Output& out);
 #endif
 
 }  // namespace tapewise

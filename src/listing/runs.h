@@ -1,0 +1,372 @@
+// The listing a run at a time, for the kernels: one loop, shaped by the way
+// a kernel writes eight words at once.
+//
+// The plain loop's steps, taken a run at a time rather than a frame at a
+// time. Blocks of up to 64 frames are sorted into bit masks of dots and of
+// binary frames; skipped frames drop out of both. A run of dots lasts up to
+// the next binary frame, and a run of binary frames up to the next dot. On a
+// tape of mixed frames this meets one hard guess per run, where a frame at a
+// time met one for nearly every frame. On a binary tape, where block after
+// block holds nothing but binary frames, the words are written eight at a
+// time and a line at a time, across the blocks:
+//
+//   "010203  777777  ...  000000\n\n"   perline + 1 words, then the line end
+//
+// A kernel instantiates list_words with a Words type of its own:
+//
+//   struct Words {
+//     // How many frames from the first of eight words it may read.
+//     static constexpr std::size_t kReads = ...;
+//     // Whether storing eight words and keeping fewer is quicker than
+//     // formatting the few one at a time.
+//     static constexpr bool kStoresPastWords = ...;
+//     // Stores eight words from the 24 frames at frames, 64 bytes at out:
+//     // each word six octal digits and two spaces, except that word ending
+//     // (if below 8) has two line feeds in place of the spaces.
+//     static void eight(const unsigned char* frames, std::size_t ending,
+//                       unsigned char* out);
+//   };
+//
+// and the instance runs in one function compiled for the kernel's
+// instructions, everything here inlined into it.
+#ifndef TAPEWISE_LISTING_RUNS_H
+#define TAPEWISE_LISTING_RUNS_H
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+#include "listing/lister.h"
+#include "output.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tapewise::runs {
+
+inline constexpr std::size_t kWordFrames = 3;
+inline constexpr std::size_t kWordDigits = 6;
+inline constexpr std::size_t kWordWidth = 8;  // the digits and the separator
+inline constexpr std::size_t kWordsAtOnce = 8;
+
+// Eight words with a line end of two line feeds in place of the spaces of
+// word k, as the bytes to flip: "  " ^ "\n\n" at bytes 8k + 6 and 8k + 7.
+inline constexpr std::uint64_t kLineEndFlip = 0x2A2A000000000000;
+static_assert((0x2020 ^ 0x2A2A) == 0x0A0A);
+
+// A line end is written as one store of this many line feeds, of which gap
+// + 1 are kept; longer line ends go through the plain loop.
+inline constexpr std::size_t kLineEndStore = 32;
+// The most one frame can add: a line end before it, a word, and another
+// line end after it.
+constexpr std::size_t most_per_frame(std::uint64_t line_end) {
+  return 2 * static_cast<std::size_t>(line_end) + kWordWidth;
+}
+
+// Frames are looked at in blocks of 64, one bit each in a word.
+inline constexpr std::size_t kBlock = 64;
+static_assert(kListRunsOverStore >= std::max({kBlock, kLineEndStore, kWordsAtOnce* kWordWidth}) - 1,
+              "a run of dots is stored a block at a time, a line end 32 line feeds at a time, "
+              "and words eight at a time, of which one at least is kept");
+
+// The bytes of a word in memory, little-endian: frame k's two digits are
+// bytes 2k and 2k + 1, the separator bytes 6 and 7. Each frame's six bits
+// are put in both bytes of a 16-bit lane; then the first byte keeps bits
+// 3-5, shifted down, and the second bits 0-2.
+inline constexpr std::uint64_t kFirstDigits = 0x0000000700070007;
+inline constexpr std::uint64_t kSecondDigits = 0x0000070007000700;
+inline constexpr std::uint64_t kWordBlank = 0x2020303030303030;  // "000000  "
+inline constexpr std::uint64_t word_of(std::uint64_t lanes) {
+  lanes |= lanes << 8;
+  return ((lanes >> 3) & kFirstDigits) | (lanes & kSecondDigits) | kWordBlank;
+}
+inline std::uint64_t word_of(const unsigned char* frames) {
+  return word_of(std::uint64_t{frames[0]} | std::uint64_t{frames[1]} << 16 |
+                 std::uint64_t{frames[2]} << 32);
+}
+static_assert(word_of(0x83 | 0x82 << 16 | 0xBFULL << 32) == 0x2020'3737'3230'3330,
+              "frames 0x83 0x82 0xBF are \"030277  \" in memory");
+// Each frame's two digits, for words that are read a frame at a time.
+inline constexpr auto kFrameDigits = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned frame = 0; frame < 256; ++frame) table[frame] = word_of(frame) & 0xFFFF;
+  return table;
+}();
+// Frame k's two digits alone, at the word's bytes 2k and 2k + 1.
+inline std::uint64_t digits_of(unsigned char frame, std::size_t k) {
+  return kFrameDigits[frame] << (16 * k);
+}
+inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// The bits below bit n; all of them when n is 64.
+inline std::uint64_t below(int n) {
+  return n >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+}
+
+struct Masks {
+  std::uint64_t dots = 0;    // frames without bit 7
+  std::uint64_t binary = 0;  // frames with bit 7 and not bit 6
+};
+
+inline Masks masks_of(const unsigned char* frames, std::size_t size) {
+  Masks masks;
+  for (std::size_t i = 0; i < size; ++i) {
+    masks.dots |= static_cast<std::uint64_t>(frames[i] < 0x80) << i;
+    masks.binary |= static_cast<std::uint64_t>((frames[i] & 0xC0) == 0x80) << i;
+  }
+  return masks;
+}
+
+#if defined(__SSE2__)
+// Bit 7 of each byte, and bit 6 moved up to bit 7, gathered 16 at a time.
+inline Masks masks_of_block(const unsigned char* frames) {
+  std::uint64_t bit7 = 0;
+  std::uint64_t bit6 = 0;
+  for (unsigned i = 0; i < kBlock; i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + i));
+    bit7 |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(bytes))} << i;
+    bit6 |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(bytes, 1)))}
+            << i;
+  }
+  return {.dots = ~bit7, .binary = bit7 & ~bit6};
+}
+#else
+inline Masks masks_of_block(const unsigned char* frames) { return masks_of(frames, kBlock); }
+#endif
+
+// The masks of the block of size frames at at, in a tape whose last block
+// may be short: then, where the tape has 64 frames, its last 64 are read.
+inline Masks blocks_of(std::span<const unsigned char> tape, std::size_t at, std::size_t size) {
+  if (size == kBlock) return masks_of_block(tape.data() + at);
+  if (tape.size() < kBlock) return masks_of(tape.data() + at, size);
+  const Masks last = masks_of_block(tape.data() + tape.size() - kBlock);
+  const auto unread = static_cast<int>(kBlock - size);
+  return {.dots = last.dots >> unread, .binary = last.binary >> unread};
+}
+
+using Line = ListState::Line;
+
+// The listing's state while the loop runs, copied out of the ListState and
+// back, so that the compiler keeps it in registers: it cannot tell that a
+// store through a byte pointer leaves the state alone.
+template <class Words>
+struct Runs {
+  unsigned char* out;
+  const unsigned char* tape_end;  // how far Words may read
+  std::int64_t word_limit;
+  std::int64_t dot_limit;
+  std::uint64_t line_end;
+  Line line;
+  std::int64_t column;
+  std::size_t frames;
+  std::uint64_t word;  // the digits as they lie in memory, and the separator
+
+  std::size_t readable(const unsigned char* from) const {
+    return static_cast<std::size_t>(tape_end - from);
+  }
+
+  void end_line() {
+    std::memset(out, '\n', kLineEndStore);
+    out += line_end;
+    line = Line::kEmpty;
+    column = 0;
+  }
+
+  // A run of dots, a line's worth at a time; every line holds at least one
+  // dot, however small the limit.
+  void dots(std::int64_t count) {
+    if (line == Line::kWords) end_line();
+    while (count > 0) {
+      line = Line::kDots;
+      const std::int64_t now = std::min(count, std::max<std::int64_t>(1, dot_limit + 1 - column));
+      std::memset(out, '.', kBlock);
+      out += now;
+      column += now;
+      count -= now;
+      if (column > dot_limit) end_line();
+    }
+  }
+
+  void put_word() {
+    line = Line::kWords;
+    std::memcpy(out, &word, kWordWidth);
+    if (++column > word_limit) {
+      out += kWordDigits;
+      end_line();
+    } else {
+      out += kWordWidth;
+    }
+  }
+
+  // Whole words from side-by-side frames, eight at once where Words may
+  // read that far.
+  void words(const unsigned char* from, std::size_t count) {
+    if (count < kWordsAtOnce) {
+      // As on a tape of mixed frames: a word or two at a time.
+      for (; count != 0; --count, from += kWordFrames) {
+        word = word_of(from);
+        put_word();
+      }
+      return;
+    }
+    if (line_end == kWordWidth - kWordDigits && word_limit >= std::int64_t{kWordsAtOnce} - 1) {
+      // A line end of two line feeds, as with the default gap, takes the
+      // place of the two spaces: every word is 8 bytes, and eight words
+      // hold at most one line end.
+      for (; count >= kWordsAtOnce && readable(from) >= Words::kReads; count -= kWordsAtOnce) {
+        const std::int64_t ending = word_limit - column;  // the word that ends the line
+        Words::eight(from, static_cast<std::size_t>(std::min<std::int64_t>(ending, kWordsAtOnce)),
+                     out);
+        from += kWordsAtOnce * kWordFrames;
+        out += kWordsAtOnce * kWordWidth;
+        column += kWordsAtOnce;
+        if (ending < std::int64_t{kWordsAtOnce}) column -= word_limit + 1;
+        line = column == 0 ? Line::kEmpty : Line::kWords;
+      }
+    }
+    // Otherwise a line at a time: eight words at once with spaces, where
+    // Words would rather store words it does not keep than go a word at a
+    // time, and the last separator on a line overwritten by the line end.
+    while (count > 0) {
+      line = Line::kWords;
+      const auto now = static_cast<std::size_t>(std::min(
+          static_cast<std::int64_t>(count), std::max<std::int64_t>(1, word_limit + 1 - column)));
+      const std::size_t batches = Words::kStoresPastWords ? now : now - now % kWordsAtOnce;
+      std::size_t done = 0;
+      for (; done < batches && readable(from) >= kWordFrames * done + Words::kReads;
+           done += kWordsAtOnce) {
+        Words::eight(from + kWordFrames * done, kWordsAtOnce, out + kWordWidth * done);
+      }
+      for (; done < now; ++done) {
+        word = word_of(from + kWordFrames * done);
+        std::memcpy(out + kWordWidth * done, &word, kWordWidth);
+      }
+      from += kWordFrames * now;
+      out += kWordWidth * now;
+      column += static_cast<std::int64_t>(now);
+      count -= now;
+      if (column > word_limit) {
+        out -= kWordWidth - kWordDigits;
+        end_line();
+      }
+    }
+  }
+
+  // Binary frames side by side: the rest of a word begun before them, the
+  // whole words, and the first frames of a word they end within.
+  void side_by_side(const unsigned char* from, std::size_t count) {
+    for (; frames != 0 && count != 0; ++from, --count) {
+      line = Line::kWords;
+      word = (word & ~(std::uint64_t{0xFFFF} << (16 * frames))) | digits_of(*from, frames);
+      if (++frames < kWordFrames) continue;
+      frames = 0;
+      put_word();
+    }
+    const std::size_t whole = count / kWordFrames;
+    if (whole != 0) words(from, whole);
+    from += whole * kWordFrames;
+    for (count -= whole * kWordFrames; count != 0; ++from, --count) {
+      line = Line::kWords;
+      word = (word & ~(std::uint64_t{0xFFFF} << (16 * frames))) | digits_of(*from, frames);
+      ++frames;
+    }
+  }
+
+  // A run of binary frames, the set bits of run in a block: whole words at
+  // once where three frames or more stand side by side, and otherwise a
+  // frame at a time.
+  void binary(const unsigned char* block, std::uint64_t run) {
+    if (line == Line::kDots) end_line();
+    while (run != 0) {
+      int at = std::countr_zero(run);
+      if (frames == 0) {
+        const auto whole = static_cast<std::size_t>(std::countr_one(run >> at)) / kWordFrames;
+        if (whole != 0) {
+          words(block + at, whole);
+          at += static_cast<int>(kWordFrames * whole);
+          run &= ~below(at);
+          if (run == 0) break;
+          at = std::countr_zero(run);
+        }
+      }
+      line = Line::kWords;
+      word = (word & ~(std::uint64_t{0xFFFF} << (16 * frames))) | digits_of(block[at], frames);
+      run &= run - 1;
+      if (++frames < kWordFrames) continue;
+      frames = 0;
+      put_word();
+    }
+  }
+};
+
+// The loop over a piece of tape, writing from out on; returns the end of
+// what it wrote.
+template <class Words>
+unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape,
+                           unsigned char* out) {  // NOLINT(readability-non-const-parameter)
+  Runs<Words> runs{.out = out,
+                   .tape_end = tape.data() + tape.size(),
+                   .word_limit = state.word_limit,
+                   .dot_limit = state.dot_limit,
+                   .line_end = state.line_end,
+                   .line = state.line,
+                   .column = state.column,
+                   .frames = state.frames,
+                   .word = 0};
+  std::memcpy(&runs.word, state.word.data(), sizeof runs.word);
+  for (std::size_t at = 0; at < tape.size();) {
+    const std::size_t size = std::min(kBlock, tape.size() - at);
+    const unsigned char* const block = tape.data() + at;
+    const Masks masks = blocks_of(tape, at, size);
+    if (masks.binary == ~std::uint64_t{0}) {
+      // Nothing but binary frames: as many whole blocks of them as follow.
+      std::size_t end = at + kBlock;
+      while (end + kBlock <= tape.size() &&
+             masks_of_block(tape.data() + end).binary == ~std::uint64_t{0}) {
+        end += kBlock;
+      }
+      if (runs.line == Line::kDots) runs.end_line();
+      runs.side_by_side(block, end - at);
+      at = end;
+      continue;
+    }
+    for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
+      std::uint64_t run = 0;
+      if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
+        run = todo & below(std::countr_zero(masks.binary & todo));
+        runs.dots(std::popcount(run));
+      } else {
+        run = todo & below(std::countr_zero(masks.dots & todo));
+        runs.binary(block, run);
+      }
+      todo &= ~run;
+    }
+    at += size;
+  }
+  state.line = runs.line;
+  state.column = runs.column;
+  state.frames = runs.frames;
+  std::memcpy(state.word.data(), &runs.word, sizeof runs.word);
+  return runs.out;
+}
+
+// The listing of a piece of tape with a kernel's Words.
+template <class Words>
+void list_words(ListState& state, std::span<const unsigned char> tape, Output& out) {
+  if (state.line_end > kLineEndStore || !kLittleEndian) {
+    list_plain(state, tape, out);
+    return;
+  }
+  out.transform(most_per_frame(state.line_end), tape, [&state](auto piece, unsigned char* to) {
+    return list_blocks<Words>(state, piece, to);
+  });
+}
+
+}  // namespace tapewise::runs
+
+#endif  // TAPEWISE_LISTING_RUNS_H
