@@ -22,11 +22,11 @@ struct Entry {
 // Best first.
 constexpr std::array kKernels = {
 #if TAPEWISE_HAVE_AVX512
-    // AVX-512 VBMI and VBMI2 for text and tape.
+    // AVX-512 VBMI and VBMI2 for text and tape, and the listing's words.
     Entry{{.name = "avx512",
            .encode = encode_avx512,
            .decode = decode_avx512,
-           .list = list_runs,
+           .list = list_avx512,
            .over_store = std::max(kAvx512OverStore, kListRunsOverStore)},
           avx512_runs_here},
 #endif

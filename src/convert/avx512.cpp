@@ -23,6 +23,7 @@
 #include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
+#include "listing/runs.h"
 
 // What the loops below are compiled for. avx512_runs_here must ask for
 // every one of these, and for what they imply.
@@ -171,6 +172,62 @@ TAPEWISE_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
   return encode_plain(text.subspan(at), state, out);
+}
+
+namespace {
+
+// Eight words from 24 frames: each frame put in both bytes of a 16-bit
+// lane, three lanes a word, the fourth left for the separator.
+constexpr auto kWordLanes = [] {
+  std::array<unsigned char, 64> index{};
+  for (unsigned lane = 0; lane < 32; ++lane) {
+    const auto frame = static_cast<unsigned char>(lane % 4 == 3 ? 0 : 3 * (lane / 4) + lane % 4);
+    index[2 * lane] = frame;
+    index[2 * lane + 1] = frame;
+  }
+  return index;
+}();
+
+// Sixteen blank words, "000000  ", but for the ninth, "000000\n\n": the 64
+// bytes from 8 * (8 - k) on have the line end at word k, and none when k is
+// 8.
+constexpr auto kBlanks = [] {
+  std::array<unsigned char, 128> blanks{};
+  for (std::size_t i = 0; i < blanks.size(); ++i) {
+    blanks[i] = static_cast<unsigned char>(runs::kWordBlank >> (8 * (i % 8)));
+  }
+  blanks[64 + 6] = '\n';
+  blanks[64 + 7] = '\n';
+  return blanks;
+}();
+
+struct Avx512Words {
+  // A masked load reads the 24 frames and no more.
+  static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
+  static constexpr bool kStoresPastWords = true;
+  TAPEWISE_AVX512 static void eight(const unsigned char* frames, std::size_t ending,
+                                    unsigned char* out) {
+    const __m512i bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << kReads) - 1, frames);
+    const __m512i spread = _mm512_permutexvar_epi8(_mm512_loadu_si512(kWordLanes.data()), bytes);
+    // Bits 3-5 of each frame into its first byte, bits 0-2 into its second.
+    const __m512i digits = _mm512_ternarylogic_epi64(
+        _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits)), _mm512_srli_epi16(spread, 3),
+        spread, 0xCA);  // first ? (spread >> 3) : spread
+    const __m512i blanks = _mm512_loadu_si512(kBlanks.data() + 64 - runs::kWordWidth * ending);
+    const __m512i words = _mm512_ternarylogic_epi64(
+        digits, _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits | runs::kSecondDigits)),
+        blanks, 0xEA);  // digits & mask | blanks
+    _mm512_storeu_si512(out, words);
+  }
+};
+
+}  // namespace
+
+// tapewise [perline [gap]] < tape > listing
+TAPEWISE_AVX512 __attribute__((flatten)) void list_avx512(ListState& state,
+                                                          std::span<const unsigned char> tape,
+                                                          Output& out) {
+  runs::list_words<Avx512Words>(state, tape, out);
 }
 
 }  // namespace tapewise

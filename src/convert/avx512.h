@@ -9,6 +9,7 @@
 #include <span>
 
 #include "convert/tapecode.h"
+#include "listing/lister.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAPEWISE_HAVE_AVX512 1
@@ -29,6 +30,10 @@ unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state, u
 // Both store a whole register of 64 bytes wherever they write, of which
 // they may keep none.
 inline constexpr std::size_t kAvx512OverStore = 64;
+
+// The listing a run at a time, with binary words formatted eight at once;
+// it stores past its end as list_runs does.
+void list_avx512(ListState& state, std::span<const unsigned char> tape, Output& out);
 #endif
 
 }  // namespace tapewise

@@ -279,27 +279,30 @@ struct Runs {
 
   // A run of binary frames, the set bits of run in a block: whole words at
   // once where three frames or more stand side by side, and otherwise a
-  // frame at a time.
+  // frame at a time, without a guess at whether the frame ends a word: the
+  // word so far is stored every time, and kept when it is whole.
   void binary(const unsigned char* block, std::uint64_t run) {
     if (line == Line::kDots) end_line();
     while (run != 0) {
-      int at = std::countr_zero(run);
-      if (frames == 0) {
-        const auto whole = static_cast<std::size_t>(std::countr_one(run >> at)) / kWordFrames;
-        if (whole != 0) {
-          words(block + at, whole);
-          at += static_cast<int>(kWordFrames * whole);
-          run &= ~below(at);
-          if (run == 0) break;
-          at = std::countr_zero(run);
-        }
-      }
       line = Line::kWords;
+      const int at = std::countr_zero(run);
+      if (frames == 0 && std::countr_one(run >> at) >= static_cast<int>(kWordFrames)) {
+        const auto whole = static_cast<std::size_t>(std::countr_one(run >> at)) / kWordFrames;
+        words(block + at, whole);
+        run &= ~below(at + static_cast<int>(kWordFrames * whole));
+        continue;
+      }
       word = (word & ~(std::uint64_t{0xFFFF} << (16 * frames))) | digits_of(block[at], frames);
+      std::memcpy(out, &word, kWordWidth);
+      const bool whole = frames == kWordFrames - 1;
+      frames = whole ? 0 : frames + 1;
+      out += whole ? kWordWidth : 0;
+      column += whole ? 1 : 0;
       run &= run - 1;
-      if (++frames < kWordFrames) continue;
-      frames = 0;
-      put_word();
+      if (whole & (column > word_limit)) {
+        out -= kWordWidth - kWordDigits;
+        end_line();
+      }
     }
   }
 };
