@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Times tapewise against tr, xxd and a plain copy on the same inputs, and
-# runs the converters' microbenchmarks.
+# Times tapewise against the floor, a plain copy of the same input through a
+# 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
+# this processor runs; then runs the converters' microbenchmarks.
 #
 #   benchmarks/run.sh            64 MiB inputs, 11 runs of each command
 #   benchmarks/run.sh --quick    1 MiB inputs, 3 runs: only shows that it works
 #
 # Builds a Release binary with the "release" preset, makes the inputs once
 # under build/release/bench-inputs (deterministic; deleted to remake them),
-# and prints a table of median wall times, ratios and peak memory.
+# and prints the processor, the kernels, and tables of median wall times,
+# ratios and peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,46 +33,84 @@ if [[ ! -f $data/text.tape ]]; then
   "$tapewise" -f <"$data/text.txt" >"$data/text.tape"
 fi
 
-# The floor: a copy through a 64 KiB buffer, read and write and nothing else.
-copy=(dd bs=64K status=none)
+read -r -a kernels <<<"$("$build/benchmarks/tapewise_kernels")"
+field() { grep -m 1 "^$1" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true; }
+processor="$(field 'model name'), family $(field 'cpu family') model $(field 'model')"
+flags=$(grep -m 1 '^flags' /proc/cpuinfo || true)
+# The goals depend on the class of processor: one with AVX-512 VBMI2 is
+# measured against the copy, one with AVX2 only against tr and xxd.
+class="AVX2-only"
+[[ " $flags " == *" avx512_vbmi2 "* ]] && class="AVX-512 VBMI2"
+[[ " $flags " == *" avx2 "* ]] || class="without AVX2"
+echo "processor: $processor ($(nproc) cores; $class)"
+echo "kernels, best first: ${kernels[*]} (the program picks ${kernels[0]})"
+echo
 
-timings=$(
-  "$build/benchmarks/tapewise_timeit" "$runs" <<END
-copy-text	$data/text.txt	${copy[*]}
-copy-tape	$data/text.tape	${copy[*]}
-tr-text	$data/text.txt	tr a-z A-Z
-tr-small	$data/small.txt	tr a-z A-Z
-xxd-binary	$data/binary.tape	xxd
-xxd-random	$data/random.bin	xxd
-decode	$data/text.tape	$tapewise -a
-encode	$data/text.txt	$tapewise -f
-list-binary	$data/binary.tape	$tapewise
-list-random	$data/random.bin	$tapewise
-encode-small	$data/small.txt	$tapewise -f
-END
-)
+# The floor: a copy through a 64 KiB buffer, read and write and nothing else.
+copy="dd bs=64K status=none"
+{
+  printf 'copy-text\t%s\t%s\n' "$data/text.txt" "$copy"
+  printf 'copy-tape\t%s\t%s\n' "$data/text.tape" "$copy"
+  printf 'copy-binary\t%s\t%s\n' "$data/binary.tape" "$copy"
+  printf 'copy-random\t%s\t%s\n' "$data/random.bin" "$copy"
+  printf 'tr-text\t%s\ttr a-z A-Z\n' "$data/text.txt"
+  printf 'tr-small\t%s\ttr a-z A-Z\n' "$data/small.txt"
+  printf 'xxd-binary\t%s\txxd\n' "$data/binary.tape"
+  printf 'xxd-random\t%s\txxd\n' "$data/random.bin"
+  printf 'encode-small\t%s\t%s -f\n' "$data/small.txt" "$tapewise"
+  for kernel in "${kernels[@]}"; do
+    printf 'decode-%s\t%s\tTAPEWISE_KERNEL=%s %s -a\n' "$kernel" "$data/text.tape" "$kernel" "$tapewise"
+    printf 'encode-%s\t%s\tTAPEWISE_KERNEL=%s %s -f\n' "$kernel" "$data/text.txt" "$kernel" "$tapewise"
+    printf 'list-binary-%s\t%s\tTAPEWISE_KERNEL=%s %s\n' "$kernel" "$data/binary.tape" "$kernel" \
+      "$tapewise"
+    printf 'list-random-%s\t%s\tTAPEWISE_KERNEL=%s %s\n' "$kernel" "$data/random.bin" "$kernel" \
+      "$tapewise"
+  done
+} >"$build/bench-commands"
+timings=$("$build/benchmarks/tapewise_timeit" "$runs" <"$build/bench-commands")
+
+awk -v mib="$((size >> 20))" -v runs="$runs" -v best="${kernels[0]}" -v class="$class" \
+  -v kernels="${kernels[*]}" '
+  { median[$1] = $2 }
+  function ratio(a, b) { return sprintf("%.2f", median[a] / median[b]) }
+  function row(work, mode, copy, other, vbmi2_goal, avx2_goal) {
+    printf "| %-28s | %8.4f s | %8.4f s | %5s x | %5s x %-4s | %-15s | %-15s |\n", work, \
+      median[mode "-" best], median[copy], ratio(mode "-" best, copy), \
+      ratio(mode "-" best, other), substr(other, 1, index(other, "-") - 1), vbmi2_goal, avx2_goal
+  }
+  END {
+    printf "%d MiB inputs, median of %d runs, output to /dev/null; a bare x is against the copy\n\n", \
+      mib, runs
+    print "| work | tapewise | copy | vs copy | vs other | goal, AVX-512 VBMI2 | goal, AVX2 only |"
+    print "|---|---|---|---|---|---|---|"
+    row("`-a` on the tape of the text", "decode", "copy-tape", "tr-text", "<= 1.3 x", "<= 0.5 x tr")
+    row("`-f` on the text", "encode", "copy-text", "tr-text", "<= 1.5 x", "<= 0.7 x tr")
+    row("listing of the binary tape", "list-binary", "copy-binary", "xxd-binary", "<= 2.5 x", \
+      "<= 0.04 x xxd")
+    row("listing of random bytes", "list-random", "copy-random", "xxd-random", "<= 0.15 x xxd", \
+      "<= 0.12 x xxd")
+    printf "| %-28s | %8.4f s | %8s   | %7s | %5s x tr   | %-15s | %-15s |\n", \
+      "`-f` on 1 KiB (start-up)", median["encode-small"], "", "", ratio("encode-small", "tr-small"), \
+      "<= 1.2 x tr", "<= 1.2 x tr"
+    printf "\ngoals for this processor: %s\n", class
+    n = split(kernels, names, " ")
+    printf "\nEach kernel, against the copy of the same input (TAPEWISE_KERNEL):\n\n| work |"
+    for (i = 1; i <= n; ++i) printf " %s |", names[i]
+    printf "\n|---|"
+    for (i = 1; i <= n; ++i) printf "---|"
+    printf "\n"
+    split("decode encode list-binary list-random", modes, " ")
+    split("copy-tape copy-text copy-binary copy-random", copies, " ")
+    split("-a,-f,listing of the binary tape,listing of random bytes", works, ",")
+    for (m = 1; m <= 4; ++m) {
+      printf "| %s |", works[m]
+      for (i = 1; i <= n; ++i) printf " %s x |", ratio(modes[m] "-" names[i], copies[m])
+      printf "\n"
+    }
+  }' <<<"$timings"
 
 # Peak resident memory of each mode, small input and large, by GNU time.
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-
-awk -v mib="$((size >> 20))" -v runs="$runs" '
-  { median[$1] = $2 }
-  function row(work, ours, theirs, goal) {
-    printf "| %-34s | %8.4f s | %-10s | %8.4f s | %5.2f | %-6s |\n", work, median[ours], \
-      substr(theirs, 1, index(theirs, "-") - 1), median[theirs], median[ours] / median[theirs], goal
-  }
-  END {
-    printf "%d MiB inputs, median of %d runs, output to /dev/null\n\n", mib, runs
-    print "| work | tapewise | against | its time | ratio | goal |"
-    print "|---|---|---|---|---|---|"
-    row("`-a` on the tape of the text", "decode", "tr-text", "<= 0.5")
-    row("`-f` on the text", "encode", "tr-text", "<= 1.0")
-    row("listing of the binary tape", "list-binary", "xxd-binary", "<= 0.1")
-    row("listing of random bytes", "list-random", "xxd-random", "<= 0.25")
-    row("`-f` on 1 KiB (start-up)", "encode-small", "tr-small", "<= 1.2")
-    printf "\nfloor, a 64 KiB copy: %.4f s for the text, %.4f s for its tape\n", \
-      median["copy-text"], median["copy-tape"]
-  }' <<<"$timings"
 
 echo
 echo "| mode | peak memory, 1 KiB | peak memory, $((size >> 20)) MiB |"
@@ -79,5 +119,9 @@ echo "| \`-f\` | $(peak "$tapewise" -f <"$data/small.txt") KiB | $(peak "$tapewi
 echo "| \`-a\` | $(peak "$tapewise" -a <"$data/small.txt") KiB | $(peak "$tapewise" -a <"$data/text.tape") KiB |"
 echo "| listing | $(peak "$tapewise" <"$data/small.txt") KiB | $(peak "$tapewise" <"$data/random.bin") KiB |"
 
-echo
-"$build/benchmarks/tapewise_bench" --benchmark_min_time="$min_time" 2>&1
+for kernel in "${kernels[@]}"; do
+  echo
+  echo "microbenchmarks, kernel $kernel:"
+  TAPEWISE_KERNEL=$kernel "$build/benchmarks/tapewise_bench" --benchmark_min_time="$min_time" 2>&1 |
+    grep '^BM_'
+done

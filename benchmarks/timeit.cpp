@@ -4,7 +4,9 @@
 //
 //   tapewise_timeit RUNS < commands
 //
-// Each line of commands is "name<TAB>input file<TAB>program args...". For
+// Each line of commands is "name<TAB>input file<TAB>program args...", where
+// words of the form NAME=value before the program are set in its
+// environment, as env(1) does, without the time of starting env. For
 // each it prints "name median_seconds fastest_seconds peak_kib", where the
 // peak is the largest resident set of any run (from wait4, as GNU time
 // reports it).
@@ -27,6 +29,7 @@ namespace {
 struct Command {
   std::string name;
   std::string input;
+  std::vector<std::string> env;
   std::vector<std::string> argv;
   std::vector<double> seconds;
   long peak_kib = 0;
@@ -41,6 +44,9 @@ bool run(Command& command) {
     const int in = open(command.input.c_str(), O_RDONLY);
     const int out = open("/dev/null", O_WRONLY);
     if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
+    for (auto& setting : command.env) {
+      if (putenv(setting.data()) != 0) _exit(127);
+    }
     std::vector<char*> argv;
     for (auto& arg : command.argv) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -74,7 +80,10 @@ int main(int argc, char** argv) {
     std::getline(fields, command.input, '\t');
     std::getline(fields, words);
     std::istringstream split(words);
-    for (std::string word; split >> word;) command.argv.push_back(word);
+    for (std::string word; split >> word;) {
+      const bool setting = command.argv.empty() && word.find('=') != std::string::npos;
+      (setting ? command.env : command.argv).push_back(word);
+    }
     if (command.argv.empty()) {
       std::cerr << "tapewise_timeit: no program in: " << line << '\n';
       return 2;
