@@ -197,6 +197,12 @@ TEST_P(Lister, MatchesPlainLoop) {
     }
     tapes.push_back(tape);
   }
+  for (int i = 0; i < 10; ++i) {
+    // Random bytes: runs of one kind are a frame or two long.
+    std::string tape(1000 + random() % 500, '\0');
+    for (char& frame : tape) frame = static_cast<char>(random());
+    tapes.push_back(tape);
+  }
   for (const int perline : {-3, 0, 1, 2, 6, 7, 8, 9, 15, 16, 100}) {
     for (const int gap : {-1, 0, 1, 2, 30, 31, 32}) {
       for (const std::string& tape : tapes) {

@@ -305,6 +305,7 @@ static_assert((runs::kLineEndFlip >> 48 & 0xFF) == 0x2A && (runs::kLineEndFlip >
 struct Avx2Words {
   static constexpr std::size_t kReads = 12 + 16;
   static constexpr bool kStoresPastWords = true;
+  static constexpr bool kScatters = false;
   TAPEWISE_AVX2 static void eight(const unsigned char* frames, std::size_t ending,
                                   unsigned char* out) {
     const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLanes.data()));

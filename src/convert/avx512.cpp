@@ -205,6 +205,33 @@ struct Avx512Words {
   // A masked load reads the 24 frames and no more.
   static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
   static constexpr bool kStoresPastWords = true;
+
+  // Blocks of frames like random bytes are taken a block at a time, with
+  // BMI2's bit gathers and scatters and vpcompressb.
+  static constexpr bool kScatters = true;
+  TAPEWISE_AVX512 static std::uint64_t pext(std::uint64_t bits, std::uint64_t mask) {
+    return _pext_u64(bits, mask);
+  }
+  TAPEWISE_AVX512 static std::uint64_t pdep(std::uint64_t bits, std::uint64_t mask) {
+    return _pdep_u64(bits, mask);
+  }
+  // Stores the 64 frames' bytes whose bit is set in binary, in turn, and
+  // more bytes after them up to 64.
+  TAPEWISE_AVX512 static void gather(const unsigned char* block, std::uint64_t binary,
+                                     unsigned char* out) {
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(binary, _mm512_loadu_si512(block)));
+  }
+  // Each frame's token: 3 where a line ends before it, plus 1 for a dot or
+  // 2 for the end of a word.
+  TAPEWISE_AVX512 static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
+                                    unsigned char* out) {
+    const __m512i kind =
+        _mm512_add_epi8(_mm512_maskz_mov_epi8(ends, splat(3)),
+                        _mm512_or_si512(_mm512_maskz_mov_epi8(dots, splat(runs::Tokens::kDot)),
+                                        _mm512_maskz_mov_epi8(wholes, splat(runs::Tokens::kWord))));
+    _mm512_storeu_si512(out, kind);
+  }
+
   TAPEWISE_AVX512 static void eight(const unsigned char* frames, std::size_t ending,
                                     unsigned char* out) {
     const __m512i bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << kReads) - 1, frames);

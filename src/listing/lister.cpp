@@ -85,6 +85,7 @@ namespace {
 struct PortableWords {
   static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
   static constexpr bool kStoresPastWords = false;
+  static constexpr bool kScatters = false;
   static void eight(const unsigned char* frames, std::size_t ending, unsigned char* out) {
     for (std::size_t i = 0; i < runs::kWordsAtOnce; ++i) {
       std::uint64_t word = runs::word_of(frames + runs::kWordFrames * i);

@@ -151,6 +151,43 @@ inline Masks blocks_of(std::span<const unsigned char> tape, std::size_t at, std:
 
 using Line = ListState::Line;
 
+// What a frame of a block of random bytes adds, for blocks taken without a
+// branch on each frame (see Runs::scatter): a line end or not, then a dot,
+// a word or nothing. A word's eight bytes are left as a hole, filled once
+// the block's frames are all placed. Indexed by 3 * line end + kind.
+struct Tokens {
+  static constexpr std::size_t kWidth = 16;
+  static constexpr std::uint64_t kMostLineEnd = kWidth - kWordWidth;
+  enum Kind : unsigned char { kNothing = 0, kDot = 1, kWord = 2 };
+  struct Token {
+    std::array<unsigned char, kWidth> bytes;
+    std::uint8_t length;
+    std::uint8_t hole;   // where the word goes
+    std::uint8_t words;  // 1 for a word, else 0
+  };
+  std::array<Token, 6> token{};
+
+  explicit Tokens(std::uint64_t line_end) {
+    for (unsigned ends = 0; ends < 2; ++ends) {
+      for (unsigned kind = 0; kind < 3; ++kind) {
+        Token& t = token[3 * ends + kind];
+        const std::size_t feeds = ends == 0 ? 0 : static_cast<std::size_t>(line_end);
+        t.bytes.fill('.');
+        std::fill_n(t.bytes.begin(), feeds, '\n');
+        t.hole = static_cast<std::uint8_t>(feeds);
+        t.length = static_cast<std::uint8_t>(feeds + (kind == kDot    ? 1
+                                                      : kind == kWord ? kWordWidth
+                                                                      : 0));
+        t.words = kind == kWord ? 1 : 0;
+      }
+    }
+  }
+};
+
+// Bits 2, 5, 8 ... 62: the binary frames that end a word, counted from the
+// first after a word's end.
+inline constexpr std::uint64_t kEveryThird = 0x4924924924924924;
+
 // The listing's state while the loop runs, copied out of the ListState and
 // back, so that the compiler keeps it in registers: it cannot tell that a
 // store through a byte pointer leaves the state alone.
@@ -305,6 +342,67 @@ struct Runs {
       }
     }
   }
+
+  // A block of frames like random bytes, where runs of one kind are one or
+  // two frames long and any guess at the next frame's kind is wrong as often
+  // as right: the line ends, dots and word ends of all its frames are worked
+  // out at once on bit masks, and each frame then adds its token with no
+  // branch on its kind. Only where no line can reach its limit within the
+  // block; false, having written nothing, where one might.
+  bool scatter(const unsigned char* block, const Masks& masks, const Tokens& tokens) {
+    const int binary = std::popcount(masks.binary);
+    if (column + std::popcount(masks.dots) > dot_limit ||
+        column + (binary + static_cast<int>(frames)) / static_cast<int>(kWordFrames) > word_limit) {
+      return false;
+    }
+    const std::uint64_t seen = masks.dots | masks.binary;
+    // In the order of the frames that are not skipped, a line ends before a
+    // frame whose kind is not the one before it; the first is compared with
+    // the line the block starts on.
+    const std::uint64_t dots_in_turn = Words::pext(masks.dots, seen);
+    const std::uint64_t after_dot = dots_in_turn << 1 | (line == Line::kDots ? 1U : 0U);
+    std::uint64_t ends_in_turn = (dots_in_turn ^ after_dot) & below(std::popcount(seen));
+    if (line == Line::kEmpty) ends_in_turn &= ~std::uint64_t{1};
+    const std::uint64_t ends = Words::pdep(ends_in_turn, seen);
+    const std::uint64_t wholes = Words::pdep(kEveryThird >> frames, masks.binary);
+
+    // The binary frames in turn, after those of the word begun before them.
+    std::array<unsigned char, kWordFrames + kBlock + kBlock> held;
+    for (std::size_t k = 0; k < frames; ++k) {
+      held[k] =
+          static_cast<unsigned char>((word >> (16 * k) & 7) << 3 | (word >> (16 * k + 8) & 7));
+    }
+    Words::gather(block, masks.binary, held.data() + frames);
+
+    std::array<unsigned char, kBlock> kinds;
+    Words::kinds(ends, masks.dots, wholes, kinds.data());
+    std::array<unsigned char*, kBlock / kWordFrames + 2> holes;
+    std::size_t words = 0;
+    for (const unsigned char kind : kinds) {
+      const Tokens::Token& token = tokens.token[kind];
+      std::memcpy(out, token.bytes.data(), Tokens::kWidth);
+      holes[words] = out + token.hole;
+      words += token.words;
+      out += token.length;
+    }
+    for (std::size_t k = 0; k < words; ++k) {
+      const std::uint64_t whole = word_of(held.data() + kWordFrames * k);
+      std::memcpy(holes[k], &whole, kWordWidth);
+    }
+
+    frames = (frames + static_cast<std::size_t>(binary)) % kWordFrames;
+    word = word_of(held.data() + kWordFrames * words);
+    const std::uint64_t items = masks.dots | wholes;
+    if (ends != 0) {
+      column = std::popcount(items & ~below(63 - std::countl_zero(ends)));
+    } else {
+      column += std::popcount(items);
+    }
+    if (seen != 0) {
+      line = (masks.dots >> (63 - std::countl_zero(seen)) & 1U) != 0 ? Line::kDots : Line::kWords;
+    }
+    return true;
+  }
 };
 
 // The loop over a piece of tape, writing from out on; returns the end of
@@ -322,6 +420,11 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
                    .frames = state.frames,
                    .word = 0};
   std::memcpy(&runs.word, state.word.data(), sizeof runs.word);
+  // Blocks with more runs than this are taken a block at a time, where
+  // Words can.
+  constexpr int kManyRuns = 16;
+  const bool scatter_here = Words::kScatters && state.line_end <= Tokens::kMostLineEnd;
+  const Tokens tokens(scatter_here ? state.line_end : 0);
   for (std::size_t at = 0; at < tape.size();) {
     const std::size_t size = std::min(kBlock, tape.size() - at);
     const unsigned char* const block = tape.data() + at;
@@ -337,6 +440,14 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
       runs.side_by_side(block, end - at);
       at = end;
       continue;
+    }
+    if constexpr (Words::kScatters) {
+      if (scatter_here && size == kBlock &&
+          std::popcount(masks.dots ^ masks.dots << 1) > kManyRuns &&
+          runs.scatter(block, masks, tokens)) {
+        at += size;
+        continue;
+      }
     }
     for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
       std::uint64_t run = 0;
