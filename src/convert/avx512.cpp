@@ -221,15 +221,15 @@ struct Avx512Words {
                                      unsigned char* out) {
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(binary, _mm512_loadu_si512(block)));
   }
-  // Each frame's token: 3 where a line ends before it, plus 1 for a dot or
-  // 2 for the end of a word.
+  // The token of each frame that is not skipped, in turn: 3 where a line
+  // ends before it, plus 1 for a dot or 2 for the end of a word.
   TAPEWISE_AVX512 static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
-                                    unsigned char* out) {
+                                    std::uint64_t seen, unsigned char* out) {
     const __m512i kind =
         _mm512_add_epi8(_mm512_maskz_mov_epi8(ends, splat(3)),
                         _mm512_or_si512(_mm512_maskz_mov_epi8(dots, splat(runs::Tokens::kDot)),
                                         _mm512_maskz_mov_epi8(wholes, splat(runs::Tokens::kWord))));
-    _mm512_storeu_si512(out, kind);
+    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(seen, kind));
   }
 
   TAPEWISE_AVX512 static void eight(const unsigned char* frames, std::size_t ending,

@@ -350,9 +350,12 @@ struct Runs {
   // branch on its kind. Only where no line can reach its limit within the
   // block; false, having written nothing, where one might.
   bool scatter(const unsigned char* block, const Masks& masks, const Tokens& tokens) {
+    // The first line in the block may go on from before it; the others start
+    // in it.
     const int binary = std::popcount(masks.binary);
-    if (column + std::popcount(masks.dots) > dot_limit ||
-        column + (binary + static_cast<int>(frames)) / static_cast<int>(kWordFrames) > word_limit) {
+    const int most_words = (binary + static_cast<int>(frames)) / static_cast<int>(kWordFrames);
+    if ((line == Line::kDots ? column : 0) + std::popcount(masks.dots) > dot_limit ||
+        (line == Line::kWords ? column : 0) + most_words > word_limit) {
       return false;
     }
     const std::uint64_t seen = masks.dots | masks.binary;
@@ -375,11 +378,11 @@ struct Runs {
     Words::gather(block, masks.binary, held.data() + frames);
 
     std::array<unsigned char, kBlock> kinds;
-    Words::kinds(ends, masks.dots, wholes, kinds.data());
+    Words::kinds(ends, masks.dots, wholes, seen, kinds.data());
     std::array<unsigned char*, kBlock / kWordFrames + 2> holes;
     std::size_t words = 0;
-    for (const unsigned char kind : kinds) {
-      const Tokens::Token& token = tokens.token[kind];
+    for (int i = 0, n = std::popcount(seen); i < n; ++i) {
+      const Tokens::Token& token = tokens.token[kinds[static_cast<std::size_t>(i)]];
       std::memcpy(out, token.bytes.data(), Tokens::kWidth);
       holes[words] = out + token.hole;
       words += token.words;
