@@ -62,6 +62,22 @@ bool run(Command& command) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A command from its line: name, input file, then settings and the program.
+Command parse(const std::string& line) {
+  std::istringstream fields(line);
+  Command command;
+  std::string words;
+  std::getline(fields, command.name, '\t');
+  std::getline(fields, command.input, '\t');
+  std::getline(fields, words);
+  std::istringstream split(words);
+  for (std::string word; split >> word;) {
+    const bool setting = command.argv.empty() && word.find('=') != std::string::npos;
+    (setting ? command.env : command.argv).push_back(word);
+  }
+  return command;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,17 +89,7 @@ int main(int argc, char** argv) {
   std::vector<Command> commands;
   for (std::string line; std::getline(std::cin, line);) {
     if (line.empty()) continue;
-    std::istringstream fields(line);
-    Command command;
-    std::string words;
-    std::getline(fields, command.name, '\t');
-    std::getline(fields, command.input, '\t');
-    std::getline(fields, words);
-    std::istringstream split(words);
-    for (std::string word; split >> word;) {
-      const bool setting = command.argv.empty() && word.find('=') != std::string::npos;
-      (setting ? command.env : command.argv).push_back(word);
-    }
+    Command command = parse(line);
     if (command.argv.empty()) {
       std::cerr << "tapewise_timeit: no program in: " << line << '\n';
       return 2;

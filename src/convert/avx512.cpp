@@ -91,10 +91,10 @@ TAPEWISE_AVX512 inline __m512i splat(unsigned char byte) {
 
 // The indexes that lay bytes i of a (shifts) and b (frames) side by side
 // as a[i], b[i], for the 32 bytes of one half of a block.
-template <unsigned kHalf>
+template <std::size_t kHalf>
 constexpr auto kSideBySide = [] {
   std::array<unsigned char, 64> index{};
-  for (unsigned i = 0; i < 32; ++i) {
+  for (std::size_t i = 0; i < 32; ++i) {
     index[2 * i] = static_cast<unsigned char>(32 * kHalf + i);
     index[2 * i + 1] = static_cast<unsigned char>(64 + 32 * kHalf + i);  // bit 6 picks b
   }
@@ -180,7 +180,7 @@ namespace {
 // lane, three lanes a word, the fourth left for the separator.
 constexpr auto kWordLanes = [] {
   std::array<unsigned char, 64> index{};
-  for (unsigned lane = 0; lane < 32; ++lane) {
+  for (std::size_t lane = 0; lane < 32; ++lane) {
     const auto frame = static_cast<unsigned char>(lane % 4 == 3 ? 0 : 3 * (lane / 4) + lane % 4);
     index[2 * lane] = frame;
     index[2 * lane + 1] = frame;

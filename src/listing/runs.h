@@ -336,7 +336,8 @@ struct Runs {
       out += whole ? kWordWidth : 0;
       column += whole ? 1 : 0;
       run &= run - 1;
-      if (whole & (column > word_limit)) {
+      // One test for both, lest a guess be made at whole.
+      if ((static_cast<unsigned>(whole) & static_cast<unsigned>(column > word_limit)) != 0) {
         out -= kWordWidth - kWordDigits;
         end_line();
       }
