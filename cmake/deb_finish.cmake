@@ -1,20 +1,27 @@
-# Run by cpack between installing into its staging folder and making the
-# package, to leave the files as Debian's own tools would: manual pages and
-# changelogs gzipped without a name or a time stamp, and the program and
-# static library without debug information or the compiler's .comment and
-# .note sections (CPACK_STRIP_FILES strips only the program, and keeps them).
+# Run by cpack between installing into its staging folders, one for each
+# package, and making the packages, to leave the files as Debian's own tools
+# would: manual pages and changelogs gzipped without a name or a time stamp,
+# and programs and libraries without debug information or the compiler's
+# .comment and .note sections (CPACK_STRIP_FILES strips only the program
+# and the shared library, and keeps those).
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
-set(root "${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX}")
-foreach(file IN LISTS CPACK_TAPEWISE_GZIP)
-  execute_process(COMMAND gzip -9nf "${root}/${file}" COMMAND_ERROR_IS_FATAL ANY)
-endforeach()
-file(GLOB_RECURSE archives "${root}/*.a")
-foreach(file IN LISTS CPACK_TAPEWISE_PROGRAMS archives)
-  if(NOT IS_ABSOLUTE "${file}")
-    set(file "${root}/${file}")
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${CPACK_TEMPORARY_DIRECTORY}/*")
+foreach(file IN LISTS files)
+  if(IS_SYMLINK "${file}")
+    continue()
   endif()
-  execute_process(COMMAND "${CPACK_TAPEWISE_STRIP}" --strip-debug --remove-section=.comment
-                          --remove-section=.note "${file}" COMMAND_ERROR_IS_FATAL ANY)
+  set(strip "")
+  if(file MATCHES "/share/man/man[0-9]/[^/]+$" OR file MATCHES "/share/doc/[^/]+/changelog$")
+    execute_process(COMMAND gzip -9nf "${file}" COMMAND_ERROR_IS_FATAL ANY)
+  elseif(file MATCHES "/bin/[^/]+$" OR file MATCHES "\\.a$")
+    set(strip --strip-debug)
+  elseif(file MATCHES "\\.so(\\.[0-9]+)*$")
+    set(strip --strip-unneeded)
+  endif()
+  if(strip)
+    execute_process(COMMAND "${CPACK_TAPEWISE_STRIP}" ${strip} --remove-section=.comment
+                            --remove-section=.note "${file}" COMMAND_ERROR_IS_FATAL ANY)
+  endif()
 endforeach()

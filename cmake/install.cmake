@@ -1,38 +1,71 @@
 # What `cmake --install` lays out under the prefix: the program and its
-# manual page, and for other programs the library, its headers, a CMake
-# package (find_package(tapewise) gives tapewise::tapewise) and tapewise.pc.
-# Every path is relative to the prefix, so the tree can be installed or
-# packaged anywhere.
+# manual page, and for other programs the library, its headers and manual
+# page, a CMake package (find_package(tapewise) gives tapewise::tapewise)
+# and tapewise.pc. Every path is relative to the prefix, so the tree can be
+# installed or packaged anywhere.
+#
+# Each file belongs to one of three components, which cmake/package.cmake
+# makes into Debian's three packages: program (tapewise), library
+# (libtapewise0, the shared library of a BUILD_SHARED_LIBS build) and
+# development (libtapewise-dev).
 include(CMakePackageConfigHelpers)
 
-install(TARGETS tapewise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/tapewise.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(TARGETS tapewise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES man/tapewise.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(FILES man/tapewise.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 
-# The copyright and the changelog, where Debian looks for them. The
-# changelog's one entry is for this version, dated when the build was
-# configured, or by SOURCE_DATE_EPOCH when that is set.
+# The manual pages carry the version in their footers.
+foreach(page man/tapewise.1 man/tapewise.3)
+  file(STRINGS ${page} title REGEX "^\\.TH ")
+  if(NOT title MATCHES "\"tapewise ${PROJECT_VERSION}\"")
+    message(FATAL_ERROR "${page} is not for version ${PROJECT_VERSION}: ${title}")
+  endif()
+endforeach()
+
+# The copyright and the changelog, where Debian looks for them: once for
+# the program in an install, and in each package's own folder when cpack
+# makes the libraries' packages. The changelog's one entry is for this
+# version, dated when the build was configured, or by SOURCE_DATE_EPOCH
+# when that is set.
 set(TAPEWISE_MAINTAINER
     "Seed 5284df59 maintainers <maintainers@users.noreply.c-seed-5284df59.example>"
-    CACHE STRING "Name and address of the maintainer, for the Debian package")
+    CACHE STRING "Name and address of the maintainer, for the Debian packages")
 string(TIMESTAMP tapewise_changelog_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(packaging/changelog.in ${PROJECT_BINARY_DIR}/changelog @ONLY)
-install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/changelog
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+set(tapewise_docs ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/changelog)
+install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
+install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise-dev
+        COMPONENT development EXCLUDE_FROM_ALL)
 
 # The public headers, and nothing of the library's insides.
 install(FILES include/tapewise/tapewise.h ${PROJECT_BINARY_DIR}/include/tapewise/version.h
-        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise)
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 
+# The static library always; in a shared build also the shared one, with
+# its libtapewise.so link for the linker, and that is what
+# tapewise::tapewise names.
 set(tapewise_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/tapewise)
-install(TARGETS tapewise_lib EXPORT tapewiseTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(EXPORT tapewiseTargets NAMESPACE tapewise:: DESTINATION ${tapewise_cmake_dir})
+if(BUILD_SHARED_LIBS)
+  install(TARGETS tapewise_lib ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  install(TARGETS tapewise_shared EXPORT tapewiseTargets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+                  NAMELINK_COMPONENT development)
+  install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise0
+          COMPONENT library EXCLUDE_FROM_ALL)
+else()
+  install(TARGETS tapewise_lib EXPORT tapewiseTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          COMPONENT development)
+endif()
+install(EXPORT tapewiseTargets NAMESPACE tapewise:: DESTINATION ${tapewise_cmake_dir}
+        COMPONENT development)
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tapewiseConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
 install(FILES cmake/tapewiseConfig.cmake ${PROJECT_BINARY_DIR}/tapewiseConfigVersion.cmake
-        DESTINATION ${tapewise_cmake_dir})
+        DESTINATION ${tapewise_cmake_dir} COMPONENT development)
 
 # tapewise.pc finds the prefix from its own place, like the CMake package.
 file(RELATIVE_PATH tapewise_pc_to_prefix "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 string(REGEX REPLACE "/$" "" tapewise_pc_to_prefix "${tapewise_pc_to_prefix}")
 configure_file(cmake/tapewise.pc.in ${PROJECT_BINARY_DIR}/tapewise.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/tapewise.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${PROJECT_BINARY_DIR}/tapewise.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+        COMPONENT development)

@@ -1,37 +1,76 @@
-# The Debian package. `cmake --workflow --preset deb` builds as Debian does,
-# installing under /usr with its library folders, and makes
-# build/deb/tapewise_<version>_<arch>.deb from what cmake/install.cmake
-# installs; `cpack -G DEB` in any other build folder makes one too. The
-# program and library are stripped, and the manual page and changelog
-# gzipped, on the way into the package.
+# The Debian packages. `cmake --workflow --preset deb` builds as Debian does,
+# shared library included, installing under /usr with its library folders,
+# and makes from that one build the three packages Debian would, in
+# build/deb/:
+#
+#   tapewise          the program and tapewise(1); the program has the
+#                     library linked in, so it needs no other package
+#   libtapewise0      the shared library, libtapewise.so.0
+#   libtapewise-dev   the headers, the libtapewise.so link, the static
+#                     library, the CMake package, tapewise.pc, tapewise(3)
+#
+# `cpack -G DEB` in any other build folder makes them too (libtapewise0
+# only from a BUILD_SHARED_LIBS build). Programs and libraries are stripped,
+# and manual pages and changelogs gzipped, on the way into the packages.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tapewise)
 set(CPACK_PACKAGE_CONTACT "${TAPEWISE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "filter for PDP-1 paper-tape images")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_finish.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_ldconfig.cmake)
+
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL program development)
+if(BUILD_SHARED_LIBS)
+  list(APPEND CPACK_COMPONENTS_ALL library)
+  set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+endif()
+# libtapewise-dev depends on libtapewise0 of the very same version.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# CPack puts the summary above this and indents it as Debian wants.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+
+# CPack puts each summary above its description and indents both as Debian
+# wants.
+set(tapewise_about
     "tapewise converts eight-channel paper-tape images of the PDP-1, one byte
-to a frame: ASCII text to a FIO-DEC tape (tapewise -f), a FIO-DEC tape back
-to text (tapewise -a), and a binary tape to a listing of octal 18-bit words
-and dots (tapewise). It reads standard input and writes standard output in
-constant memory, and reports read and write errors.
+to a frame: ASCII text to a FIO-DEC tape, a FIO-DEC tape back to text, and
+a binary tape to a listing of octal 18-bit words and dots.")
 
-The package also holds the static library that does the same jobs (its
-headers need C++17), a CMake package (tapewise::tapewise) and a
-pkg-config file.")
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tapewise)
+set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
+set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "filter for PDP-1 paper-tape images
+${tapewise_about}
 
-# For deb_finish.cmake: the files to gzip and the programs to strip,
-# relative to the prefix, and the strip that goes with the compiler.
-set(CPACK_TAPEWISE_GZIP "${CMAKE_INSTALL_MANDIR}/man1/tapewise.1;${CMAKE_INSTALL_DOCDIR}/changelog")
-set(CPACK_TAPEWISE_PROGRAMS "${CMAKE_INSTALL_BINDIR}/tapewise")
+This package holds the program, tapewise (-f for text to tape, -a for tape
+to text, no option for the listing). It reads standard input and writes
+standard output in constant memory, and reports read and write errors.")
+
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise0)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+# Programs built against this version run with any later 0.x.
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "PDP-1 paper-tape images, shared library
+${tapewise_about}
+
+This package holds the shared library that does these jobs for other
+programs.")
+
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libtapewise-dev)
+set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
+set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "PDP-1 paper-tape images, development files
+${tapewise_about}
+
+This package holds what building against the library needs: the C++
+headers (C++17 or later), the static library, a CMake package
+(find_package(tapewise) gives tapewise::tapewise), a pkg-config file and
+the manual page tapewise(3).")
+
+# For deb_finish.cmake: the strip that goes with the compiler.
 set(CPACK_TAPEWISE_STRIP "${CMAKE_STRIP}")
 
 include(CPack)

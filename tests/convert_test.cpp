@@ -136,8 +136,10 @@ TEST_P(Convert, DecoderReadsEveryFrame) {
   for (unsigned frame = 0; frame < 256; ++frame) {
     for (const bool start_upper : {false, true}) {
       for (const std::size_t count : {1, 70}) {
-        const std::string tape =
-            (start_upper ? "\xBC" : "") + std::string(count, static_cast<char>(frame)) + "\x31";
+        // Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on
+        // a literal + std::string.
+        std::string tape = start_upper ? "\xBC" : "";
+        tape.append(count, static_cast<char>(frame)).append("\x31");
         bool upper_after = start_upper;
         std::string expected;
         if (frame == 0xBC || frame == 0xBA) {

@@ -298,7 +298,9 @@ TEST(ProgramErrors, ReaderLeavesDuringHugeGap) {
                                  .read_limit = 1 << 20,
                                  .ignore_sigpipe = ignore_sigpipe});
     ASSERT_GE(outcome.out.size(), 1U << 20);
-    EXPECT_EQ(outcome.out, "." + std::string(outcome.out.size() - 1, '\n'));
+    std::string expected = ".";  // appended: see Convert.DecoderReadsEveryFrame
+    expected.append(outcome.out.size() - 1, '\n');
+    EXPECT_EQ(outcome.out, expected);
     if (ignore_sigpipe) {
       EXPECT_EQ(outcome.err, error_line("write", EPIPE));
       EXPECT_EQ(outcome.status, 1);

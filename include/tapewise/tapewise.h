@@ -69,7 +69,8 @@
 
 #include "tapewise/version.h"
 
-// What a shared build of the library exports.
+// The library is compiled with its symbols hidden; these are the ones a
+// shared build exports, and they are the whole API.
 #if defined(__GNUC__)
 #define TAPEWISE_API __attribute__((visibility("default")))
 #else

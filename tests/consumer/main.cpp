@@ -4,6 +4,7 @@
 // a using-directive, to show that the headers declare nothing but the API.
 #include <tapewise/tapewise.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <type_traits>
@@ -28,6 +29,17 @@ constexpr bool kIsHandle = sizeof(Converter) <= 64 && std::is_move_constructible
                            !std::is_copy_constructible_v<Converter>;
 static_assert(kIsHandle<Encoder> && kIsHandle<Decoder> && kIsHandle<Lister>);
 
+// A Sink of our own: from a shared library, deriving needs Sink's vtable
+// and type information exported along with its functions.
+class CountingSink final : public Sink {
+ public:
+  bool put(const unsigned char* /*bytes*/, std::size_t size) override {
+    count += size;
+    return true;
+  }
+  std::size_t count = 0;
+};
+
 }  // namespace
 
 int main() {
@@ -51,6 +63,11 @@ int main() {
   check(decoder.write(tape.substr(10)) && decoder.close(), "the moved decoder fails");
   check(sink.text == text + "@", "the streaming decoder does not give the text back");
   check(!decoder.write(tape), "a write after close is taken");
+
+  CountingSink counter;
+  Encoder encoder(counter);
+  check(encoder.write(text) && encoder.close() && counter.count == tape.size(),
+        "a Sink of our own does not get the whole tape");
 
   check(list(std::string("\x81\x82\x83\0\0", 5), 1, 0) == "010203  \n..",
         "list gives the wrong listing");

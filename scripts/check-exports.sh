@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Checks what a shared libtapewise exports: every defined dynamic symbol,
+# demangled, must be a name of the public API in include/tapewise/tapewise.h,
+# and every name of that API must be there. An internal that slips out (a
+# TAPEWISE_API in src/, or a class of the insides left visible) fails.
+#
+#   scripts/check-exports.sh build/deb/libtapewise.so
+set -euo pipefail
+library=${1:?usage: scripts/check-exports.sh path/to/libtapewise.so}
+
+converter='(Encoder|Decoder|Lister)'
+size='unsigned (long|int)'
+view='std::basic_string_view<char, std::char_traits<char> >'
+# One extended regular expression per name of the API, each for the whole
+# demangled symbol; \1 is the converter's own name.
+api=(
+  "tapewise::version\(\)"
+  "tapewise::(encode|decode)(\[abi:cxx11\])?\($view\)"
+  "tapewise::list(\[abi:cxx11\])?\($view, int, int\)"
+  "(vtable|typeinfo|typeinfo name) for tapewise::(Sink|StringSink)"
+  "tapewise::Sink::~Sink\(\)"
+  "tapewise::StringSink::put\(unsigned char const\*, $size\)"
+  "tapewise::$converter::\1\(tapewise::Sink&(, int, int)?\)"
+  "tapewise::$converter::\1\(tapewise::\1&&\)"
+  "tapewise::$converter::~\1\(\)"
+  "tapewise::$converter::operator=\(tapewise::\1&&\)"
+  "tapewise::$converter::write\(unsigned char const\*, $size\)"
+  "tapewise::$converter::close\(\)"
+)
+
+symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)
+[[ -n $symbols ]] || { echo "$library exports nothing"; exit 1; }
+
+status=0
+stray=$(grep -Evx -f <(printf '%s\n' "${api[@]}") <<<"$symbols" || true)
+if [[ -n $stray ]]; then
+  echo "$library exports what is not the public API:"
+  sed 's/^/  /' <<<"$stray"
+  status=1
+fi
+for name in "${api[@]}"; do
+  grep -Eqx "$name" <<<"$symbols" || { echo "$library does not export: $name"; status=1; }
+done
+if ((status == 0)); then
+  echo "$library: $(wc -l <<<"$symbols") symbols, all public API, in namespace tapewise"
+fi
+exit $status
