@@ -25,10 +25,14 @@
 //     // (if below 8) has two line feeds in place of the spaces.
 //     static void eight(const unsigned char* frames, std::size_t ending,
 //                       unsigned char* out);
+//     // Whether it takes blocks of short runs a block at a time (see
+//     // Runs::scatter), with pext, pdep, gather and kinds besides.
+//     static constexpr bool kScatters = ...;
 //   };
 //
 // and the instance runs in one function compiled for the kernel's
-// instructions, everything here inlined into it.
+// instructions, everything here inlined into it. The plain loop,
+// list_plain, is the one all of them must match.
 #ifndef TAPEWISE_LISTING_RUNS_H
 #define TAPEWISE_LISTING_RUNS_H
 
