@@ -375,14 +375,18 @@ struct Runs {
     const std::uint64_t wholes = Words::pdep(kEveryThird >> frames, masks.binary);
 
     // The binary frames in turn, after those of the word begun before them.
-    std::array<unsigned char, kWordFrames + kBlock + kBlock> held;
+    // (The scratch arrays are aligned as the compiler would align them for
+    // 64-byte stores anyway; saying so keeps them aligned where
+    // AddressSanitizer moves stack frames to the heap, which g++ otherwise
+    // places at 32 bytes while storing as if at 64.)
+    alignas(64) std::array<unsigned char, kWordFrames + kBlock + kBlock> held;
     for (std::size_t k = 0; k < frames; ++k) {
       held[k] =
           static_cast<unsigned char>((word >> (16 * k) & 7) << 3 | (word >> (16 * k + 8) & 7));
     }
     Words::gather(block, masks.binary, held.data() + frames);
 
-    std::array<unsigned char, kBlock> kinds;
+    alignas(64) std::array<unsigned char, kBlock> kinds;
     Words::kinds(ends, masks.dots, wholes, seen, kinds.data());
     std::array<unsigned char*, kBlock / kWordFrames + 2> holes;
     std::size_t words = 0;
