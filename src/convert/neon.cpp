@@ -181,10 +181,10 @@ unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, uns
     }
     // Each byte's shift, if any, then its frame, if any, side by side: zip
     // lays out the pairs of bytes 0-7 of a register, then of bytes 8-15.
-    for (unsigned half = 0; half < 2; ++half) {
+    for (std::size_t half = 0; half < 2; ++half) {
       uint8x16x4_t pairs;
-      for (unsigned j = 0; j < 2; ++j) {
-        const unsigned i = 2 * half + j;
+      for (std::size_t j = 0; j < 2; ++j) {
+        const std::size_t i = 2 * half + j;
         const uint8x16_t shift_frames = vandq_u8(shifts.val[i], bytes_of(shifted >> (16 * i)));
         const uint8x16x2_t zipped = vzipq_u8(shift_frames, frames.val[i]);
         pairs.val[2 * j] = zipped.val[0];
