@@ -7,6 +7,7 @@
 
 #include "convert/avx2.h"
 #include "convert/avx512.h"
+#include "convert/neon.h"
 
 namespace tapewise {
 
@@ -38,6 +39,18 @@ constexpr std::array kKernels = {
            .list = list_avx2,
            .over_store = std::max(kAvx2OverStore, kListRunsOverStore)},
           avx2_runs_here},
+#endif
+#if TAPEWISE_HAVE_NEON
+    // NEON for text and tape; the listing a run at a time. Always run here:
+    // Linux on AArch64 requires Advanced SIMD of every processor, and the
+    // compiler uses its registers in ordinary code (floating point, copies)
+    // wherever it builds for aarch64, so a program that runs at all has it.
+    Entry{{.name = "neon",
+           .encode = encode_neon,
+           .decode = decode_neon,
+           .list = list_runs,
+           .over_store = std::max(kNeonOverStore, kListRunsOverStore)},
+          always},
 #endif
     // For any processor: the plain loops for text and tape, the listing a
     // run at a time.

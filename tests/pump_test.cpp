@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -50,6 +51,23 @@ class CountedInterruptions {
   struct sigaction old_ {};
 };
 
+// Whether a signal handler may return in a program with more than one
+// thread. Not under qemu-i386 (the i686 cross build's tests): there the
+// thread it returns to is left with another thread's thread pointer, and
+// pthread_join, for one, then fails with EDEADLK; qemu-x86_64 and the others
+// keep each thread's own.
+bool signals_return_in_threads() {
+#if defined(__i386__)
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): no thread is running yet
+  const char* emulator = std::getenv("TAPEWISE_TEST_EMULATOR");
+  return emulator == nullptr || !std::string_view(emulator).starts_with("qemu-i386");
+#else
+  return true;
+#endif
+}
+constexpr const char* kNoSignalsInThreads =
+    "qemu-i386 gives a thread that a signal handler returns to another thread's thread pointer";
+
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // What read_some gets from a pipe, made with the given flags, that is empty
@@ -76,6 +94,7 @@ std::string read_late_bytes(int flags, bool interrupt) {
 // A read that waits on an empty pipe and is interrupted there is tried
 // again, and gets the bytes that come later.
 TEST(Interrupted, ReadIsTriedAgain) {
+  if (!signals_return_in_threads()) GTEST_SKIP() << kNoSignalsInThreads;
   const CountedInterruptions counted;
   const int before = interruptions.load();
   EXPECT_EQ(read_late_bytes(0, true), "xyz");
@@ -117,6 +136,7 @@ TEST(NonBlocking, PutWaitsForRoom) {
 }
 
 TEST(Interrupted, PumpLosesNothingBetweenPipes) {
+  if (!signals_return_in_threads()) GTEST_SKIP() << kNoSignalsInThreads;
   const CountedInterruptions counted;
 
   std::mt19937 random(2718);

@@ -30,7 +30,9 @@ namespace tapewise {
 
 using block::case_after;
 using block::kCharacters;
+using block::kExpand;
 using block::kFrames;
+using block::kGather;
 
 bool avx2_runs_here() {
   __builtin_cpu_init();
@@ -43,21 +45,6 @@ bool avx2_runs_here() {
 namespace {
 
 constexpr std::size_t kBlock = 64;
-
-// For each 8-bit mask, the positions of its set bits in order, one per
-// byte: the shuffle that gathers the kept bytes of a group of eight. The
-// second table is for the second group of a 16-byte half.
-template <unsigned kFirst>
-constexpr auto kGather = [] {
-  std::array<std::uint64_t, 256> table{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned kept = 0;
-    for (unsigned bit = 0; bit < 8; ++bit) {
-      if ((mask >> bit & 1U) != 0) table[mask] |= std::uint64_t{kFirst + bit} << (8 * kept++);
-    }
-  }
-  return table;
-}();
 
 // Writes the bytes of x whose bit is set in keep, in order, and returns
 // the end; stores up to 8 bytes past it.
@@ -86,20 +73,6 @@ TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* ou
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
   return compact(x, ~zero, out);
 }
-
-// For each 8-bit mask, the shuffle that puts byte 8 + i before byte i
-// wherever bit i is set: the encoder's shift frames among its frames.
-constexpr auto kExpand = [] {
-  std::array<std::array<unsigned char, 16>, 256> table{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned at = 0;
-    for (unsigned char i = 0; i < 8; ++i) {
-      if ((mask >> i & 1U) != 0) table[mask][at++] = static_cast<unsigned char>(8 + i);
-      table[mask][at++] = i;
-    }
-  }
-  return table;
-}();
 
 // Writes the 16 bytes of frames, each after its byte of shifts where its
 // bit is set in shifted, and returns the end: two 16-byte stores, each

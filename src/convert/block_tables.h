@@ -1,7 +1,9 @@
 // What the vector kernels share: the code tables laid out for lookups of
-// 64 or 128 entries at once, and the case of every byte in a block worked
-// out on bit masks. All of it is derived from the plain loops' steps, so a
-// vector loop that looks up these tables reads the same code as they do.
+// 64 or 128 entries at once, the case of every byte in a block worked out
+// on bit masks, and the byte shuffles that squeeze bytes out or put shift
+// frames in, eight bytes at a time. The code tables are derived from the
+// plain loops' steps, so a vector loop that looks them up reads the same
+// code as they do.
 #ifndef TAPEWISE_CONVERT_BLOCK_TABLES_H
 #define TAPEWISE_CONVERT_BLOCK_TABLES_H
 
@@ -95,6 +97,35 @@ static_assert(
       return true;
     }(),
     "a byte's frame needs a shift from one case only, or from neither");
+
+// For each 8-bit mask, the positions of its set bits in order, one per
+// byte: the shuffle that gathers the kept bytes of a group of eight. The
+// second table (kFirst 8) is for the second group of a 16-byte register.
+template <unsigned kFirst>
+inline constexpr auto kGather = [] {
+  std::array<std::uint64_t, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned kept = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit & 1U) != 0) table[mask] |= std::uint64_t{kFirst + bit} << (8 * kept++);
+    }
+  }
+  return table;
+}();
+
+// For each 8-bit mask, the shuffle that puts byte 8 + i before byte i
+// wherever bit i is set: the encoder's shift frames among its frames.
+inline constexpr auto kExpand = [] {
+  std::array<std::array<unsigned char, 16>, 256> table{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned at = 0;
+    for (unsigned char i = 0; i < 8; ++i) {
+      if ((mask >> i & 1U) != 0) table[mask][at++] = static_cast<unsigned char>(8 + i);
+      table[mask][at++] = i;
+    }
+  }
+  return table;
+}();
 
 }  // namespace tapewise::block
 

@@ -15,7 +15,9 @@
 #     wrong parity hole, are read back by tapewise -a as their text, without
 #     the bad frame.
 # Usage: pdp1_check.sh TAPEWISE_BINARY. Exits 77 (skipped) when pdp1 is not
-# installed (on Debian and Ubuntu: apt-get install simh).
+# installed (on Debian and Ubuntu: apt-get install simh). TAPEWISE_TEST_EMULATOR,
+# when set, is a command (split at spaces) that runs tapewise, such as
+# "qemu-s390x -L /usr/s390x-linux-gnu"; the simulator runs as it is.
 set -euo pipefail
 
 if (($# != 1)); then
@@ -26,7 +28,8 @@ if ! command -v pdp1 >/dev/null; then
   echo "SKIPPED: the PDP-1 simulator pdp1 is not installed (apt-get install simh)"
   exit 77
 fi
-tapewise="$(realpath "$1")"
+# shellcheck disable=SC2206  # the command is meant to split at spaces
+tapewise=(${TAPEWISE_TEST_EMULATOR:-} "$(realpath "$1")")
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tapewise-pdp1.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -166,7 +169,7 @@ EOF
 text=$'The PDP-1 Reads This Tape\n\n\tDigits:\t0123456789\n'"$printable"$'\n\n\n'
 text+=$'Underlined\b\b\b\b\b\b\b\b\b\b__________, with a CR LF line end\r\n'
 text+=$'ALL UPPER CASE, all lower case.\n'
-printf '%s' "$text" | "$tapewise" -f >text.tape
+printf '%s' "$text" | "${tapewise[@]}" -f >text.tape
 read_tape text text.tape
 hex text.tape >text.tape.hex
 hex text.punched >text.punched.hex
@@ -220,7 +223,7 @@ done
   for code in "${codes[@]}"; do printf '%b' "\\x${frames[code]}\\xbf"; done
 } >codes.tape
 read_tape codes codes.tape
-"$tapewise" -a <codes.tape >codes.ours
+"${tapewise[@]}" -a <codes.tape >codes.ours
 mapfile -t simh_lines <codes.typed
 mapfile -t our_lines <codes.ours
 lines=$((2 * ${#codes[@]}))
@@ -310,7 +313,7 @@ hex words.punched >words.punched.hex
 # ppb punches six bits with the hole of bit 7 beside them.
 printf '%s\n' 00 00 00 8a 9c ae 80 80 81 00 00 bf bf bf 00 >words.expected.hex
 same "the machine did not punch those frames" words.expected.hex words.punched.hex
-"$tapewise" <words.punched >words.list
+"${tapewise[@]}" <words.punched >words.list
 printf '...\n\n123456  000001  \n\n..\n\n777777  \n\n.' >words.expected
 same "the listing of the words" words.expected words.list
 
@@ -364,7 +367,7 @@ typed chars 000106 # only to see that it halted at its hlt
 hex chars.punched >chars.punched.hex
 printf '%s\n' bc 38 ba b5 23 a3 23 26 9b 80 bc a7 34 a7 ba 2c 01 bc 89 bf >chars.expected.hex
 same "the machine did not punch those frames" chars.expected.hex chars.punched.hex
-"$tapewise" -a <chars.punched >chars.text
+"${tapewise[@]}" -a <chars.punched >chars.text
 printf 'Hello, PDP-1!\n' >chars.expected
 same "tapewise -a of the frames" chars.expected chars.text
 

@@ -1,0 +1,34 @@
+// The encoder's and the decoder's loops with NEON (Advanced SIMD), on
+// little-endian 64-bit ARM. Every AArch64 processor that Linux runs on has
+// Advanced SIMD, so the loops need no check before they run.
+#ifndef TAPEWISE_CONVERT_NEON_H
+#define TAPEWISE_CONVERT_NEON_H
+
+#include <cstddef>
+#include <span>
+
+#include "convert/tapecode.h"
+
+// The masks the loops gather from their comparisons count byte i as bit i
+// of a 64-bit lane, which holds on little-endian ARM only.
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define TAPEWISE_HAVE_NEON 1
+#else
+#define TAPEWISE_HAVE_NEON 0
+#endif
+
+namespace tapewise {
+
+#if TAPEWISE_HAVE_NEON
+unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, unsigned char* out);
+unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+
+// Both store 8 bytes at a time where they squeeze bytes out, and 16 bytes
+// for every 8 or more where they put shift frames in.
+inline constexpr std::size_t kNeonOverStore = 8;
+#endif
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_CONVERT_NEON_H
