@@ -90,7 +90,7 @@ struct PortableWords {
     for (std::size_t i = 0; i < runs::kWordsAtOnce; ++i) {
       std::uint64_t word = runs::word_of(frames + runs::kWordFrames * i);
       if (i == ending) word ^= runs::kLineEndFlip;
-      std::memcpy(out + runs::kWordWidth * i, &word, runs::kWordWidth);
+      runs::store_word(out + runs::kWordWidth * i, word);
     }
   }
 };

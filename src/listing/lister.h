@@ -67,9 +67,9 @@ void list_plain(ListState& state, std::span<const unsigned char> tape, Output& o
 // It stores only what it writes.
 inline constexpr std::size_t kListPlainOverStore = 0;
 
-// A run of dots or of binary frames at a time, on blocks of 64 frames. It
-// hands line ends longer than it stores at once, and big-endian machines,
-// to list_plain.
+// A run of dots or of binary frames at a time, on blocks of 64 frames,
+// binary words one at a time. It hands line ends longer than it stores at
+// once to list_plain.
 void list_runs(ListState& state, std::span<const unsigned char> tape, Output& out);
 // A run of dots is stored as a whole block of them, and a line end as 32
 // line feeds, of which at least one is kept.

@@ -78,8 +78,9 @@ static_assert(kListRunsOverStore >= std::max({kBlock, kLineEndStore, kWordsAtOnc
               "a run of dots is stored a block at a time, a line end 32 line feeds at a time, "
               "and words eight at a time, of which one at least is kept");
 
-// The bytes of a word in memory, little-endian: frame k's two digits are
-// bytes 2k and 2k + 1, the separator bytes 6 and 7. Each frame's six bits
+// A word as a 64-bit value, its bytes counted from the lowest, as they lie
+// in memory on a little-endian machine: frame k's two digits are bytes 2k
+// and 2k + 1, the separator bytes 6 and 7. Each frame's six bits
 // are put in both bytes of a 16-bit lane; then the first byte keeps bits
 // 3-5, shifted down, and the second bits 0-2.
 inline constexpr std::uint64_t kFirstDigits = 0x0000000700070007;
@@ -105,7 +106,22 @@ inline constexpr auto kFrameDigits = [] {
 inline std::uint64_t digits_of(unsigned char frame, std::size_t k) {
   return kFrameDigits[frame] << (16 * k);
 }
-inline constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+// A word's value is laid out as above whatever the machine's byte order:
+// these move it between memory and a value, swapping its bytes on a
+// big-endian machine.
+inline std::uint64_t in_memory_order(std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+  return word;
+}
+inline void store_word(unsigned char* out, std::uint64_t word) {
+  word = in_memory_order(word);
+  std::memcpy(out, &word, kWordWidth);
+}
+inline std::uint64_t load_word(const unsigned char* from) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, from, kWordWidth);
+  return in_memory_order(word);
+}
 
 // The bits below bit n; all of them when n is 64.
 inline std::uint64_t below(int n) {
@@ -235,7 +251,7 @@ struct Runs {
 
   void put_word() {
     line = Line::kWords;
-    std::memcpy(out, &word, kWordWidth);
+    store_word(out, word);
     if (++column > word_limit) {
       out += kWordDigits;
       end_line();
@@ -285,7 +301,7 @@ struct Runs {
       }
       for (; done < now; ++done) {
         word = word_of(from + kWordFrames * done);
-        std::memcpy(out + kWordWidth * done, &word, kWordWidth);
+        store_word(out + kWordWidth * done, word);
       }
       from += kWordFrames * now;
       out += kWordWidth * now;
@@ -334,7 +350,7 @@ struct Runs {
         continue;
       }
       word = (word & ~(std::uint64_t{0xFFFF} << (16 * frames))) | digits_of(block[at], frames);
-      std::memcpy(out, &word, kWordWidth);
+      store_word(out, word);
       const bool whole = frames == kWordFrames - 1;
       frames = whole ? 0 : frames + 1;
       out += whole ? kWordWidth : 0;
@@ -399,7 +415,7 @@ struct Runs {
     }
     for (std::size_t k = 0; k < words; ++k) {
       const std::uint64_t whole = word_of(held.data() + kWordFrames * k);
-      std::memcpy(holes[k], &whole, kWordWidth);
+      store_word(holes[k], whole);
     }
 
     frames = (frames + static_cast<std::size_t>(binary)) % kWordFrames;
@@ -431,7 +447,7 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
                    .column = state.column,
                    .frames = state.frames,
                    .word = 0};
-  std::memcpy(&runs.word, state.word.data(), sizeof runs.word);
+  runs.word = load_word(reinterpret_cast<const unsigned char*>(state.word.data()));
   // Blocks with more runs than this are taken a block at a time, where
   // Words can.
   constexpr int kManyRuns = 16;
@@ -477,14 +493,14 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
   state.line = runs.line;
   state.column = runs.column;
   state.frames = runs.frames;
-  std::memcpy(state.word.data(), &runs.word, sizeof runs.word);
+  store_word(reinterpret_cast<unsigned char*>(state.word.data()), runs.word);
   return runs.out;
 }
 
 // The listing of a piece of tape with a kernel's Words.
 template <class Words>
 void list_words(ListState& state, std::span<const unsigned char> tape, Output& out) {
-  if (state.line_end > kLineEndStore || !kLittleEndian) {
+  if (state.line_end > kLineEndStore) {
     list_plain(state, tape, out);
     return;
   }
