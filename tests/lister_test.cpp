@@ -124,7 +124,11 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Lister, ::testing::ValuesIn(testing::kernels()
 // long enough to bring a word to the buffer's last byte, or across it, and
 // a line of dots longer than the buffer, so that a dot lands on a full one.
 TEST(ListPlain, AtTheEndOfTheBuffer) {
-  static_assert(Output::kBufferSize == 65536);
+  // The line ends are measured from the buffer's end: with a 256 KiB buffer,
+  // "1 dot and size - 9 line feeds" is 1 dot and 262135 line feeds.
+  constexpr int kSize = static_cast<int>(Output::kBufferSize);
+  static_assert(kSize > 70'000);
+  const auto feeds = [](int count) { return std::string(static_cast<std::size_t>(count), '\n'); };
   const std::string dot(1, '.');
   struct Case {
     const char* name;
@@ -134,17 +138,18 @@ TEST(ListPlain, AtTheEndOfTheBuffer) {
     std::string listed;
   };
   const Case cases[] = {
-      // 1 dot and 65527 line feeds: the word's 8 bytes fill the buffer.
-      {"WordEndsTheBuffer", kBlank + kWord + kBlank, 8, 65526,
-       dot + std::string(65527, '\n') + "010203  " + std::string(65527, '\n') + dot},
-      // 1 dot and 65532 line feeds: 3 of the word's bytes fit, 5 do not.
-      {"WordCrossesTheEnd", kBlank + kWord, 8, 65531, dot + std::string(65532, '\n') + "010203  "},
+      // 1 dot and size - 9 line feeds: the word's 8 bytes fill the buffer.
+      {"WordEndsTheBuffer", kBlank + kWord + kBlank, 8, kSize - 10,
+       dot + feeds(kSize - 9) + "010203  " + feeds(kSize - 9) + dot},
+      // 1 dot and size - 4 line feeds: 3 of the word's bytes fit, 5 do not.
+      {"WordCrossesTheEnd", kBlank + kWord, 8, kSize - 5, dot + feeds(kSize - 4) + "010203  "},
       // The last word on a line, and the line end after it, across the end.
-      // 1 dot, 65524 line feeds and a word: 3 of the last word's 6 digits
-      // fit, and its line end follows in the next buffer.
-      {"LastWordCrossesTheEnd", kBlank + kWord + kWord, 1, 65523,
-       dot + std::string(65524, '\n') + "010203  010203" + std::string(65524, '\n')},
-      {"DotOnAFullBuffer", std::string(70'000, '\0'), 10'000, 1, std::string(70'000, '.')},
+      // 1 dot, size - 12 line feeds and a word: 3 of the last word's 6
+      // digits fit, and its line end follows in the next buffer.
+      {"LastWordCrossesTheEnd", kBlank + kWord + kWord, 1, kSize - 13,
+       dot + feeds(kSize - 12) + "010203  010203" + feeds(kSize - 12)},
+      {"DotOnAFullBuffer", std::string(kSize + 4464, '\0'), kSize, 1,
+       std::string(kSize + 4464, '.')},
   };
   // A Sink that notes the largest piece it is handed: never more than the
   // buffer holds.
