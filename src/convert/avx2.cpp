@@ -33,6 +33,7 @@ using block::kCharacters;
 using block::kExpand;
 using block::kFrames;
 using block::kGather;
+using block::kGatherSecond;
 
 bool avx2_runs_here() {
   __builtin_cpu_init();
@@ -54,8 +55,8 @@ TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsig
     const __m128i half = lane == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
     const unsigned low = keep & 0xFF;
     const unsigned high = keep >> 8 & 0xFF;
-    const __m128i gather = _mm_set_epi64x(static_cast<long long>(kGather<8>[high]),
-                                          static_cast<long long>(kGather<0>[low]));
+    const __m128i gather = _mm_set_epi64x(static_cast<long long>(kGatherSecond[high]),
+                                          static_cast<long long>(kGather[low]));
     const __m128i packed = _mm_shuffle_epi8(half, gather);
     // Eight bytes each, at any alignment: _mm_storel_epi64 stores through
     // an unaligned type.

@@ -99,19 +99,25 @@ static_assert(
     "a byte's frame needs a shift from one case only, or from neither");
 
 // For each 8-bit mask, the positions of its set bits in order, one per
-// byte: the shuffle that gathers the kept bytes of a group of eight. The
-// second table (kFirst 8) is for the second group of a 16-byte register.
-template <unsigned kFirst>
-inline constexpr auto kGather = [] {
+// byte, counted from first: the shuffle that gathers the kept bytes of a
+// group of eight.
+constexpr std::array<std::uint64_t, 256> gather_table(unsigned first) {
   std::array<std::uint64_t, 256> table{};
   for (unsigned mask = 0; mask < 256; ++mask) {
     unsigned kept = 0;
     for (unsigned bit = 0; bit < 8; ++bit) {
-      if ((mask >> bit & 1U) != 0) table[mask] |= std::uint64_t{kFirst + bit} << (8 * kept++);
+      if ((mask >> bit & 1U) != 0) table[mask] |= std::uint64_t{first + bit} << (8 * kept++);
     }
   }
   return table;
-}();
+}
+// For the first group of a 16-byte register, and for the second. (Two
+// constants rather than a variable template: the instances of one are
+// unique symbols, which a shared library exports whatever their
+// visibility.)
+inline constexpr auto kGather = gather_table(0);
+inline constexpr auto kGatherSecond = gather_table(8);
+static_assert(kGather[0b1010] == 0x0301 && kGatherSecond[0b1010] == 0x0B09);
 
 // For each 8-bit mask, the shuffle that puts byte 8 + i before byte i
 // wherever bit i is set: the encoder's shift frames among its frames.

@@ -66,9 +66,9 @@ static_assert(kNeonOverStore >= 8);
 inline unsigned char* compact(uint8x16_t x, std::uint64_t keep, unsigned char* out) {
   const unsigned low = keep & 0xFF;
   const unsigned high = keep >> 8 & 0xFF;
-  vst1_u8(out, vtbl1_u8(vget_low_u8(x), vcreate_u8(kGather<0>[low])));
+  vst1_u8(out, vtbl1_u8(vget_low_u8(x), vcreate_u8(kGather[low])));
   out += std::popcount(low);
-  vst1_u8(out, vtbl1_u8(vget_high_u8(x), vcreate_u8(kGather<0>[high])));
+  vst1_u8(out, vtbl1_u8(vget_high_u8(x), vcreate_u8(kGather[high])));
   return out + std::popcount(high);
 }
 
