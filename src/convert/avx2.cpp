@@ -263,17 +263,6 @@ constexpr auto kWordLanes = [] {
 }();
 static_assert(kWordLanes[16] == 6, "the second half's frames come from the same 16 bytes");
 
-// The line end's flips for eight words, word k's at 64 - 8k: the 64 bytes
-// from 8 * (8 - k) on flip word k's spaces to line feeds, and no others
-// when k is 8.
-constexpr auto kLineEndFlips = [] {
-  std::array<unsigned char, 128> flips{};
-  flips[64 + 6] = 0x2A;
-  flips[64 + 7] = 0x2A;
-  return flips;
-}();
-static_assert((runs::kLineEndFlip >> 48 & 0xFF) == 0x2A && (runs::kLineEndFlip >> 56) == 0x2A);
-
 // Eight words from 24 frames: two loads of 16 frames, 12 apart, each put
 // into both halves of a register.
 struct Avx2Words {
@@ -283,8 +272,6 @@ struct Avx2Words {
   TAPEWISE_AVX2 static void eight(const unsigned char* frames, std::size_t ending,
                                   unsigned char* out) {
     const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLanes.data()));
-    const __m256i flips = _mm256_loadu_si256(
-        reinterpret_cast<const __m256i*>(kLineEndFlips.data() + (8 - ending) * runs::kWordWidth));
     for (std::size_t part = 0; part < 2; ++part) {
       const __m256i bytes = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 12 * part)));
@@ -294,15 +281,10 @@ struct Avx2Words {
                            _mm256_set1_epi64x(static_cast<long long>(runs::kFirstDigits)));
       const __m256i second =
           _mm256_and_si256(spread, _mm256_set1_epi64x(static_cast<long long>(runs::kSecondDigits)));
-      const __m256i word =
-          _mm256_or_si256(_mm256_or_si256(first, second),
-                          _mm256_set1_epi64x(static_cast<long long>(runs::kWordBlank)));
-      const __m256i flip = part == 0
-                               ? flips
-                               : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                     kLineEndFlips.data() + (8 - ending) * runs::kWordWidth + 32));
+      const __m256i blanks = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(runs::blanks_for(ending) + 32 * part));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * part),
-                          _mm256_xor_si256(word, flip));
+                          _mm256_or_si256(_mm256_or_si256(first, second), blanks));
     }
   }
 };

@@ -188,19 +188,6 @@ constexpr auto kWordLanes = [] {
   return index;
 }();
 
-// Sixteen blank words, "000000  ", but for the ninth, "000000\n\n": the 64
-// bytes from 8 * (8 - k) on have the line end at word k, and none when k is
-// 8.
-constexpr auto kBlanks = [] {
-  std::array<unsigned char, 128> blanks{};
-  for (std::size_t i = 0; i < blanks.size(); ++i) {
-    blanks[i] = static_cast<unsigned char>(runs::kWordBlank >> (8 * (i % 8)));
-  }
-  blanks[64 + 6] = '\n';
-  blanks[64 + 7] = '\n';
-  return blanks;
-}();
-
 struct Avx512Words {
   // A masked load reads the 24 frames and no more.
   static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
@@ -240,7 +227,7 @@ struct Avx512Words {
     const __m512i digits = _mm512_ternarylogic_epi64(
         _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits)), _mm512_srli_epi16(spread, 3),
         spread, 0xCA);  // first ? (spread >> 3) : spread
-    const __m512i blanks = _mm512_loadu_si512(kBlanks.data() + 64 - runs::kWordWidth * ending);
+    const __m512i blanks = _mm512_loadu_si512(runs::blanks_for(ending));
     const __m512i words = _mm512_ternarylogic_epi64(
         digits, _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits | runs::kSecondDigits)),
         blanks, 0xEA);  // digits & mask | blanks

@@ -34,8 +34,8 @@ constexpr auto kOctalPair = [] {
   return table;
 }();
 
-constexpr std::uint32_t kWordFrames = 3;
-constexpr std::size_t kWordDigits = 6;
+using runs::kWordDigits;
+using runs::kWordFrames;
 
 using Line = ListState::Line;
 

@@ -58,11 +58,6 @@ inline constexpr std::size_t kWordDigits = 6;
 inline constexpr std::size_t kWordWidth = 8;  // the digits and the separator
 inline constexpr std::size_t kWordsAtOnce = 8;
 
-// Eight words with a line end of two line feeds in place of the spaces of
-// word k, as the bytes to flip: "  " ^ "\n\n" at bytes 8k + 6 and 8k + 7.
-inline constexpr std::uint64_t kLineEndFlip = 0x2A2A000000000000;
-static_assert((0x2020 ^ 0x2A2A) == 0x0A0A);
-
 // A line end is written as one store of this many line feeds, of which gap
 // + 1 are kept; longer line ends go through the plain loop.
 inline constexpr std::size_t kLineEndStore = 32;
@@ -96,6 +91,28 @@ inline std::uint64_t word_of(const unsigned char* frames) {
 }
 static_assert(word_of(0x83 | 0x82 << 16 | 0xBFULL << 32) == 0x2020'3737'3230'3330,
               "frames 0x83 0x82 0xBF are \"030277  \" in memory");
+// A line end of two line feeds in place of a word's two spaces, as the
+// bits to flip: "  " ^ "\n\n".
+inline constexpr std::uint64_t kLineEndFlip = 0x2A2A000000000000;
+static_assert((kWordBlank ^ kLineEndFlip) == 0x0A0A303030303030);
+
+// Sixteen blank words, "000000  ", but for the ninth, "000000\n\n", for the
+// vector kernels to lay under eight words' digits.
+inline constexpr auto kBlankWords = [] {
+  std::array<unsigned char, 2 * kWordsAtOnce * kWordWidth> blanks{};
+  for (std::size_t i = 0; i < blanks.size(); ++i) {
+    const std::uint64_t word =
+        i / kWordWidth == kWordsAtOnce ? kWordBlank ^ kLineEndFlip : kWordBlank;
+    blanks[i] = static_cast<unsigned char>(word >> (8 * (i % kWordWidth)));
+  }
+  return blanks;
+}();
+// The 64 bytes of blanks for eight words whose word ending (8 for none)
+// ends the line.
+inline const unsigned char* blanks_for(std::size_t ending) {
+  return kBlankWords.data() + (kWordsAtOnce - ending) * kWordWidth;
+}
+
 // Each frame's two digits, for words that are read a frame at a time.
 inline constexpr auto kFrameDigits = [] {
   std::array<std::uint64_t, 256> table{};
