@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 int main() {
   std::string names;

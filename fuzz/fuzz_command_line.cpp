@@ -15,7 +15,7 @@
 
 #include "command_line.h"
 #include "fuzz_support.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 namespace tapewise::fuzz {
 namespace {

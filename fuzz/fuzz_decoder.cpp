@@ -8,7 +8,7 @@
 
 #include "convert/decoder.h"
 #include "fuzz_support.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 namespace tapewise::fuzz {
 namespace {

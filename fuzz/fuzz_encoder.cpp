@@ -9,7 +9,7 @@
 #include "convert/encoder.h"
 #include "convert/tapecode.h"
 #include "fuzz_support.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 namespace tapewise::fuzz {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 #include "listing/lister.h"
 
 namespace tapewise::fuzz {

@@ -27,7 +27,7 @@
 #include "convert/encoder.h"
 #include "convert/tapecode.h"
 #include "feeding.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 namespace tapewise::fuzz {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "converter.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 namespace tapewise {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "feeding.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 namespace tapewise::testing {
 

@@ -23,7 +23,7 @@
 #include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
-#include "listing/runs.h"
+#include "listing/run_loop.h"
 
 // What the loops below are compiled for. avx512_runs_here must ask for
 // every one of these, and for what they imply.

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "listing/runs.h"
+#include "listing/run_loop.h"
 
 namespace tapewise {
 

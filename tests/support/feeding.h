@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "converter.h"
-#include "kernel.h"
+#include "kernel/kernels.h"
 #include "tapewise/tapewise.h"
 
 namespace tapewise::testing {

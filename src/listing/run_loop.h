@@ -33,8 +33,8 @@
 // and the instance runs in one function compiled for the kernel's
 // instructions, everything here inlined into it. The plain loop,
 // list_plain, is the one all of them must match.
-#ifndef TAPEWISE_LISTING_RUNS_H
-#define TAPEWISE_LISTING_RUNS_H
+#ifndef TAPEWISE_LISTING_RUN_LOOP_H
+#define TAPEWISE_LISTING_RUN_LOOP_H
 
 #include <algorithm>
 #include <array>
@@ -528,4 +528,4 @@ void list_words(ListState& state, std::span<const unsigned char> tape, Output& o
 
 }  // namespace tapewise::runs
 
-#endif  // TAPEWISE_LISTING_RUNS_H
+#endif  // TAPEWISE_LISTING_RUN_LOOP_H

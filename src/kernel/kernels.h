@@ -4,8 +4,8 @@
 // must match byte for byte.
 //
 //   TAPEWISE_KERNEL=plain tapewise -a < tape > text   # the plain loops only
-#ifndef TAPEWISE_KERNEL_H
-#define TAPEWISE_KERNEL_H
+#ifndef TAPEWISE_KERNEL_KERNELS_H
+#define TAPEWISE_KERNEL_KERNELS_H
 
 #include <cstddef>
 #include <span>
@@ -35,4 +35,4 @@ const Kernel& chosen_kernel();
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_KERNEL_H
+#endif  // TAPEWISE_KERNEL_KERNELS_H

@@ -3,7 +3,7 @@
 // byte value, from either case, wherever the bytes fall in a 64-byte block
 // and wherever a piece ends; and they store nothing past the room they are
 // given and their over_store.
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "kernel.h"
+#include "kernel/kernels.h"
 
 #include <algorithm>
 #include <array>
