@@ -42,8 +42,8 @@ namespace tapewise::fuzz {
 #define FUZZ_CHECK(condition) \
   ((condition) ? static_cast<void>(0) : ::tapewise::fuzz::fail(#condition, __FILE__, __LINE__))
 
-using testing::CappedSink;
-using testing::every_position;
+using test_support::CappedSink;
+using test_support::every_position;
 
 // Whether the encoder punches a byte, read off the tables plainly: the line
 // feed goes out as the carriage-return frame, and any other byte needs a
@@ -182,7 +182,7 @@ struct Drawn {
 // call succeeded; once one has failed, every later one must fail too.
 template <class Converter>
 bool feed(Converter& converter, std::string_view input, const std::vector<std::size_t>& cuts) {
-  const testing::Fed fed = testing::feed(converter, input, cuts);
+  const test_support::Fed fed = test_support::feed(converter, input, cuts);
   FUZZ_CHECK(!fed.recovered);
   return fed.ok;
 }

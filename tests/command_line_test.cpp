@@ -15,7 +15,7 @@ struct NumberCase {
   const char* text;
   int value;
   friend void PrintTo(const NumberCase& c, std::ostream* os) {
-    *os << '"' << testing::printable(c.text) << '"';
+    *os << '"' << test_support::printable(c.text) << '"';
   }
 };
 
@@ -41,7 +41,7 @@ struct ScanCase {
   int perline;
   int gap;
   friend void PrintTo(const ScanCase& c, std::ostream* os) {
-    for (const char* arg : c.args) *os << '"' << testing::printable(arg) << "\" ";
+    for (const char* arg : c.args) *os << '"' << test_support::printable(arg) << "\" ";
   }
 };
 

@@ -12,14 +12,14 @@
 namespace tapewise {
 namespace {
 
-using testing::as_bytes;
-using testing::decoding;
-using testing::encoding;
-using testing::from_hex;
-using testing::listing;
-using testing::to_hex;
+using test_support::as_bytes;
+using test_support::decoding;
+using test_support::encoding;
+using test_support::from_hex;
+using test_support::listing;
+using test_support::to_hex;
 
-class Contract : public testing::EveryKernel {};
+class Contract : public test_support::EveryKernel {};
 
 // Each piece's output is in the Sink as soon as write returns, so that a
 // pipeline keeps moving while the input trickles in.
@@ -66,28 +66,28 @@ TEST_P(Contract, NothingAfterClose) {
 // A failed Sink is never called again, and every later call reports it.
 TEST_P(Contract, ErrorsAreSticky) {
   const std::string input(3 * Output::kBufferSize, '\x31');
-  testing::CappedSink tape(100);
+  test_support::CappedSink tape(100);
   Converter encoder(tape, encoding(kernel()));
   EXPECT_FALSE(encoder.write(as_bytes(input)));
   EXPECT_FALSE(encoder.write(as_bytes("b")));
   EXPECT_FALSE(encoder.close());
   EXPECT_EQ(tape.calls_after_failure(), 0);
 
-  testing::CappedSink text(100);
+  test_support::CappedSink text(100);
   Converter decoder(text, decoding(kernel()));
   EXPECT_FALSE(decoder.write(as_bytes(input)));
   EXPECT_FALSE(decoder.close());
   EXPECT_EQ(text.calls_after_failure(), 0);
 
-  testing::CappedSink listed(100);
+  test_support::CappedSink listed(100);
   Converter lister(listed, listing(kernel(), 0, 0));
   EXPECT_FALSE(lister.write(as_bytes(input)));
   EXPECT_FALSE(lister.close());
   EXPECT_EQ(listed.calls_after_failure(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Contract, ::testing::ValuesIn(testing::kernels()),
-                         testing::KernelName());
+INSTANTIATE_TEST_SUITE_P(Kernels, Contract, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
 
 // Loops that leave a mark of their own, to show which loop a converter ran.
 unsigned char* marked_encode(std::span<const unsigned char> /*text*/, Case& /*state*/,
@@ -105,9 +105,9 @@ void marked_list(ListState& /*state*/, std::span<const unsigned char> /*tape*/, 
 }
 
 TEST(Converter, RunsTheLoopItWasGiven) {
-  EXPECT_EQ(testing::convert(Encoding(marked_encode), "x"), "E\x0B");
-  EXPECT_EQ(testing::convert(Decoding(marked_decode), "x"), "D");
-  EXPECT_EQ(testing::convert(Listing(marked_list, 8, 1), "x"), "L");
+  EXPECT_EQ(test_support::convert(Encoding(marked_encode), "x"), "E\x0B");
+  EXPECT_EQ(test_support::convert(Decoding(marked_decode), "x"), "D");
+  EXPECT_EQ(test_support::convert(Listing(marked_list, 8, 1), "x"), "L");
 }
 
 }  // namespace

@@ -17,9 +17,9 @@
 namespace tapewise {
 namespace {
 
-using testing::all_bytes;
-using testing::from_hex;
-using testing::printable;
+using test_support::all_bytes;
+using test_support::from_hex;
+using test_support::printable;
 
 const std::string kHelloTape = from_hex("BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B");
 
@@ -101,7 +101,7 @@ TEST(Handles, MoveCarriesTheState) {
   const unsigned char frame = 'c';
   EXPECT_TRUE(third.write(&frame, 1));
   EXPECT_TRUE(third.close());
-  EXPECT_EQ(testing::to_hex(sink.text), "BC 31 BA 32 B3 0B");
+  EXPECT_EQ(test_support::to_hex(sink.text), "BC 31 BA 32 B3 0B");
 }
 
 TEST(Handles, WriteAfterCloseAddsNothing) {
@@ -110,7 +110,7 @@ TEST(Handles, WriteAfterCloseAddsNothing) {
   EXPECT_TRUE(encoder.close());
   EXPECT_FALSE(encoder.write("a"));
   EXPECT_TRUE(encoder.close());
-  EXPECT_EQ(testing::to_hex(tape.text), "0B");
+  EXPECT_EQ(test_support::to_hex(tape.text), "0B");
 
   StringSink listed;
   Lister lister(listed, 8, 0);

@@ -16,9 +16,9 @@
 namespace tapewise {
 namespace {
 
-using testing::convert;
-using testing::from_hex;
-using testing::listing;
+using test_support::convert;
+using test_support::from_hex;
+using test_support::listing;
 
 std::string repeat(const std::string& piece, int times) {
   std::string out;
@@ -35,7 +35,7 @@ struct ListCase {
   friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 };
 
-using ListTest = testing::KernelTest<ListCase>;
+using ListTest = test_support::KernelTest<ListCase>;
 
 TEST_P(ListTest, Listing) {
   const ListCase& c = test_case();
@@ -47,7 +47,7 @@ const std::string kBlank(1, '\0');
 
 INSTANTIATE_TEST_SUITE_P(
     Tapes, ListTest,
-    testing::on_every_kernel(::testing::Values(
+    test_support::on_every_kernel(::testing::Values(
         ListCase{"Empty", "", 8, 1, ""},
         // A full line holds 8 * perline + 1 dots, or perline + 1 words.
         ListCase{"SeventyBlanks", std::string(70, '\0'), 8, 1,
@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "333231  302726  252423  222120\n\n\n"
                  "171615  141312  111007  060504\n\n\n"
                  "030201  "})),
-    testing::CaseOnKernelName());
+    test_support::CaseOnKernelName());
 
-class Lister : public testing::EveryKernel {};
+class Lister : public test_support::EveryKernel {};
 
 TEST_P(Lister, LargeGapIsWrittenInFull) {
   const std::string listed = convert(listing(kernel(), 8, 1'000'000), kBlank + kWord);
@@ -108,17 +108,17 @@ TEST_P(Lister, LargeGapIsWrittenInFull) {
 // A reader that goes away stops even a run of two billion line feeds at
 // once, and nothing is handed to the Sink after it failed.
 TEST_P(Lister, StopsAtFirstFailedWrite) {
-  testing::CappedSink sink(1 << 20);
+  test_support::CappedSink sink(1 << 20);
   Converter lister(sink, listing(kernel(), 0, INT_MAX));
-  EXPECT_FALSE(lister.write(testing::as_bytes(kBlank + kBlank)));
+  EXPECT_FALSE(lister.write(test_support::as_bytes(kBlank + kBlank)));
   EXPECT_FALSE(lister.close());
   EXPECT_TRUE(sink.failed());
   EXPECT_EQ(sink.calls_after_failure(), 0);
   EXPECT_LE(sink.text().size(), 1U << 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Lister, ::testing::ValuesIn(testing::kernels()),
-                         testing::KernelName());
+INSTANTIATE_TEST_SUITE_P(Kernels, Lister, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
 
 // The plain loop where its output meets the end of the buffer: a line end
 // long enough to bring a word to the buffer's last byte, or across it, and
@@ -166,7 +166,7 @@ TEST(ListPlain, AtTheEndOfTheBuffer) {
   for (const Case& c : cases) {
     Pieces sink;
     Converter lister(sink, tapewise::Listing(list_plain, c.perline, c.gap));
-    EXPECT_TRUE(lister.write(testing::as_bytes(c.tape)) && lister.close());
+    EXPECT_TRUE(lister.write(test_support::as_bytes(c.tape)) && lister.close());
     EXPECT_TRUE(sink.text == c.listed) << c.name;
     EXPECT_LE(sink.largest, Output::kBufferSize) << c.name;
   }
@@ -176,7 +176,7 @@ TEST(ListPlain, AtTheEndOfTheBuffer) {
 // line limit and line end, wherever the runs and the words fall across its
 // blocks of 64 frames, its eight words at a time, and the pieces of input.
 TEST_P(Lister, MatchesPlainLoop) {
-  std::vector<std::string> tapes = {testing::all_bytes() + testing::all_bytes(),
+  std::vector<std::string> tapes = {test_support::all_bytes() + test_support::all_bytes(),
                                     std::string(200, '\0') + repeat(kWord, 100) + "\x81\x82",
                                     repeat(kWord + kBlank, 50) + repeat("\xC1" + kWord, 30)};
   const std::string frames("\x00\x00\x7F\x81\x82\x83\xBF\xC5", 8);
@@ -216,7 +216,7 @@ TEST_P(Lister, MatchesPlainLoop) {
         ASSERT_EQ(
             convert(listing(kernel(), perline, gap), tape, {cut, std::min(cut + 37, tape.size())}),
             plain)
-            << "perline " << perline << ", gap " << gap << ": " << testing::to_hex(tape);
+            << "perline " << perline << ", gap " << gap << ": " << test_support::to_hex(tape);
       }
     }
   }

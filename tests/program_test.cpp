@@ -26,11 +26,11 @@
 namespace tapewise {
 namespace {
 
-using testing::convert;
-using testing::decoding;
-using testing::encoding;
-using testing::from_hex;
-using testing::listing;
+using test_support::convert;
+using test_support::decoding;
+using test_support::encoding;
+using test_support::from_hex;
+using test_support::listing;
 
 // What the plain loops make of an input in memory: what every kernel must
 // make of it through the program.
@@ -179,7 +179,7 @@ struct ProgramCase {
   friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
-using ProgramTest = testing::KernelTest<ProgramCase>;
+using ProgramTest = test_support::KernelTest<ProgramCase>;
 
 TEST_P(ProgramTest, WritesExactlyThisAndSucceeds) {
   const ProgramCase& c = test_case();
@@ -203,7 +203,7 @@ std::vector<std::string> thousands_of_arguments() {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ProgramTest,
-    testing::on_every_kernel(::testing::Values(
+    test_support::on_every_kernel(::testing::Values(
         ProgramCase{"ListingByDefault",
                     {},
                     std::string(70, '\0'),
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"MostNegativePerline", {" -2147483648", "0"}, std::string(2, '\0'), ".\n.\n"},
         ProgramCase{"EmptyArguments", {"", ""}, std::string(1, '\0') + kWord, ".\n010203\n"},
         ProgramCase{"ThousandsOfArguments", thousands_of_arguments(), kHiTape, "Hi\n@"})),
-    testing::CaseOnKernelName());
+    test_support::CaseOnKernelName());
 
 std::string error_line(const char* what, int error) {
   return std::string("tapewise: ") + what + " error: " + std::strerror(error) + "\n";
@@ -317,7 +317,7 @@ TEST(ProgramErrors, ReaderGoneEndsQuietly) {
   EXPECT_EQ(outcome.signal, SIGPIPE);
 }
 
-class ProgramStreams : public testing::EveryKernel {
+class ProgramStreams : public test_support::EveryKernel {
  protected:
   static Start with_kernel(Start run) {
     run.kernel = kernel().name.data();
@@ -364,8 +364,8 @@ TEST_P(ProgramStreams, NonBlockingPipesAreWaitedOn) {
   EXPECT_TRUE(outcome.out == std::string(1 << 20, '\x31') + "\x0B") << outcome.out.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ProgramStreams, ::testing::ValuesIn(testing::kernels()),
-                         testing::KernelName());
+INSTANTIATE_TEST_SUITE_P(Kernels, ProgramStreams, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
 
 // A name that no kernel has, or that this processor cannot run, leaves the
 // choice to the program, without a word.

@@ -198,7 +198,7 @@ TEST(Interrupted, PumpLosesNothingBetweenPipes) {
 
   EXPECT_EQ(status, 0);
   const std::string expected =
-      testing::convert(testing::encoding(*supported_kernels().back()), text);
+      test_support::convert(test_support::encoding(*supported_kernels().back()), text);
   EXPECT_TRUE(tape == expected) << tape.size() << " bytes written, " << expected.size()
                                 << " expected";
   EXPECT_GT(interruptions.load(), 0);

@@ -10,13 +10,13 @@
 namespace tapewise {
 namespace {
 
-using testing::all_bytes;
-using testing::convert;
-using testing::decoding;
-using testing::encoding;
-using testing::listing;
+using test_support::all_bytes;
+using test_support::convert;
+using test_support::decoding;
+using test_support::encoding;
+using test_support::listing;
 
-class Split : public testing::EveryKernel {};
+class Split : public test_support::EveryKernel {};
 
 // Text with both cases and the shared codes, a punched tape, and every
 // byte value, so that each converter crosses every state at a cut.
@@ -32,7 +32,7 @@ void expect_same_at_every_cut(const Job& job, const std::string& input) {
   for (std::size_t cut = 0; cut <= input.size(); ++cut) {
     ASSERT_EQ(convert(job, input, {cut}), whole) << "cut at " << cut;
   }
-  EXPECT_EQ(convert(job, input, testing::every_position(input.size())), whole);
+  EXPECT_EQ(convert(job, input, test_support::every_position(input.size())), whole);
 }
 
 TEST_P(Split, EncoderAtEveryPosition) {
@@ -68,8 +68,8 @@ TEST_P(Split, OutputLargerThanBuffer) {
   EXPECT_EQ(convert(listing(kernel()), text, uneven), listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Split, ::testing::ValuesIn(testing::kernels()),
-                         testing::KernelName());
+INSTANTIATE_TEST_SUITE_P(Kernels, Split, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
 
 }  // namespace
 }  // namespace tapewise

@@ -17,7 +17,7 @@
 #include "feeding.h"
 #include "kernel/kernels.h"
 
-namespace tapewise::testing {
+namespace tapewise::test_support {
 
 // "BC 38 0B" -> the three bytes 0xBC 0x38 0x0B.
 inline std::string from_hex(std::string_view hex) {
@@ -104,11 +104,11 @@ inline std::vector<const Kernel*> kernels() {
 }
 
 // Kernels are shown by name in the reports.
-}  // namespace tapewise::testing
+}  // namespace tapewise::test_support
 namespace tapewise {
 inline void PrintTo(const Kernel* kernel, std::ostream* os) { *os << kernel->name; }
 }  // namespace tapewise
-namespace tapewise::testing {
+namespace tapewise::test_support {
 
 // A suite of named cases, run on every kernel: "HelloWorld_avx2". Each case
 // has a name, by which it is shown.
@@ -145,6 +145,6 @@ struct KernelName {
   }
 };
 
-}  // namespace tapewise::testing
+}  // namespace tapewise::test_support
 
 #endif  // TAPEWISE_TESTS_TEST_SUPPORT_H

@@ -19,8 +19,8 @@
 namespace tapewise {
 namespace {
 
-using testing::as_bytes;
-using testing::printable;
+using test_support::as_bytes;
+using test_support::printable;
 
 struct Run {
   std::string out;
@@ -46,8 +46,8 @@ std::vector<std::string> inputs() {
   std::vector<std::string> all;
   for (int offset = 0; offset < 64; ++offset) {
     std::string bytes(static_cast<std::size_t>(offset), 'a');
-    bytes += testing::all_bytes();
-    bytes += testing::all_bytes();
+    bytes += test_support::all_bytes();
+    bytes += test_support::all_bytes();
     all.push_back(bytes);
   }
   // Random mixtures of the bytes that matter most, long and short: some with
@@ -71,7 +71,7 @@ std::vector<std::string> inputs() {
   return all;
 }
 
-class Loops : public testing::EveryKernel {};
+class Loops : public test_support::EveryKernel {};
 
 template <class Loop>
 void expect_same_as_plain(Loop loop, Loop plain, std::size_t most_per_byte,
@@ -80,7 +80,7 @@ void expect_same_as_plain(Loop loop, Loop plain, std::size_t most_per_byte,
     for (const Case state : {Case::kLower, Case::kUpper}) {
       const auto want = run(plain, input, state, most_per_byte, 0);
       const auto got = run(loop, input, state, most_per_byte, over_store);
-      ASSERT_EQ(testing::to_hex(got.out), testing::to_hex(want.out)) << printable(input);
+      ASSERT_EQ(test_support::to_hex(got.out), test_support::to_hex(want.out)) << printable(input);
       ASSERT_EQ(got.state, want.state) << printable(input);
     }
   }
@@ -95,8 +95,8 @@ TEST_P(Loops, DecoderMatchesPlainLoop) {
   expect_same_as_plain(kernel().decode, DecodeLoop{decode_plain}, 1, kernel().over_store);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Loops, ::testing::ValuesIn(testing::kernels()),
-                         testing::KernelName());
+INSTANTIATE_TEST_SUITE_P(Kernels, Loops, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
 
 // The plain loops are a kernel on every processor, the last one.
 TEST(Kernels, PlainIsAlwaysSupported) {

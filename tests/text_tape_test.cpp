@@ -12,13 +12,13 @@
 namespace tapewise {
 namespace {
 
-using testing::all_bytes;
-using testing::convert;
-using testing::decoding;
-using testing::encoding;
-using testing::from_hex;
-using testing::kCodeTable;
-using testing::to_hex;
+using test_support::all_bytes;
+using test_support::convert;
+using test_support::decoding;
+using test_support::encoding;
+using test_support::from_hex;
+using test_support::kCodeTable;
+using test_support::to_hex;
 
 TEST(TapeCode, FramesCarryOddParity) {
   EXPECT_EQ(frame_for(000), 0x80);
@@ -28,13 +28,13 @@ TEST(TapeCode, FramesCarryOddParity) {
   EXPECT_EQ(frame_for(072), kLowerShift);
   EXPECT_EQ(frame_for(074), kUpperShift);
   EXPECT_EQ(frame_for(077), kCarriageReturn);
-  for (const testing::CodeRow& row : kCodeTable) {
+  for (const test_support::CodeRow& row : kCodeTable) {
     EXPECT_EQ(frame_for(row.code), row.frame) << row.code;
     EXPECT_TRUE(is_text_frame(frame_for(row.code))) << row.code;
   }
 }
 
-class Convert : public testing::EveryKernel {};
+class Convert : public test_support::EveryKernel {};
 
 struct EncodeCase {
   const char* name;
@@ -43,7 +43,7 @@ struct EncodeCase {
   friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-using EncodeTest = testing::KernelTest<EncodeCase>;
+using EncodeTest = test_support::KernelTest<EncodeCase>;
 
 TEST_P(EncodeTest, Frames) {
   EXPECT_EQ(to_hex(convert(encoding(kernel()), test_case().text)), test_case().tape);
@@ -51,7 +51,7 @@ TEST_P(EncodeTest, Frames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EncodeTest,
-    testing::on_every_kernel(::testing::Values(
+    test_support::on_every_kernel(::testing::Values(
         EncodeCase{"Empty", "", "0B"},
         EncodeCase{"HelloWorld", "Hello, World\n",
                    "BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B"},
@@ -75,14 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 "
                    "31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 "
                    "31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 31 BC 31 0B"})),
-    testing::CaseOnKernelName());
+    test_support::CaseOnKernelName());
 
 // Every character of the code table, alone and in a run long enough for a
 // vector block, from lower case: its frame, after an upper-case shift when
 // it is an upper-case character. Space and tab never shift; "@" and
 // backspace are punched in upper case.
 TEST_P(Convert, EncoderPunchesEveryCharacter) {
-  for (const testing::CodeRow& row : kCodeTable) {
+  for (const test_support::CodeRow& row : kCodeTable) {
     for (const bool upper_case : {false, true}) {
       const char character = upper_case ? row.upper : row.lower;
       if (character == 0) continue;
@@ -106,7 +106,7 @@ struct DecodeCase {
   friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
-using DecodeTest = testing::KernelTest<DecodeCase>;
+using DecodeTest = test_support::KernelTest<DecodeCase>;
 
 TEST_P(DecodeTest, Text) {
   EXPECT_EQ(convert(decoding(kernel()), from_hex(test_case().tape)), test_case().text);
@@ -114,7 +114,7 @@ TEST_P(DecodeTest, Text) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tapes, DecodeTest,
-    testing::on_every_kernel(::testing::Values(
+    test_support::on_every_kernel(::testing::Values(
         DecodeCase{"Empty", "", ""}, DecodeCase{"SharedCodesInLower", "80 9E 3D 0B", " \t\b@"},
         DecodeCase{"SharedCodesInUpper", "BC 80 9E 3D 0B", " \t\b@"},
         DecodeCase{"Shifts", "31 BC 31 BA 31", "aAa"},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"Bit6Dropped", "43 F1 31", "a"},
         DecodeCase{"HelloWorld", "BC 38 BA B5 23 23 26 9B 80 BC 16 BA 26 29 23 34 BF 0B",
                    "Hello, World\n@"})),
-    testing::CaseOnKernelName());
+    test_support::CaseOnKernelName());
 
 // Every frame in both cases, alone and in a run long enough for a vector
 // block, then an "a" frame that shows the case it left behind. A frame with
@@ -147,7 +147,7 @@ TEST_P(Convert, DecoderReadsEveryFrame) {
         } else if (frame == 0xBF) {
           expected = std::string(count, '\n');
         } else if (std::popcount(frame) % 2 == 1 && (frame & 0x40) == 0) {
-          const testing::CodeRow& row = kCodeTable[frame & 0x3F];
+          const test_support::CodeRow& row = kCodeTable[frame & 0x3F];
           ASSERT_EQ(row.frame, frame);
           const char character = start_upper ? row.upper : row.lower;
           if (character != 0) expected = std::string(count, character);
@@ -169,7 +169,7 @@ TEST_P(Convert, EveryByteComesBackOrIsDropped) {
   std::string kept;
   for (const char c : text) {
     bool coded = c == '\n';
-    for (const testing::CodeRow& row : kCodeTable) {
+    for (const test_support::CodeRow& row : kCodeTable) {
       coded = coded || (c != 0 && (row.lower == c || row.upper == c));
     }
     if (coded) kept += c;
@@ -184,8 +184,8 @@ TEST_P(Convert, EveryByteComesBackOrIsDropped) {
   EXPECT_EQ(convert(decoding(kernel()), tape), kept + "@");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Convert, ::testing::ValuesIn(testing::kernels()),
-                         testing::KernelName());
+INSTANTIATE_TEST_SUITE_P(Kernels, Convert, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
 
 }  // namespace
 }  // namespace tapewise

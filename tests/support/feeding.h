@@ -14,7 +14,7 @@
 #include "kernel/kernels.h"
 #include "tapewise/tapewise.h"
 
-namespace tapewise::testing {
+namespace tapewise::test_support {
 
 inline std::span<const unsigned char> as_bytes(std::string_view text) {
   return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -98,6 +98,6 @@ class CappedSink final : public Sink {
   int calls_after_failure_ = 0;
 };
 
-}  // namespace tapewise::testing
+}  // namespace tapewise::test_support
 
 #endif  // TAPEWISE_TESTS_SUPPORT_FEEDING_H
