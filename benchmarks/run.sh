@@ -33,7 +33,7 @@ if [[ ! -f $data/text.tape ]]; then
   "$tapewise" -f <"$data/text.txt" >"$data/text.tape"
 fi
 
-read -r -a kernels <<<"$("$build/benchmarks/tapewise_kernels")"
+read -r -a kernels <<<"$("$build/tools/tapewise_kernels")"
 field() { grep -m 1 "^$1" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true; }
 processor="$(field 'model name'), family $(field 'cpu family') model $(field 'model')"
 flags=$(grep -m 1 '^flags' /proc/cpuinfo || true)
