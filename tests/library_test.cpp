@@ -4,7 +4,6 @@
 // take a std::string as it is.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -104,33 +103,13 @@ TEST(Handles, MoveCarriesTheState) {
   EXPECT_EQ(test_support::to_hex(sink.text), "BC 31 BA 32 B3 0B");
 }
 
-TEST(Handles, WriteAfterCloseAddsNothing) {
-  StringSink tape;
-  Encoder encoder(tape);
-  EXPECT_TRUE(encoder.close());
-  EXPECT_FALSE(encoder.write("a"));
-  EXPECT_TRUE(encoder.close());
-  EXPECT_EQ(test_support::to_hex(tape.text), "0B");
-
-  StringSink listed;
-  Lister lister(listed, 8, 0);
-  EXPECT_TRUE(lister.write(std::string(1, '\0')));
-  EXPECT_TRUE(lister.close());
-  EXPECT_FALSE(lister.write(std::string(1, '\0')));
-  EXPECT_EQ(listed.text, ".");
-
-  StringSink text;
-  Decoder decoder(text);
-  EXPECT_TRUE(decoder.close());
-  EXPECT_FALSE(decoder.write("\x31"));
-  EXPECT_EQ(text.text, "");
-}
-
-TEST(Version, MatchesTheMacros) {
-  char expected[32];
-  (void)std::snprintf(expected, sizeof expected, "%d.%d.%d", TAPEWISE_VERSION_MAJOR,
-                      TAPEWISE_VERSION_MINOR, TAPEWISE_VERSION_PATCH);
-  EXPECT_STREQ(version(), expected);
+// The version is the project's, as CMake has it, in the function and in
+// the macros alike.
+TEST(Version, IsTheProjectVersion) {
+  EXPECT_STREQ(version(), TAPEWISE_PROJECT_VERSION);
+  EXPECT_EQ(std::to_string(TAPEWISE_VERSION_MAJOR) + "." + std::to_string(TAPEWISE_VERSION_MINOR) +
+                "." + std::to_string(TAPEWISE_VERSION_PATCH),
+            TAPEWISE_PROJECT_VERSION);
 }
 
 }  // namespace

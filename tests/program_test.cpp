@@ -1,6 +1,7 @@
 // The program as a user runs it: arguments, standard input and output,
-// standard error and the exit status, with each kernel this processor runs
-// chosen through TAPEWISE_KERNEL.
+// standard error and the exit status, and the kernel that TAPEWISE_KERNEL
+// chooses. None of it depends on the kernel, whose loops are checked in
+// memory; so the program runs with the one it picks.
 //
 // TAPEWISE_TEST_EMULATOR, when set, is a command (and its arguments, split
 // at spaces) that runs the program, such as "qemu-x86_64 -cpu Nehalem".
@@ -13,8 +14,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -37,9 +40,11 @@ using test_support::listing;
 const Kernel& plain() { return *supported_kernels().back(); }
 
 struct Start {
+  const char* program = TAPEWISE_BINARY;
   const char* kernel = nullptr;  // TAPEWISE_KERNEL, when set
   std::vector<std::string> args;
   std::string input;
+  bool endless = false;               // the input, again and again, for as long as it is read
   std::size_t piece = 0;              // > 0: input arrives in pieces of this size
   const char* stdin_path = nullptr;   // read this instead of input
   const char* stdout_path = nullptr;  // write here instead of to the test
@@ -52,6 +57,10 @@ struct Start {
   // The input starts this late, and the output is read from this late.
   std::chrono::milliseconds input_delay{0};
   std::chrono::milliseconds output_delay{0};
+  // A program still running this late is killed: a hang fails its test
+  // instead of stopping the suite. Far beyond what any run here takes, even
+  // under an emulator.
+  std::chrono::seconds deadline{30};
 };
 
 struct Outcome {
@@ -59,6 +68,7 @@ struct Outcome {
   std::string err;
   int status = -1;  // exit status, or -1 when killed
   int signal = 0;
+  bool past_deadline = false;
 };
 
 void pipe_or_die(int fds[2]) { ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0) << std::strerror(errno); }
@@ -106,7 +116,7 @@ Outcome run(const Start& run) {
     std::istringstream split(emulator);
     for (std::string word; split >> word;) words.push_back(word);
   }
-  words.emplace_back(TAPEWISE_BINARY);
+  words.emplace_back(run.program);
   words.insert(words.end(), run.args.begin(), run.args.end());
   std::vector<char*> argv;
   argv.reserve(words.size() + 1);
@@ -146,6 +156,17 @@ Outcome run(const Start& run) {
   if (capture) close(out[1]);
   close(err[1]);
 
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  std::thread guard([&] {
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, run.deadline, [&] { return done; })) {
+      // Not yet waited for, so the process is still there to be killed.
+      kill(pid, SIGKILL);
+      outcome.past_deadline = true;
+    }
+  });
   std::thread writer([&] {
     if (!feed) return;
     std::this_thread::sleep_for(run.input_delay);
@@ -157,12 +178,19 @@ Outcome run(const Start& run) {
       if (written <= 0) break;
       rest.remove_prefix(static_cast<std::size_t>(written));
       if (run.piece > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (run.endless && rest.empty()) rest = run.input;
     }
     close(in[1]);
   });
   std::this_thread::sleep_for(run.output_delay);
   read_all(out[0], err[0], outcome.out, outcome.err, run.read_limit);
   writer.join();
+  {
+    const std::lock_guard lock(mutex);
+    done = true;
+  }
+  ended.notify_one();
+  guard.join();
 
   int status = 0;
   waitpid(pid, &status, 0);
@@ -176,14 +204,15 @@ struct ProgramCase {
   std::vector<std::string> args;
   std::string input;
   std::string output;
+  const char* kernel = nullptr;  // TAPEWISE_KERNEL, when set
   friend void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
 };
 
-using ProgramTest = test_support::KernelTest<ProgramCase>;
+class ProgramTest : public ::testing::TestWithParam<ProgramCase> {};
 
 TEST_P(ProgramTest, WritesExactlyThisAndSucceeds) {
-  const ProgramCase& c = test_case();
-  const Outcome outcome = run({.kernel = kernel().name.data(), .args = c.args, .input = c.input});
+  const ProgramCase& c = GetParam();
+  const Outcome outcome = run({.kernel = c.kernel, .args = c.args, .input = c.input});
   EXPECT_EQ(outcome.out, c.output);
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
@@ -203,7 +232,7 @@ std::vector<std::string> thousands_of_arguments() {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, ProgramTest,
-    test_support::on_every_kernel(::testing::Values(
+    ::testing::Values(
         ProgramCase{"ListingByDefault",
                     {},
                     std::string(70, '\0'),
@@ -235,62 +264,95 @@ INSTANTIATE_TEST_SUITE_P(
                     "010203  \n.\n010203  "},
         ProgramCase{"MostNegativePerline", {" -2147483648", "0"}, std::string(2, '\0'), ".\n.\n"},
         ProgramCase{"EmptyArguments", {"", ""}, std::string(1, '\0') + kWord, ".\n010203\n"},
-        ProgramCase{"ThousandsOfArguments", thousands_of_arguments(), kHiTape, "Hi\n@"})),
-    test_support::CaseOnKernelName());
+        ProgramCase{"ThousandsOfArguments", thousands_of_arguments(), kHiTape, "Hi\n@"},
+        // A name that no kernel has leaves the choice to the program, without
+        // a word.
+        ProgramCase{.name = "UnknownKernelIsPassedOver",
+                    .args = {"-a"},
+                    .input = kHiTape,
+                    .output = "Hi\n@",
+                    .kernel = "no-such-kernel"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 std::string error_line(const char* what, int error) {
   return std::string("tapewise: ") + what + " error: " + std::strerror(error) + "\n";
 }
 
-TEST(ProgramErrors, FullDisk) {
-  const Outcome outcome = run({.args = {"-f"}, .input = "abc", .stdout_path = "/dev/full"});
-  EXPECT_EQ(outcome.err, error_line("write", ENOSPC));
-  EXPECT_EQ(outcome.status, 1);
-}
+// A read or write error ends the run at once with one line on standard
+// error and status 1, however much input is left, even endless input; a
+// reader that goes away while SIGPIPE has its default action ends it
+// quietly. Nothing is written to standard output after the error.
+struct ErrorCase {
+  const char* name;
+  Start start;
+  const char* what = nullptr;  // "read" or "write"; nullptr: ended by SIGPIPE
+  int error = 0;
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+};
 
-TEST(ProgramErrors, DirectoryAsInput) {
-  const Outcome outcome = run({.args = {"-a"}, .stdin_path = "/"});
-  EXPECT_EQ(outcome.err, error_line("read", EISDIR));
+class ProgramErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ProgramErrors, EndAtOnceAndSaySo) {
+  const ErrorCase& c = GetParam();
+  const Outcome outcome = run(c.start);
+  EXPECT_FALSE(outcome.past_deadline) << "still running after " << c.start.deadline.count() << " s";
   EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.status, 1);
+  if (c.what != nullptr) {
+    EXPECT_EQ(outcome.err, error_line(c.what, c.error));
+    EXPECT_EQ(outcome.status, 1);
+  } else {
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.signal, SIGPIPE);
+  }
 }
 
-// A tape cut short by a read error gets no closing frame.
-TEST(ProgramErrors, ClosedInput) {
-  const Outcome outcome = run({.args = {"-f"}, .close_stdin = true});
-  EXPECT_EQ(outcome.err, error_line("read", EBADF));
-  EXPECT_EQ(outcome.out, "");
-  EXPECT_EQ(outcome.status, 1);
-}
-
-TEST(ProgramErrors, ClosedOutput) {
-  const Outcome outcome = run({.args = {"-f"}, .close_stdout = true});
-  EXPECT_EQ(outcome.err, error_line("write", EBADF));
-  EXPECT_EQ(outcome.status, 1);
-}
-
-TEST(ProgramErrors, ReaderGoneWithSigpipeIgnored) {
-  const Outcome outcome =
-      run({.args = {"-f"}, .input = "abc", .reader_gone = true, .ignore_sigpipe = true});
-  EXPECT_EQ(outcome.err, error_line("write", EPIPE));
-  EXPECT_EQ(outcome.status, 1);
-}
-
-// Two billion line feeds would take a while; a reader that has gone stops
-// the run at the first write.
-TEST(ProgramErrors, ReaderGoneStopsEndlessGap) {
-  const Outcome outcome = run({.args = {"0", "2147483647"},
-                               .input = std::string(1, '\0'),
-                               .reader_gone = true,
-                               .ignore_sigpipe = true});
-  EXPECT_EQ(outcome.err, error_line("write", EPIPE));
-  EXPECT_EQ(outcome.status, 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ProgramErrors,
+    ::testing::Values(
+        ErrorCase{"FullDisk",
+                  {.args = {"-f"}, .input = "abc", .stdout_path = "/dev/full"},
+                  "write",
+                  ENOSPC},
+        // tapewise < /dev/zero > /dev/full
+        ErrorCase{"EndlessInputToFullDisk",
+                  {.stdin_path = "/dev/zero", .stdout_path = "/dev/full"},
+                  "write",
+                  ENOSPC},
+        ErrorCase{"EndlessTextToFullDisk",
+                  {.args = {"-f"}, .input = "text ", .endless = true, .stdout_path = "/dev/full"},
+                  "write",
+                  ENOSPC},
+        ErrorCase{"DirectoryAsInput", {.args = {"-a"}, .stdin_path = "/"}, "read", EISDIR},
+        // A tape cut short by a read error gets no closing frame.
+        ErrorCase{"ClosedInput", {.args = {"-f"}, .close_stdin = true}, "read", EBADF},
+        ErrorCase{"ClosedOutput", {.args = {"-f"}, .close_stdout = true}, "write", EBADF},
+        ErrorCase{"ReaderGoneWithSigpipeIgnored",
+                  {.args = {"-f"}, .input = "abc", .reader_gone = true, .ignore_sigpipe = true},
+                  "write",
+                  EPIPE},
+        ErrorCase{"ReaderGoneOnEndlessInput",
+                  {.input = std::string(1, '\0'),
+                   .endless = true,
+                   .reader_gone = true,
+                   .ignore_sigpipe = true},
+                  "write",
+                  EPIPE},
+        // Two billion line feeds would take a while; a reader that has gone
+        // stops the run at the first write.
+        ErrorCase{"ReaderGoneStopsEndlessGap",
+                  {.args = {"0", "2147483647"},
+                   .input = std::string(1, '\0'),
+                   .reader_gone = true,
+                   .ignore_sigpipe = true},
+                  "write",
+                  EPIPE},
+        ErrorCase{"ReaderGoneEndsQuietly", {.args = {"-f"}, .input = "abc", .reader_gone = true}}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // A reader that goes away in the middle of a billion line feeds stops the
 // run there: at once and quietly with SIGPIPE's default action, or with a
 // write error when it is ignored.
-TEST(ProgramErrors, ReaderLeavesDuringHugeGap) {
+TEST(ReaderLeaves, DuringHugeGap) {
   for (const bool ignore_sigpipe : {false, true}) {
     SCOPED_TRACE(ignore_sigpipe ? "SIGPIPE ignored" : "SIGPIPE default");
     const Outcome outcome = run({.args = {"0", "1000000000"},
@@ -311,70 +373,62 @@ TEST(ProgramErrors, ReaderLeavesDuringHugeGap) {
   }
 }
 
-TEST(ProgramErrors, ReaderGoneEndsQuietly) {
-  const Outcome outcome = run({.args = {"-f"}, .input = "abc", .reader_gone = true});
-  EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(outcome.signal, SIGPIPE);
-}
-
-class ProgramStreams : public test_support::EveryKernel {
- protected:
-  static Start with_kernel(Start run) {
-    run.kernel = kernel().name.data();
-    return run;
-  }
-};
-
 // Megabytes through the program, arriving whole or in short reads, give
 // exactly what the plain loops give in memory.
-TEST_P(ProgramStreams, LargeAndTrickledInputs) {
+TEST(ProgramStreams, LargeAndTrickledInputs) {
   std::mt19937 random(12345);
   std::string bytes(3 << 20, '\0');
   for (char& byte : bytes) byte = static_cast<char>(random());
   const std::string tape = convert(encoding(plain()), bytes);
 
-  EXPECT_EQ(run(with_kernel({.args = {"-f"}, .input = bytes})).out, tape);
-  EXPECT_EQ(run(with_kernel({.args = {"-a"}, .input = tape})).out,
-            convert(decoding(plain()), tape));
-  EXPECT_EQ(run(with_kernel({.input = bytes})).out, convert(listing(plain(), 8, 1), bytes));
-  EXPECT_EQ(run(with_kernel({.args = {"3", "2"}, .input = bytes})).out,
-            convert(listing(plain(), 3, 2), bytes));
+  EXPECT_EQ(run({.args = {"-f"}, .input = bytes}).out, tape);
+  EXPECT_EQ(run({.args = {"-a"}, .input = tape}).out, convert(decoding(plain()), tape));
+  EXPECT_EQ(run({.input = bytes}).out, convert(listing(plain(), 8, 1), bytes));
+  EXPECT_EQ(run({.args = {"3", "2"}, .input = bytes}).out, convert(listing(plain(), 3, 2), bytes));
 
   const std::string small = bytes.substr(0, 4000);
-  EXPECT_EQ(run(with_kernel({.args = {"-f"}, .input = small, .piece = 7})).out,
+  EXPECT_EQ(run({.args = {"-f"}, .input = small, .piece = 7}).out,
             convert(encoding(plain()), small));
-  EXPECT_EQ(run(with_kernel({.args = {"-a"}, .input = small, .piece = 5})).out,
+  EXPECT_EQ(run({.args = {"-a"}, .input = small, .piece = 5}).out,
             convert(decoding(plain()), small));
-  EXPECT_EQ(run(with_kernel({.args = {"1", "0"}, .input = small, .piece = 2})).out,
+  EXPECT_EQ(run({.args = {"1", "0"}, .input = small, .piece = 2}).out,
             convert(listing(plain(), 1, 0), small));
 }
 
 // Descriptors left non-blocking: the input is not there yet when the
 // program first reads, and the output pipe fills before anyone reads it.
 // The program waits for both rather than failing.
-TEST_P(ProgramStreams, NonBlockingPipesAreWaitedOn) {
+TEST(ProgramStreams, NonBlockingPipesAreWaitedOn) {
   const std::string text(1 << 20, 'a');
-  const Outcome outcome = run(with_kernel({.args = {"-f"},
-                                           .input = text,
-                                           .nonblocking = true,
-                                           .input_delay = std::chrono::milliseconds(100),
-                                           .output_delay = std::chrono::milliseconds(200)}));
+  const Outcome outcome = run({.args = {"-f"},
+                               .input = text,
+                               .nonblocking = true,
+                               .input_delay = std::chrono::milliseconds(100),
+                               .output_delay = std::chrono::milliseconds(200)});
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(outcome.status, 0);
   EXPECT_TRUE(outcome.out == std::string(1 << 20, '\x31') + "\x0B") << outcome.out.size();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, ProgramStreams, ::testing::ValuesIn(test_support::kernels()),
-                         test_support::KernelName());
-
-// A name that no kernel has, or that this processor cannot run, leaves the
-// choice to the program, without a word.
-TEST(ProgramKernel, UnknownNameIsPassedOver) {
-  for (const char* name : {"", "no-such-kernel", "avx512", "PLAIN"}) {
-    const Outcome outcome = run({.kernel = name, .args = {"-a"}, .input = kHiTape});
-    EXPECT_EQ(outcome.out, "Hi\n@") << name;
-    EXPECT_EQ(outcome.err, "") << name;
-    EXPECT_EQ(outcome.status, 0) << name;
+// The kernel that a process of the library takes, as tools/kernels.cpp
+// prints it: the one TAPEWISE_KERNEL names, where this processor runs it;
+// else, the variable unset, empty or naming no kernel here, the best.
+TEST(ProgramKernel, TheVariableNamesIt) {
+  const std::span<const Kernel* const> supported = supported_kernels();
+  const std::string best(supported.front()->name);
+  struct Row {
+    const char* variable;
+    std::string chosen;
+  };
+  std::vector<Row> rows = {{nullptr, best}, {"", best}, {"no-such-kernel", best}};
+  for (const Kernel* kernel : supported)
+    rows.push_back({kernel->name.data(), std::string(kernel->name)});
+  for (const Row& row : rows) {
+    const Outcome outcome =
+        run({.program = TAPEWISE_KERNELS_TOOL, .kernel = row.variable, .args = {"--chosen"}});
+    EXPECT_EQ(outcome.out, row.chosen + "\n")
+        << "TAPEWISE_KERNEL=" << (row.variable == nullptr ? "(unset)" : row.variable);
+    EXPECT_EQ(outcome.status, 0);
   }
 }
 

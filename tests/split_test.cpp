@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "test_support.h"
@@ -15,6 +16,7 @@ using test_support::convert;
 using test_support::decoding;
 using test_support::encoding;
 using test_support::listing;
+using test_support::NamedJob;
 
 class Split : public test_support::EveryKernel {};
 
@@ -35,19 +37,17 @@ void expect_same_at_every_cut(const Job& job, const std::string& input) {
   EXPECT_EQ(convert(job, input, test_support::every_position(input.size())), whole);
 }
 
-TEST_P(Split, EncoderAtEveryPosition) {
-  for (const std::string& input : inputs()) expect_same_at_every_cut(encoding(kernel()), input);
-}
-
-TEST_P(Split, DecoderAtEveryPosition) {
-  for (const std::string& input : inputs()) expect_same_at_every_cut(decoding(kernel()), input);
-}
-
-TEST_P(Split, ListerAtEveryPosition) {
-  for (const std::string& input : inputs()) {
-    expect_same_at_every_cut(listing(kernel(), 8, 1), input);
-    expect_same_at_every_cut(listing(kernel(), 2, 0), input);
-    expect_same_at_every_cut(listing(kernel(), 0, 3), input);
+TEST_P(Split, SameAtEveryCut) {
+  const NamedJob jobs[] = {{"encoder", encoding(kernel())},
+                           {"decoder", decoding(kernel())},
+                           {"lister 8 1", listing(kernel(), 8, 1)},
+                           {"lister 2 0", listing(kernel(), 2, 0)},
+                           {"lister 0 3", listing(kernel(), 0, 3)}};
+  for (const NamedJob& job : jobs) {
+    for (const std::string& input : inputs()) {
+      SCOPED_TRACE(std::string(job.name) + " on " + test_support::printable(input));
+      std::visit([&input](const auto& how) { expect_same_at_every_cut(how, input); }, job.job);
+    }
   }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <variant>
 #include <vector>
 
 #include "feeding.h"
@@ -102,6 +103,13 @@ inline std::vector<const Kernel*> kernels() {
   const std::span<const Kernel* const> supported = supported_kernels();
   return {supported.begin(), supported.end()};
 }
+
+// Any of the three jobs, named, for tables that take each through the same
+// steps: std::visit hands the job on as its own type.
+struct NamedJob {
+  const char* name;
+  std::variant<Encoding, Decoding, Listing> job;
+};
 
 // Kernels are shown by name in the reports.
 }  // namespace tapewise::test_support

@@ -1,12 +1,12 @@
-// Every kernel's loops for text and tape must write exactly what the plain
-// loops write, byte for byte and with the same case carried out, for every
-// byte value, from either case, wherever the bytes fall in a 64-byte block
-// and wherever a piece ends; and they store nothing past the room they are
-// given and their over_store.
-#include "kernel/kernels.h"
-
+// Every kernel's own loops for text and tape must write exactly what the
+// plain loops write, byte for byte and with the same case carried out, for
+// every byte value, from either case, wherever the bytes fall in a 64-byte
+// block and wherever a piece ends; and they store nothing past the room they
+// are given and their over_store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -14,6 +14,7 @@
 
 #include "convert/decoder.h"
 #include "convert/encoder.h"
+#include "kernel/kernels.h"
 #include "test_support.h"
 
 namespace tapewise {
@@ -27,14 +28,24 @@ struct Run {
   Case state;
 };
 
+// Bytes past the room a loop may store into, that must come through each
+// call as they were.
+constexpr std::size_t kCanary = 64;
+constexpr unsigned char kCanaryByte = 0xA5;
+
 // Runs a loop over the input from the given case, into a buffer with just
 // the room the Output gives it for most_per_byte and the kernel's
-// over_store; under AddressSanitizer a store past it is a finding.
+// over_store, and a canary after it that no store may reach.
 template <class Loop>
 Run run(Loop loop, const std::string& input, Case state, std::size_t most_per_byte,
         std::size_t over_store) {
-  std::vector<unsigned char> buffer(most_per_byte * input.size() + over_store);
+  const std::size_t room = most_per_byte * input.size() + over_store;
+  std::vector<unsigned char> buffer(room + kCanary, kCanaryByte);
   const unsigned char* end = loop(as_bytes(input), state, buffer.data());
+  EXPECT_EQ(
+      std::count(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(), kCanaryByte),
+      static_cast<std::ptrdiff_t>(kCanary))
+      << "stored past its room and over_store of " << over_store;
   return {std::string(reinterpret_cast<const char*>(buffer.data()),
                       static_cast<std::size_t>(end - buffer.data())),
           state};
@@ -75,10 +86,10 @@ class Loops : public test_support::EveryKernel {};
 
 template <class Loop>
 void expect_same_as_plain(Loop loop, Loop plain, std::size_t most_per_byte,
-                          std::size_t over_store) {
+                          std::size_t plain_over_store, std::size_t over_store) {
   for (const std::string& input : inputs()) {
     for (const Case state : {Case::kLower, Case::kUpper}) {
-      const auto want = run(plain, input, state, most_per_byte, 0);
+      const auto want = run(plain, input, state, most_per_byte, plain_over_store);
       const auto got = run(loop, input, state, most_per_byte, over_store);
       ASSERT_EQ(test_support::to_hex(got.out), test_support::to_hex(want.out)) << printable(input);
       ASSERT_EQ(got.state, want.state) << printable(input);
@@ -88,25 +99,40 @@ void expect_same_as_plain(Loop loop, Loop plain, std::size_t most_per_byte,
 
 TEST_P(Loops, EncoderMatchesPlainLoop) {
   expect_same_as_plain(kernel().encode, EncodeLoop{encode_plain}, kMostFramesPerByte,
-                       kernel().over_store);
+                       kEncodePlainOverStore, kernel().over_store);
 }
 
 TEST_P(Loops, DecoderMatchesPlainLoop) {
-  expect_same_as_plain(kernel().decode, DecodeLoop{decode_plain}, 1, kernel().over_store);
+  expect_same_as_plain(kernel().decode, DecodeLoop{decode_plain}, 1, kDecodePlainOverStore,
+                       kernel().over_store);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, Loops, ::testing::ValuesIn(test_support::kernels()),
+// The plain loops themselves keep to their over_store, on every processor.
+TEST(PlainLoops, StoreWithinTheirOverStore) {
+  for (const std::string& input : inputs()) {
+    for (const Case state : {Case::kLower, Case::kUpper}) {
+      run(EncodeLoop{encode_plain}, input, state, kMostFramesPerByte, kEncodePlainOverStore);
+      run(DecodeLoop{decode_plain}, input, state, 1, kDecodePlainOverStore);
+    }
+  }
+}
+
+// The kernels with text and tape loops of their own; the others run the
+// plain loops, which the literal cases in text_tape_test.cpp check. There
+// are none where every kernel runs the plain loops.
+std::vector<const Kernel*> vector_kernels() {
+  std::vector<const Kernel*> kernels;
+  for (const Kernel* kernel : test_support::kernels()) {
+    if (kernel->encode != EncodeLoop{encode_plain} || kernel->decode != DecodeLoop{decode_plain}) {
+      kernels.push_back(kernel);
+    }
+  }
+  return kernels;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Loops, ::testing::ValuesIn(vector_kernels()),
                          test_support::KernelName());
-
-// The plain loops are a kernel on every processor, the last one.
-TEST(Kernels, PlainIsAlwaysSupported) {
-  const std::span<const Kernel* const> supported = supported_kernels();
-  ASSERT_FALSE(supported.empty());
-  EXPECT_EQ(supported.back()->name, "plain");
-  EXPECT_EQ(supported.back()->encode, EncodeLoop{encode_plain});
-  EXPECT_EQ(supported.back()->decode, DecodeLoop{decode_plain});
-  EXPECT_EQ(supported.back()->list, ListLoop{list_plain});
-}
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Loops);
 
 }  // namespace
 }  // namespace tapewise

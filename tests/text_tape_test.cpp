@@ -1,8 +1,12 @@
 // Text to tape and tape to text, on every kernel this processor runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "convert/decoder.h"
 #include "convert/encoder.h"
@@ -43,10 +47,57 @@ struct EncodeCase {
   friend void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 };
 
+// Where a case is put in a longer input, so that it reaches the vector
+// loops, which take whole blocks of 64 bytes and leave the rest to the plain
+// loop: after lower-case letters, which need no shift from the start of a
+// tape and leave it in lower case, and before spaces, which never shift and
+// read the same in either case.
+struct Placement {
+  const char* name;
+  std::size_t letters;
+  std::size_t spaces;
+};
+
+constexpr std::size_t kBlock = 64;
+
+// Alone; after a whole block, in the plain loop that goes on from the
+// vector loop's case; and astride the boundary of two whole blocks, half
+// in each.
+std::vector<Placement> placements(std::size_t size) {
+  const std::size_t letters = kBlock - std::min(kBlock, (size + 1) / 2);
+  const std::size_t spaces = (kBlock - (letters + size) % kBlock) % kBlock;
+  return {{"alone", 0, 0}, {"after a block", kBlock, 0}, {"across blocks", letters, spaces}};
+}
+
+// The first n letters of "abc...zabc...", and their frames.
+std::string letters(std::size_t n) {
+  static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz";
+  std::string text;
+  for (std::size_t i = 0; i < n; ++i) text += kLetters[i % kLetters.size()];
+  return text;
+}
+std::string letter_frames(std::size_t n) {
+  static const std::string kFrames =
+      from_hex("31 32 B3 34 B5 B6 37 38 B9 A1 A2 23 A4 25 26 A7 A8 29 92 13 94 15 16 97 98 19");
+  std::string frames;
+  for (std::size_t i = 0; i < n; ++i) frames += kFrames[i % kFrames.size()];
+  return frames;
+}
+
 using EncodeTest = test_support::KernelTest<EncodeCase>;
 
 TEST_P(EncodeTest, Frames) {
-  EXPECT_EQ(to_hex(convert(encoding(kernel()), test_case().text)), test_case().tape);
+  const EncodeCase& c = test_case();
+  const std::string tape = from_hex(c.tape);
+  ASSERT_TRUE(tape.ends_with('\x0B'));
+  const std::string frames = tape.substr(0, tape.size() - 1);
+  for (const Placement& at : placements(c.text.size())) {
+    SCOPED_TRACE(at.name);
+    const std::string text = letters(at.letters) + c.text + std::string(at.spaces, ' ');
+    const std::string expected =
+        letter_frames(at.letters) + frames + std::string(at.spaces, '\x80') + "\x0B";
+    EXPECT_EQ(to_hex(convert(encoding(kernel()), text)), to_hex(expected));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +160,14 @@ struct DecodeCase {
 using DecodeTest = test_support::KernelTest<DecodeCase>;
 
 TEST_P(DecodeTest, Text) {
-  EXPECT_EQ(convert(decoding(kernel()), from_hex(test_case().tape)), test_case().text);
+  const DecodeCase& c = test_case();
+  const std::string frames = from_hex(c.tape);
+  for (const Placement& at : placements(frames.size())) {
+    SCOPED_TRACE(at.name);
+    const std::string tape = letter_frames(at.letters) + frames + std::string(at.spaces, '\x80');
+    EXPECT_EQ(convert(decoding(kernel()), tape),
+              letters(at.letters) + c.text + std::string(at.spaces, ' '));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

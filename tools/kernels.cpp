@@ -1,17 +1,24 @@
-// Prints the names of the kernels this processor runs, best first, one
-// line: what TAPEWISE_KERNEL may name here.
+// Prints the names of the kernels this processor runs, best first, on one
+// line: what TAPEWISE_KERNEL may name here. With --chosen, prints only the
+// one the library takes, as TAPEWISE_KERNEL leaves it.
 //
-//   build/release/benchmarks/tapewise_kernels     ->  avx512 avx2 portable plain
-#include <cstdio>
-#include <string>
-
+//   build/default/tools/tapewise_kernels            ->  avx512 avx2 portable plain
+//   TAPEWISE_KERNEL=plain tapewise_kernels --chosen   ->  plain
 #include "kernel/kernels.h"
 
-int main() {
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+int main(int argc, char** argv) {
   std::string names;
-  for (const tapewise::Kernel* kernel : tapewise::supported_kernels()) {
-    if (!names.empty()) names += ' ';
-    names += kernel->name;
+  if (argc > 1 && std::string_view(argv[1]) == "--chosen") {
+    names = tapewise::chosen_kernel().name;
+  } else {
+    for (const tapewise::Kernel* kernel : tapewise::supported_kernels()) {
+      if (!names.empty()) names += ' ';
+      names += kernel->name;
+    }
   }
   std::puts(names.c_str());
   return 0;

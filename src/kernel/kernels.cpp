@@ -91,20 +91,21 @@ std::span<const Kernel* const> supported_kernels() {
   return supported;
 }
 
-const Kernel& chosen_kernel() {
-  static const Kernel& chosen = []() -> const Kernel& {
-    const std::span<const Kernel* const> supported = supported_kernels();
-    // A name that is unknown here, or that this processor cannot run, is
-    // passed over without a word: the program's standard error is kept for
-    // read and write errors.
-    // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, under the static's guard
-    if (const char* name = std::getenv("TAPEWISE_KERNEL"); name != nullptr) {
-      for (const Kernel* kernel : supported) {
-        if (kernel->name == name) return *kernel;
-      }
+const Kernel& choose_kernel(std::span<const Kernel* const> supported, const char* name) {
+  // A name that is unknown here, or that this processor cannot run, is
+  // passed over without a word: the program's standard error is kept for
+  // read and write errors.
+  if (name != nullptr) {
+    for (const Kernel* kernel : supported) {
+      if (kernel->name == name) return *kernel;
     }
-    return *supported.front();
-  }();
+  }
+  return *supported.front();
+}
+
+const Kernel& chosen_kernel() {
+  // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, under the static's guard
+  static const Kernel& chosen = choose_kernel(supported_kernels(), std::getenv("TAPEWISE_KERNEL"));
   return chosen;
 }
 

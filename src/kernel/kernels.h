@@ -29,8 +29,12 @@ struct Kernel {
 // The kernels this processor runs, best first; the last is "plain".
 std::span<const Kernel* const> supported_kernels();
 
-// The kernel that TAPEWISE_KERNEL names, when this processor runs it; else
-// the best one. Picked once, when first asked for.
+// The kernel of the given name among those supported (best first), or the
+// best one when name is null, or names none of them.
+const Kernel& choose_kernel(std::span<const Kernel* const> supported, const char* name);
+
+// choose_kernel for this processor and the environment variable
+// TAPEWISE_KERNEL. Picked once, when first asked for.
 const Kernel& chosen_kernel();
 
 }  // namespace tapewise
