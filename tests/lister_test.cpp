@@ -82,6 +82,14 @@ INSTANTIATE_TEST_SUITE_P(
                  "000102  030405  060710  111213  141516  172021  222324  252627  303132  "
                  "333435  363740  414243  444546  475051  525354  555657  606162  636465  "
                  "666770  717273  747576  "},
+        // A block of runs a frame or two long, which the fastest loops take a
+        // block at a time, then a line of dots long enough to fill: the
+        // column the block leaves is where the next line of 65 dots starts.
+        ListCase{"BusyBlockThenFullLines",
+                 repeat(from_hex("00 81 82 83"), 8) + std::string(200, '\0'), 8, 1,
+                 repeat(".\n\n010203  \n\n", 8) + std::string(65, '.') + "\n\n" +
+                     std::string(65, '.') + "\n\n" + std::string(65, '.') + "\n\n" +
+                     std::string(5, '.')},
         ListCase{"EveryFrameInLinesOfFour",
                  from_hex("BF BE BD BC BB BA B9 B8 B7 B6 B5 B4 B3 B2 B1 B0 AF AE AD AC AB AA A9 A8 "
                           "A7 A6 A5 A4 A3 A2 A1 A0 9F 9E 9D 9C 9B 9A 99 98 97 96 95 94 93 92 91 90 "
@@ -202,11 +210,26 @@ TEST_P(Lister, MatchesPlainLoop) {
     }
     tapes.push_back(tape);
   }
+  const auto random_bytes = [&random](std::size_t size) {
+    std::string bytes(size, '\0');
+    for (char& frame : bytes) frame = static_cast<char>(random());
+    return bytes;
+  };
   for (int i = 0; i < 10; ++i) {
     // Random bytes: runs of one kind are a frame or two long.
-    std::string tape(1000 + random() % 500, '\0');
-    for (char& frame : tape) frame = static_cast<char>(random());
-    tapes.push_back(tape);
+    tapes.push_back(random_bytes(1000 + random() % 500));
+  }
+  // Busy blocks, of runs a frame or two long, then lines that fill: a line
+  // end's place shows whether the column the block left is right. The busy
+  // part begins a block of 64 frames, and shares it with what follows or
+  // fills it.
+  const std::string busy[] = {
+      repeat(from_hex("00 81 82 83"), 8), repeat(from_hex("81 00 82 83"), 16),
+      repeat(from_hex("00 C1 81 82 00 83"), 7), random_bytes(64), random_bytes(100)};
+  const std::string filling[] = {std::string(200, '\0'), repeat(kWord, 300),
+                                 repeat(kBlank + kWord, 100)};
+  for (const std::string& block : busy) {
+    for (const std::string& line : filling) tapes.push_back(block + line + block + line);
   }
   for (const int perline : {-3, 0, 1, 2, 6, 7, 8, 9, 15, 16, 100}) {
     for (const int gap : {-1, 0, 1, 2, 30, 31, 32}) {
