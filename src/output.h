@@ -63,7 +63,8 @@ class Output {
   // of them take no more memory and stop as soon as the Sink fails.
   void fill(unsigned char byte, std::uint64_t count);
 
-  // Hands the buffered bytes to the Sink; false once the Sink has failed.
+  // Hands the buffered bytes, if any, to the Sink (never an empty piece);
+  // false once the Sink has failed.
   bool flush();
 
  private:

@@ -90,6 +90,8 @@ TAPEWISE_API const char* version() noexcept;
 
 // Where converted bytes go. put() takes all size bytes or reports failure
 // by returning false; after the first failure a converter calls it no more.
+// A converter never calls it with size 0: a write() or close() that makes
+// no bytes leaves the Sink alone.
 class TAPEWISE_API Sink {
  public:
   virtual ~Sink();
