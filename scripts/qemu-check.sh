@@ -7,43 +7,30 @@
 #
 #   scripts/qemu-check.sh [build-folder]     (default build/default, built if needed)
 #
-# The models are Nehalem and a Haswell without BMI1, each for the program
-# in every mode and for the whole test suite. BMI2 goes with BMI1: with BMI2
-# left on, the C library picks string routines with BMI2's bzhi, which qemu
-# refuses on a processor without BMI1, and dies before tapewise has a say.
-# qemu's TCG lacks a few of Haswell's system features; they are taken off
-# the models so that it prints no warnings.
+# First the kernels each model reports, and the program with the one it
+# picks there: tests/qemu/x86_models_check.sh, which the test suite runs as
+# Qemu.X86Models. Then, on Nehalem and a Haswell without BMI1, the program
+# in every mode with every kernel name, and the whole test suite. BMI2 goes
+# with BMI1: with BMI2 left on, the C library picks string routines with
+# BMI2's bzhi, which qemu refuses on a processor without BMI1, and dies
+# before tapewise has a say. qemu's TCG lacks a few of Haswell's system
+# features; they are taken off the models so that it prints no warnings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/default}
-if [[ ! -x $build/tapewise || ! -x $build/tests/tapewise_tests ]]; then
+if [[ ! -x $build/tapewise || ! -x $build/tests/tapewise_tests || ! -x $build/tools/tapewise_kernels ]]; then
   cmake --preset default >/dev/null
   cmake --build "$build"
 fi
 program=$build/tapewise
 tests=$build/tests/tapewise_tests
-quiet=,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-rtm
-haswell=Haswell$quiet
-no_bmi=Haswell,-bmi1,-bmi2$quiet
+no_bmi=Haswell,-bmi1,-bmi2,-pcid,-x2apic,-tsc-deadline,-hle,-invpcid,-rtm
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# The kernels a model runs, read off the names of the per-kernel tests.
-kernels_on() {
-  qemu-x86_64 -cpu "$1" "$tests" --gtest_list_tests --gtest_filter='Kernels/Loops.Encoder*' |
-    sed -n 's/^ *EncoderMatchesPlainLoop\/\([a-z0-9]*\).*/\1/p' | tr '\n' ' '
-}
-expect_kernels() {
-  local got
-  got=$(kernels_on "$1")
-  echo "$1: kernels $got"
-  [[ $got == "$2" ]] || { echo "expected: $2"; exit 1; }
-}
-expect_kernels Nehalem "portable plain "
-expect_kernels "$no_bmi" "portable plain "
-expect_kernels "$haswell" "avx2 portable plain "
+tests/qemu/x86_models_check.sh "$build/tools/tapewise_kernels" "$program"
 
 # The program on text, its tape and random bytes, in every mode and with
 # every kernel name, against what it writes on this machine.
