@@ -229,7 +229,7 @@ TEST_P(Lister, MatchesPlainLoop) {
   const std::string filling[] = {std::string(200, '\0'), repeat(kWord, 300),
                                  repeat(kBlank + kWord, 100)};
   for (const std::string& block : busy) {
-    for (const std::string& line : filling) tapes.push_back(block + line + block + line);
+    for (const std::string& line : filling) tapes.push_back(repeat(block + line, 2));
   }
   for (const int perline : {-3, 0, 1, 2, 6, 7, 8, 9, 15, 16, 100}) {
     for (const int gap : {-1, 0, 1, 2, 30, 31, 32}) {
