@@ -4,12 +4,15 @@
 // take a std::string as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "tapewise/tapewise.h"
 #include "test_support.h"
@@ -124,6 +127,16 @@ TEST(Handles, WriteAfterCloseAddsNothing) {
   EXPECT_TRUE(decoder.close());
   EXPECT_FALSE(decoder.write("\x31"));
   EXPECT_EQ(text.text, "");
+}
+
+// Which kernel the environment picks is the program's tests' business; here,
+// that the names hang together whatever it picked.
+TEST(Kernels, InUseIsOneThisProcessorRuns) {
+  const std::vector<std::string_view> runs = kernels();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back(), std::string_view("plain"));
+  EXPECT_EQ(std::set<std::string_view>(runs.begin(), runs.end()).size(), runs.size());
+  EXPECT_NE(std::find(runs.begin(), runs.end(), kernel()), runs.end()) << kernel();
 }
 
 TEST(Version, MatchesTheMacros) {
