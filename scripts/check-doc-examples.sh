@@ -140,6 +140,8 @@ install_library() {
   "${CMAKE:-cmake}" --install "$build" --prefix "$root/prefix" >/dev/null
   pc=$(find "$root/prefix" -name tapewise.pc)
   export PKG_CONFIG_PATH="${pc%/*}"
+  # A shared build's library is where the README says a program needs it.
+  export LD_LIBRARY_PATH="${pc%/pkgconfig/*}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
   installed=true
 }
 
