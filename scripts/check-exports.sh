@@ -17,6 +17,7 @@ api=(
   "tapewise::version\(\)"
   "tapewise::(encode|decode)(\[abi:cxx11\])?\($view\)"
   "tapewise::list(\[abi:cxx11\])?\($view, int, int\)"
+  "tapewise::kernels?\(\)"
   "(vtable|typeinfo|typeinfo name) for tapewise::(Sink|StringSink)"
   "tapewise::Sink::~Sink\(\)"
   "tapewise::StringSink::put\(unsigned char const\*, $size\)"

@@ -1,5 +1,5 @@
-// The public face of the library: the converters behind their handles, and
-// the whole-buffer conversions.
+// The public face of the library: the converters behind their handles, the
+// whole-buffer conversions, and the names of the kernels.
 #include "tapewise/tapewise.h"
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "converter.h"
 #include "kernel/kernels.h"
@@ -82,6 +83,14 @@ std::string decode(std::string_view tape) { return run<Decoder>(tape); }
 
 std::string list(std::string_view tape, int perline, int gap) {
   return run<Lister>(tape, perline, gap);
+}
+
+std::string_view kernel() { return chosen_kernel().name; }
+
+std::vector<std::string_view> kernels() {
+  std::vector<std::string_view> names;
+  for (const Kernel* each : supported_kernels()) names.push_back(each->name);
+  return names;
 }
 
 }  // namespace tapewise

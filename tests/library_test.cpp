@@ -4,11 +4,14 @@
 // take a std::string as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "tapewise/tapewise.h"
 #include "test_support.h"
@@ -101,6 +104,16 @@ TEST(Handles, MoveCarriesTheState) {
   EXPECT_TRUE(third.write(&frame, 1));
   EXPECT_TRUE(third.close());
   EXPECT_EQ(test_support::to_hex(sink.text), "BC 31 BA 32 B3 0B");
+}
+
+// Which kernel the environment picks is the program's tests' business; here,
+// that the names hang together whatever it picked.
+TEST(KernelNames, InUseIsOneThisProcessorRuns) {
+  const std::vector<std::string_view> runs = kernels();
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back(), std::string_view("plain"));
+  EXPECT_EQ(std::set<std::string_view>(runs.begin(), runs.end()).size(), runs.size());
+  EXPECT_NE(std::find(runs.begin(), runs.end(), kernel()), runs.end()) << kernel();
 }
 
 // The version is the project's, as CMake has it, in the function and in

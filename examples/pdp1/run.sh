@@ -4,16 +4,23 @@
 # (read.sim), showing what it types, and reads back with tapewise -a the copy
 # that it punched; then has the machine punch its own program as a binary
 # tape (punch.sim) and lists that tape with tapewise. Builds tapewise first
-# if it has not been built yet.
+# if it has not been built yet, as examples/roundtrip.sh does (g++ where it
+# is installed, else clang), unless TAPEWISE_PROGRAM names the program to
+# run, as the check of the README's examples does.
 set -e
 cd "$(dirname "$0")/../.."
 if ! command -v pdp1 >/dev/null; then
   echo "run.sh: the PDP-1 simulator pdp1 is not installed (apt-get install simh)" >&2
   exit 1
 fi
-[ -f build/default/build.ninja ] || cmake --preset default >/dev/null
-cmake --build --preset default --target tapewise >/dev/null
-tapewise="$PWD/build/default/tapewise"
+if [ -n "${TAPEWISE_PROGRAM:-}" ]; then
+  tapewise="$TAPEWISE_PROGRAM"
+else
+  if command -v g++ >/dev/null; then preset=default; else preset=clang; fi
+  [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" --target tapewise >/dev/null
+  tapewise="$PWD/build/$preset/tapewise"
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 "$tapewise" -f <examples/hello.txt >"$work/hello.tape"

@@ -52,6 +52,8 @@
 // The loops that do the work are picked once in a process: the fastest
 // that the processor runs, or the ones the environment variable
 // TAPEWISE_KERNEL names (see tapewise(1)). Every choice gives the same bytes.
+// kernel() names the loops in use, and kernels() the ones this processor
+// runs, best first: the names TAPEWISE_KERNEL may give here.
 //
 // Converters can be moved but not copied; a converter that has been moved
 // from may only be destroyed or assigned to, and its write() and close()
@@ -62,10 +64,18 @@
 #ifndef TAPEWISE_TAPEWISE_H
 #define TAPEWISE_TAPEWISE_H
 
+// Before C++17 the header stops at once with one error that says what to
+// add, rather than with a page of them from the first std::string_view.
+// MSVC keeps __cplusplus at 199711L unless asked, and says in _MSVC_LANG.
+#if (defined(_MSVC_LANG) && _MSVC_LANG < 201703L) || (!defined(_MSVC_LANG) && __cplusplus < 201703L)
+#error "<tapewise/tapewise.h> needs C++17 or later: compile with -std=c++17 (MSVC: /std:c++17)"
+#else
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tapewise/version.h"
 
@@ -193,6 +203,16 @@ TAPEWISE_API std::string decode(std::string_view tape);
 TAPEWISE_API std::string list(std::string_view tape, int perline = kPerlineDefault,
                               int gap = kGapDefault);
 
+// The name of the kernel, the set of loops, that every converter of this
+// process uses: "avx512", "avx2", "neon", "portable" or "plain".
+TAPEWISE_API std::string_view kernel();
+
+// The names of the kernels this processor runs, best first; the last is
+// "plain". kernel() is the first of them unless TAPEWISE_KERNEL names
+// another.
+TAPEWISE_API std::vector<std::string_view> kernels();
+
 }  // namespace tapewise
 
+#endif  // C++17 or later
 #endif  // TAPEWISE_TAPEWISE_H
