@@ -4,7 +4,7 @@
 //
 //   build/default/tools/tapewise_kernels            ->  avx512 avx2 portable plain
 //   TAPEWISE_KERNEL=plain tapewise_kernels --chosen   ->  plain
-#include "kernel/kernels.h"
+#include <tapewise/tapewise.h>
 
 #include <cstdio>
 #include <string>
@@ -13,11 +13,11 @@
 int main(int argc, char** argv) {
   std::string names;
   if (argc > 1 && std::string_view(argv[1]) == "--chosen") {
-    names = tapewise::chosen_kernel().name;
+    names = tapewise::kernel();
   } else {
-    for (const tapewise::Kernel* kernel : tapewise::supported_kernels()) {
+    for (const std::string_view name : tapewise::kernels()) {
       if (!names.empty()) names += ' ';
-      names += kernel->name;
+      names += name;
     }
   }
   std::puts(names.c_str());
