@@ -22,10 +22,6 @@
 #include "convert/encoder.h"
 #include "listing/run_loop.h"
 
-// What the loops below are compiled for. avx2_runs_here must ask for every
-// one of these, and for what they imply.
-#define TAPEWISE_AVX2 __attribute__((target("avx2,bmi,popcnt")))
-
 namespace tapewise {
 
 using block::case_after;
@@ -35,14 +31,6 @@ using block::kFrames;
 using block::kGather;
 using block::kGatherSecond;
 
-bool avx2_runs_here() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx") &&
-         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("sse4.1") &&
-         __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
-}
-
 namespace {
 
 constexpr std::size_t kBlock = 64;
@@ -50,7 +38,8 @@ constexpr std::size_t kBlock = 64;
 // Writes the bytes of x whose bit is set in keep, in order, and returns
 // the end; stores up to 8 bytes past it.
 static_assert(kAvx2OverStore >= 8);
-TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep,
+                                                   unsigned char* out) {
   for (int lane = 0; lane < 2; ++lane) {
     const __m128i half = lane == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
     const unsigned low = keep & 0xFF;
@@ -69,7 +58,7 @@ TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsig
   return out;
 }
 
-TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* out) {
   const auto zero = static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
   return compact(x, ~zero, out);
@@ -78,8 +67,8 @@ TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* ou
 // Writes the 16 bytes of frames, each after its byte of shifts where its
 // bit is set in shifted, and returns the end: two 16-byte stores, each
 // followed by at least 8 bytes, so it stores up to 8 bytes past it.
-TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::uint32_t shifted,
-                                           unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts,
+                                                  std::uint32_t shifted, unsigned char* out) {
   const __m128i low = _mm_unpacklo_epi64(frames, shifts);
   const __m128i high = _mm_unpackhi_epi64(frames, shifts);
   const unsigned first = shifted & 0xFF;
@@ -97,7 +86,7 @@ TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::
 }
 
 // One byte of 0xFF for each set bit of a 32-bit mask, 0 for each clear one.
-TAPEWISE_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
+TAPEWISE_TARGET_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   const __m256i spread =
       _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
                           _mm256_setr_epi64x(0x0000000000000000, 0x0101010101010101,
@@ -106,7 +95,7 @@ TAPEWISE_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
-TAPEWISE_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
+TAPEWISE_TARGET_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
@@ -115,7 +104,7 @@ TAPEWISE_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
 template <std::size_t N>
 struct ShuffleTable {
   __m256i part[N];
-  TAPEWISE_AVX2 explicit ShuffleTable(const std::array<unsigned char, 16 * N>& bytes) {
+  TAPEWISE_TARGET_AVX2 explicit ShuffleTable(const std::array<unsigned char, 16 * N>& bytes) {
     for (std::size_t i = 0; i < N; ++i) {
       part[i] = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * i)));
@@ -123,7 +112,7 @@ struct ShuffleTable {
   }
   // Looks up the low six (N = 4) or seven (N = 8) bits of each byte; bytes
   // with bit 7 set give 0.
-  TAPEWISE_AVX2 __m256i operator[](__m256i index) const {
+  TAPEWISE_TARGET_AVX2 __m256i operator[](__m256i index) const {
     const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 to its bit 7
     const __m256i bit5 = _mm256_slli_epi16(index, 2);
     const __m256i low = _mm256_blendv_epi8(pick(0, index, bit4), pick(2, index, bit4), bit5);
@@ -135,7 +124,7 @@ struct ShuffleTable {
     }
   }
   // Parts i and i + 1 looked up, the one picked by each byte's bit 4.
-  TAPEWISE_AVX2 __m256i pick(std::size_t i, __m256i index, __m256i bit4) const {
+  TAPEWISE_TARGET_AVX2 __m256i pick(std::size_t i, __m256i index, __m256i bit4) const {
     return _mm256_blendv_epi8(_mm256_shuffle_epi8(part[i], index),
                               _mm256_shuffle_epi8(part[i + 1], index), bit4);
   }
@@ -144,8 +133,8 @@ struct ShuffleTable {
 }  // namespace
 
 // tapewise -a < tape > text
-TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
-                                         unsigned char* out) {
+TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
+                                                unsigned char* out) {
   const ShuffleTable<4> lower_of(kCharacters[0]);
   const ShuffleTable<4> upper_of(kCharacters[1]);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
@@ -186,8 +175,8 @@ TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Ca
 }
 
 // tapewise -f < text > tape
-TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
-                                         unsigned char* out) {
+TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
+                                                unsigned char* out) {
   const ShuffleTable<8> frame_of(kFrames);
   const __m256i case_bit = _mm256_set1_epi8(kUnpunched);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
@@ -269,8 +258,8 @@ struct Avx2Words {
   static constexpr std::size_t kReads = 12 + 16;
   static constexpr bool kStoresPastWords = true;
   static constexpr bool kScatters = false;
-  TAPEWISE_AVX2 static void eight(const unsigned char* frames, std::size_t ending,
-                                  unsigned char* out) {
+  TAPEWISE_TARGET_AVX2 static void eight(const unsigned char* frames, std::size_t ending,
+                                         unsigned char* out) {
     const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLanes.data()));
     for (std::size_t part = 0; part < 2; ++part) {
       const __m256i bytes = _mm256_broadcastsi128_si256(
@@ -292,9 +281,9 @@ struct Avx2Words {
 }  // namespace
 
 // tapewise [perline [gap]] < tape > listing
-TAPEWISE_AVX2 __attribute__((flatten)) void list_avx2(ListState& state,
-                                                      std::span<const unsigned char> tape,
-                                                      Output& out) {
+TAPEWISE_TARGET_AVX2 __attribute__((flatten)) void list_avx2(ListState& state,
+                                                             std::span<const unsigned char> tape,
+                                                             Output& out) {
   runs::list_words<Avx2Words>(state, tape, out);
 }
 

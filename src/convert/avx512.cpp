@@ -25,11 +25,6 @@
 #include "convert/encoder.h"
 #include "listing/run_loop.h"
 
-// What the loops below are compiled for. avx512_runs_here must ask for
-// every one of these, and for what they imply.
-#define TAPEWISE_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
-
 namespace tapewise {
 
 using block::case_after;
@@ -38,54 +33,20 @@ using block::kFrames;
 
 namespace {
 
-// The state components that XSAVE keeps in XCR0 for AVX-512: SSE, AVX, the
-// mask registers and both halves of the 512-bit registers. A system that
-// does not save them all leaves the instructions unusable even where the
-// processor has them.
-constexpr unsigned kAvx512State = 0x02 | 0x04 | 0x20 | 0x40 | 0x80;
-
-bool system_saves_avx512() {
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
-  constexpr unsigned kOsXsave = 1U << 27;
-  if ((ecx & kOsXsave) == 0) return false;
-  unsigned low = 0;
-  unsigned high = 0;
-  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  return (low & kAvx512State) == kAvx512State;
-}
-
-}  // namespace
-
-bool avx512_runs_here() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f") &&
-         __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx") &&
-         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("sse4.1") &&
-         __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
-         system_saves_avx512();
-}
-
-namespace {
-
 constexpr std::size_t kBlock = 64;
 
 // Stores the bytes of x whose bit is set in keep, in order, and returns
 // their end; the rest of the 64 bytes stored is past it.
 static_assert(kAvx512OverStore >= kBlock);
-TAPEWISE_AVX512 inline unsigned char* compress(__m512i x, __mmask64 keep, unsigned char* out) {
+TAPEWISE_TARGET_AVX512 inline unsigned char* compress(__m512i x, __mmask64 keep,
+                                                      unsigned char* out) {
   // Squeezed in the register and stored whole: vpcompressb straight to
   // memory is many times slower on some processors.
   _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, x));
   return out + _mm_popcnt_u64(keep);
 }
 
-TAPEWISE_AVX512 inline __m512i splat(unsigned char byte) {
+TAPEWISE_TARGET_AVX512 inline __m512i splat(unsigned char byte) {
   return _mm512_set1_epi8(static_cast<char>(byte));
 }
 
@@ -108,8 +69,8 @@ constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAA;
 }  // namespace
 
 // tapewise -a < tape > text
-TAPEWISE_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state,
-                                             unsigned char* out) {
+TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape,
+                                                    Case& state, unsigned char* out) {
   const __m512i lower_of = _mm512_loadu_si512(kCharacters[0].data());
   const __m512i upper_of = _mm512_loadu_si512(kCharacters[1].data());
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
@@ -135,8 +96,8 @@ TAPEWISE_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape
 }
 
 // tapewise -f < text > tape
-TAPEWISE_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text, Case& state,
-                                             unsigned char* out) {
+TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text,
+                                                    Case& state, unsigned char* out) {
   const __m512i low_half = _mm512_loadu_si512(kFrames.data());
   const __m512i high_half = _mm512_loadu_si512(kFrames.data() + 64);
   const __m512i side_by_side[2] = {_mm512_loadu_si512(kSideBySide<0>.data()),
@@ -196,22 +157,23 @@ struct Avx512Words {
   // Blocks of frames like random bytes are taken a block at a time, with
   // BMI2's bit gathers and scatters and vpcompressb.
   static constexpr bool kScatters = true;
-  TAPEWISE_AVX512 static std::uint64_t pext(std::uint64_t bits, std::uint64_t mask) {
+  TAPEWISE_TARGET_AVX512 static std::uint64_t pext(std::uint64_t bits, std::uint64_t mask) {
     return _pext_u64(bits, mask);
   }
-  TAPEWISE_AVX512 static std::uint64_t pdep(std::uint64_t bits, std::uint64_t mask) {
+  TAPEWISE_TARGET_AVX512 static std::uint64_t pdep(std::uint64_t bits, std::uint64_t mask) {
     return _pdep_u64(bits, mask);
   }
   // Stores the 64 frames' bytes whose bit is set in binary, in turn, and
   // more bytes after them up to 64.
-  TAPEWISE_AVX512 static void gather(const unsigned char* block, std::uint64_t binary,
-                                     unsigned char* out) {
+  TAPEWISE_TARGET_AVX512 static void gather(const unsigned char* block, std::uint64_t binary,
+                                            unsigned char* out) {
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(binary, _mm512_loadu_si512(block)));
   }
   // The token of each frame that is not skipped, in turn: 3 where a line
   // ends before it, plus 1 for a dot or 2 for the end of a word.
-  TAPEWISE_AVX512 static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
-                                    std::uint64_t seen, unsigned char* out) {
+  TAPEWISE_TARGET_AVX512 static void kinds(std::uint64_t ends, std::uint64_t dots,
+                                           std::uint64_t wholes, std::uint64_t seen,
+                                           unsigned char* out) {
     const __m512i kind =
         _mm512_add_epi8(_mm512_maskz_mov_epi8(ends, splat(3)),
                         _mm512_or_si512(_mm512_maskz_mov_epi8(dots, splat(runs::Tokens::kDot)),
@@ -219,8 +181,8 @@ struct Avx512Words {
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(seen, kind));
   }
 
-  TAPEWISE_AVX512 static void eight(const unsigned char* frames, std::size_t ending,
-                                    unsigned char* out) {
+  TAPEWISE_TARGET_AVX512 static void eight(const unsigned char* frames, std::size_t ending,
+                                           unsigned char* out) {
     const __m512i bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << kReads) - 1, frames);
     const __m512i spread = _mm512_permutexvar_epi8(_mm512_loadu_si512(kWordLanes.data()), bytes);
     // Bits 3-5 of each frame into its first byte, bits 0-2 into its second.
@@ -238,9 +200,8 @@ struct Avx512Words {
 }  // namespace
 
 // tapewise [perline [gap]] < tape > listing
-TAPEWISE_AVX512 __attribute__((flatten)) void list_avx512(ListState& state,
-                                                          std::span<const unsigned char> tape,
-                                                          Output& out) {
+TAPEWISE_TARGET_AVX512 __attribute__((flatten)) void list_avx512(
+    ListState& state, std::span<const unsigned char> tape, Output& out) {
   runs::list_words<Avx512Words>(state, tape, out);
 }
 

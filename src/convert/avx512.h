@@ -9,21 +9,12 @@
 #include <span>
 
 #include "convert/tapecode.h"
+#include "kernel/cpu_x86.h"
 #include "listing/lister.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAPEWISE_HAVE_AVX512 1
-#else
-#define TAPEWISE_HAVE_AVX512 0
-#endif
 
 namespace tapewise {
 
 #if TAPEWISE_HAVE_AVX512
-// Whether this processor, and the system, run every instruction the loops
-// are compiled for, and whether the system saves the 512-bit registers.
-bool avx512_runs_here();
-
 unsigned char* encode_avx512(std::span<const unsigned char> text, Case& state, unsigned char* out);
 unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state, unsigned char* out);
 

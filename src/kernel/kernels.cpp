@@ -8,6 +8,7 @@
 #include "convert/avx2.h"
 #include "convert/avx512.h"
 #include "convert/neon.h"
+#include "kernel/cpu_x86.h"
 
 namespace tapewise {
 
