@@ -1,4 +1,4 @@
-// The encoder's and the decoder's loops with AVX2, 64 bytes at a time.
+// Text to tape and tape to text with AVX2, 64 bytes at a time.
 //
 // Both directions have the same shape. The case that holds at each byte is
 // worked out for 64 bytes at a time on bit masks (see case_after). The
@@ -20,7 +20,6 @@
 #include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
-#include "listing/run_loop.h"
 
 namespace tapewise {
 
@@ -231,60 +230,6 @@ TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> t
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
   return encode_plain(text.subspan(at), state, out);
-}
-
-namespace {
-
-// For each 16-byte half of a register, two words: the six frames put in
-// both bytes of 16-bit lanes 0-2 and 4-6, lanes 3 and 7 left empty for the
-// separators.
-constexpr auto kWordLanes = [] {
-  std::array<unsigned char, 32> index{};
-  for (unsigned half = 0; half < 2; ++half) {
-    for (unsigned lane = 0; lane < 8; ++lane) {
-      const unsigned frame = 6 * half + 3 * (lane / 4) + lane % 4;
-      const unsigned char pick = lane % 4 == 3 ? 0x80 : static_cast<unsigned char>(frame % 16);
-      index[16 * half + 2 * lane] = pick;
-      index[16 * half + 2 * lane + 1] = pick;
-    }
-  }
-  return index;
-}();
-static_assert(kWordLanes[16] == 6, "the second half's frames come from the same 16 bytes");
-
-// Eight words from 24 frames: two loads of 16 frames, 12 apart, each put
-// into both halves of a register.
-struct Avx2Words {
-  static constexpr std::size_t kReads = 12 + 16;
-  static constexpr bool kStoresPastWords = true;
-  static constexpr bool kScatters = false;
-  TAPEWISE_TARGET_AVX2 static void eight(const unsigned char* frames, std::size_t ending,
-                                         unsigned char* out) {
-    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLanes.data()));
-    for (std::size_t part = 0; part < 2; ++part) {
-      const __m256i bytes = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 12 * part)));
-      const __m256i spread = _mm256_shuffle_epi8(bytes, lanes);
-      const __m256i first =
-          _mm256_and_si256(_mm256_srli_epi16(spread, 3),
-                           _mm256_set1_epi64x(static_cast<long long>(runs::kFirstDigits)));
-      const __m256i second =
-          _mm256_and_si256(spread, _mm256_set1_epi64x(static_cast<long long>(runs::kSecondDigits)));
-      const __m256i blanks = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(runs::blanks_for(ending) + 32 * part));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * part),
-                          _mm256_or_si256(_mm256_or_si256(first, second), blanks));
-    }
-  }
-};
-
-}  // namespace
-
-// tapewise [perline [gap]] < tape > listing
-TAPEWISE_TARGET_AVX2 __attribute__((flatten)) void list_avx2(ListState& state,
-                                                             std::span<const unsigned char> tape,
-                                                             Output& out) {
-  runs::list_words<Avx2Words>(state, tape, out);
 }
 
 }  // namespace tapewise

@@ -1,4 +1,4 @@
-// The encoder's and the decoder's loops with AVX-512, 64 bytes at a time.
+// Text to tape and tape to text with AVX-512, 64 bytes at a time.
 //
 // They follow the AVX2 loops, with three instructions that each do the
 // work of many there: vpermb looks a whole 64-entry code table up at once
@@ -23,7 +23,6 @@
 #include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
-#include "listing/run_loop.h"
 
 namespace tapewise {
 
@@ -133,76 +132,6 @@ TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned cha
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
   return encode_plain(text.subspan(at), state, out);
-}
-
-namespace {
-
-// Eight words from 24 frames: each frame put in both bytes of a 16-bit
-// lane, three lanes a word, the fourth left for the separator.
-constexpr auto kWordLanes = [] {
-  std::array<unsigned char, 64> index{};
-  for (std::size_t lane = 0; lane < 32; ++lane) {
-    const auto frame = static_cast<unsigned char>(lane % 4 == 3 ? 0 : 3 * (lane / 4) + lane % 4);
-    index[2 * lane] = frame;
-    index[2 * lane + 1] = frame;
-  }
-  return index;
-}();
-
-struct Avx512Words {
-  // A masked load reads the 24 frames and no more.
-  static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
-  static constexpr bool kStoresPastWords = true;
-
-  // Blocks of frames like random bytes are taken a block at a time, with
-  // BMI2's bit gathers and scatters and vpcompressb.
-  static constexpr bool kScatters = true;
-  TAPEWISE_TARGET_AVX512 static std::uint64_t pext(std::uint64_t bits, std::uint64_t mask) {
-    return _pext_u64(bits, mask);
-  }
-  TAPEWISE_TARGET_AVX512 static std::uint64_t pdep(std::uint64_t bits, std::uint64_t mask) {
-    return _pdep_u64(bits, mask);
-  }
-  // Stores the 64 frames' bytes whose bit is set in binary, in turn, and
-  // more bytes after them up to 64.
-  TAPEWISE_TARGET_AVX512 static void gather(const unsigned char* block, std::uint64_t binary,
-                                            unsigned char* out) {
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(binary, _mm512_loadu_si512(block)));
-  }
-  // The token of each frame that is not skipped, in turn: 3 where a line
-  // ends before it, plus 1 for a dot or 2 for the end of a word.
-  TAPEWISE_TARGET_AVX512 static void kinds(std::uint64_t ends, std::uint64_t dots,
-                                           std::uint64_t wholes, std::uint64_t seen,
-                                           unsigned char* out) {
-    const __m512i kind =
-        _mm512_add_epi8(_mm512_maskz_mov_epi8(ends, splat(3)),
-                        _mm512_or_si512(_mm512_maskz_mov_epi8(dots, splat(runs::Tokens::kDot)),
-                                        _mm512_maskz_mov_epi8(wholes, splat(runs::Tokens::kWord))));
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(seen, kind));
-  }
-
-  TAPEWISE_TARGET_AVX512 static void eight(const unsigned char* frames, std::size_t ending,
-                                           unsigned char* out) {
-    const __m512i bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << kReads) - 1, frames);
-    const __m512i spread = _mm512_permutexvar_epi8(_mm512_loadu_si512(kWordLanes.data()), bytes);
-    // Bits 3-5 of each frame into its first byte, bits 0-2 into its second.
-    const __m512i digits = _mm512_ternarylogic_epi64(
-        _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits)), _mm512_srli_epi16(spread, 3),
-        spread, 0xCA);  // first ? (spread >> 3) : spread
-    const __m512i blanks = _mm512_loadu_si512(runs::blanks_for(ending));
-    const __m512i words = _mm512_ternarylogic_epi64(
-        digits, _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits | runs::kSecondDigits)),
-        blanks, 0xEA);  // digits & mask | blanks
-    _mm512_storeu_si512(out, words);
-  }
-};
-
-}  // namespace
-
-// tapewise [perline [gap]] < tape > listing
-TAPEWISE_TARGET_AVX512 __attribute__((flatten)) void list_avx512(
-    ListState& state, std::span<const unsigned char> tape, Output& out) {
-  runs::list_words<Avx512Words>(state, tape, out);
 }
 
 }  // namespace tapewise
