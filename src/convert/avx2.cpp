@@ -29,6 +29,8 @@ using block::kExpand;
 using block::kFrames;
 using block::kGather;
 using block::kGatherSecond;
+using block::kUpperCaseFlag;
+using block::needs_shift;
 
 namespace {
 
@@ -100,6 +102,24 @@ TAPEWISE_TARGET_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
 
 // A table of 16 * N bytes, each 16 in both halves of a register, ready for
 // byte shuffles.
+//
+// A shuffle looks up 16 entries by the low four bits of each byte, so a
+// lookup in 64 or 128 entries looks up every part of 16 and blends the
+// answers by the index's higher bits, each moved up to bit 7, which is
+// the bit blendv reads: bit 4 picks the odd part of a pair, bit 5 the
+// second pair of four parts, bit 6 the second four of eight. Byte "e",
+// 0x65 = 0b110'0101, in the encoder's table of 128:
+//
+//   bits 0-3  0101  entry 5 of each part
+//   bit 4     0     parts 0, 2, 4, 6
+//   bit 5     1     parts 2, 6
+//   bit 6     1     part 6: entry 16 * 6 + 5 = 0x65
+//
+// Each bit is moved up by a shift of 16-bit lanes, as AVX2 has no shift of
+// bytes: shifted left by 3 (or 2, or 1), a byte's bit 4 (or 5, or 6) lands
+// in its bit 7, and what crosses from the low byte of a lane into the high
+// one lands in bits 0-2 there, which blendv does not read. A byte with bit
+// 7 set gives 0 from every shuffle, so from the blend of any of them.
 template <std::size_t N>
 struct ShuffleTable {
   __m256i part[N];
@@ -112,7 +132,7 @@ struct ShuffleTable {
   // Looks up the low six (N = 4) or seven (N = 8) bits of each byte; bytes
   // with bit 7 set give 0.
   TAPEWISE_TARGET_AVX2 __m256i operator[](__m256i index) const {
-    const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 to its bit 7
+    const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 in its bit 7
     const __m256i bit5 = _mm256_slli_epi16(index, 2);
     const __m256i low = _mm256_blendv_epi8(pick(0, index, bit4), pick(2, index, bit4), bit5);
     if constexpr (N == 4) {
@@ -128,10 +148,12 @@ struct ShuffleTable {
                               _mm256_shuffle_epi8(part[i + 1], index), bit4);
   }
 };
+static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punched as 0xB5");
 
 }  // namespace
 
-// tapewise -a < tape > text
+// What decode_plain writes, 64 frames at a time; a rest of fewer goes
+// through decode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
                                                 unsigned char* out) {
   const ShuffleTable<4> lower_of(kCharacters[0]);
@@ -173,11 +195,12 @@ TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> t
   return decode_plain(tape.subspan(at), state, out);
 }
 
-// tapewise -f < text > tape
+// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
+// through encode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
                                                 unsigned char* out) {
   const ShuffleTable<8> frame_of(kFrames);
-  const __m256i case_bit = _mm256_set1_epi8(kUnpunched);
+  const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
@@ -205,10 +228,7 @@ TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> t
       shifts[half] = _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(kLowerShift)),
                                         _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
     }
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    const std::uint64_t before = in_upper << 1 | carry;
-    carry = in_upper >> 63;
-    const std::uint64_t shifted = (ups & ~before) | (downs & before);
+    const std::uint64_t shifted = needs_shift(ups, downs, carry);
     for (std::size_t half = 0; half < 2; ++half) {
       const auto shifted_here = static_cast<std::uint32_t>(shifted >> (32 * half));
       if (dropped == 0) {

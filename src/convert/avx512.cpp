@@ -29,6 +29,8 @@ namespace tapewise {
 using block::case_after;
 using block::kCharacters;
 using block::kFrames;
+using block::kUpperCaseFlag;
+using block::needs_shift;
 
 namespace {
 
@@ -49,10 +51,10 @@ TAPEWISE_TARGET_AVX512 inline __m512i splat(unsigned char byte) {
   return _mm512_set1_epi8(static_cast<char>(byte));
 }
 
-// The indexes that lay bytes i of a (shifts) and b (frames) side by side
-// as a[i], b[i], for the 32 bytes of one half of a block.
+// The indexes that lay byte i of a (the shifts) before byte i of b (the
+// frames), as a[i], b[i], for the 32 bytes of one half of a block.
 template <std::size_t kHalf>
-constexpr auto kSideBySide = [] {
+constexpr auto kShiftThenFrame = [] {
   std::array<unsigned char, 64> index{};
   for (std::size_t i = 0; i < 32; ++i) {
     index[2 * i] = static_cast<unsigned char>(32 * kHalf + i);
@@ -67,7 +69,8 @@ constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAA;
 
 }  // namespace
 
-// tapewise -a < tape > text
+// What decode_plain writes, 64 frames at a time; a rest of fewer goes
+// through decode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape,
                                                     Case& state, unsigned char* out) {
   const __m512i lower_of = _mm512_loadu_si512(kCharacters[0].data());
@@ -94,13 +97,14 @@ TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned cha
   return decode_plain(tape.subspan(at), state, out);
 }
 
-// tapewise -f < text > tape
+// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
+// through encode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text,
                                                     Case& state, unsigned char* out) {
   const __m512i low_half = _mm512_loadu_si512(kFrames.data());
   const __m512i high_half = _mm512_loadu_si512(kFrames.data() + 64);
-  const __m512i side_by_side[2] = {_mm512_loadu_si512(kSideBySide<0>.data()),
-                                   _mm512_loadu_si512(kSideBySide<1>.data())};
+  const __m512i shift_then_frame[2] = {_mm512_loadu_si512(kShiftThenFrame<0>.data()),
+                                       _mm512_loadu_si512(kShiftThenFrame<1>.data())};
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
@@ -108,26 +112,33 @@ TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned cha
     // vpermi2b reads the low seven bits; bytes from 0x80 up have no code.
     const __m512i entry =
         _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(byte), low_half, byte, high_half);
-    const __mmask64 is_upper = _mm512_test_epi8_mask(entry, splat(kUnpunched));
+    const __mmask64 is_upper = _mm512_test_epi8_mask(entry, splat(kUpperCaseFlag));
     const __mmask64 none = _mm512_testn_epi8_mask(entry, entry);
     const __mmask64 caseless = _mm512_cmpeq_epi8_mask(byte, splat(' ')) |
                                _mm512_cmpeq_epi8_mask(byte, splat('\t')) |
                                _mm512_cmpeq_epi8_mask(byte, splat('\n'));
     const std::uint64_t ups = is_upper;
     const std::uint64_t downs = ~(is_upper | none | caseless);
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    const std::uint64_t before = in_upper << 1 | carry;
-    carry = in_upper >> 63;
-    const std::uint64_t shifted = (ups & ~before) | (downs & before);
+    const std::uint64_t shifted = needs_shift(ups, downs, carry);
     const std::uint64_t kept = ~static_cast<std::uint64_t>(none);
-    const __m512i frames = _mm512_andnot_si512(splat(kUnpunched), entry);
+    const __m512i frames = _mm512_andnot_si512(splat(kUpperCaseFlag), entry);
     const __m512i shifts = _mm512_mask_blend_epi8(is_upper, splat(kLowerShift), splat(kUpperShift));
-    // Each byte's shift, then its frame, side by side; the ones it does not
-    // have are squeezed out.
+    // Each byte's shift, then its frame, in pairs; the ones it does not have
+    // are squeezed out. "aB" from lower case, the first two bytes of a
+    // block, gives 31 BC 32:
+    //
+    //   ups      0b10         "B" is an upper-case character
+    //   downs    0b01         "a" a lower-case one
+    //   shifted  0b10         "B" alone takes a shift (see needs_shift)
+    //   kept     0b11         both have a frame
+    //   paired   BA 31 BC 32  each byte's shift (down for all but upper
+    //                         case), then its frame
+    //   pairs    0b1110       shifted to the even bits, kept to the odd
+    //   out      31 BC 32
     for (unsigned half = 0; half < 2; ++half) {
       const std::uint64_t pairs =
           _pdep_u64(shifted >> (32 * half), kEvenBits) | _pdep_u64(kept >> (32 * half), kOddBits);
-      out = compress(_mm512_permutex2var_epi8(shifts, side_by_side[half], frames), pairs, out);
+      out = compress(_mm512_permutex2var_epi8(shifts, shift_then_frame[half], frames), pairs, out);
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
