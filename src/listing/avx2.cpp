@@ -1,5 +1,5 @@
-// The run loop's words with AVX2: the masks of a block from two movemasks a
-// bit, and eight words at once from two byte shuffles.
+// The run loop's words with AVX2: the masks of a block from movemasks, and
+// eight words at once from two byte shuffles.
 #include "listing/avx2.h"
 
 #if TAPEWISE_HAVE_AVX2
@@ -41,18 +41,18 @@ struct Avx2Words {
   static constexpr std::size_t kReads = 12 + 16;
   static constexpr bool kStoresPastWords = true;
 
+  // 16 frames a load: where the tape is 16-byte aligned, as malloc leaves
+  // it, none crosses a cache line; loads of 32 were no faster.
   TAPEWISE_TARGET_AVX2 static runs::Masks masks(const unsigned char* block) {
     std::uint64_t bit7 = 0;
     std::uint64_t bit6 = 0;
-    for (unsigned half = 0; half < 2; ++half) {
-      const __m256i frames =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * half));
-      bit7 |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(frames))}
-              << (32 * half);
+    for (unsigned i = 0; i < runs::kBlock; i += 16) {
+      const __m128i frames = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + i));
+      bit7 |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(frames))} << i;
       // Each byte's bit 6 in its bit 7, by a shift of 16-bit lanes.
-      bit6 |= std::uint64_t{static_cast<std::uint32_t>(
-                  _mm256_movemask_epi8(_mm256_slli_epi16(frames, 1)))}
-              << (32 * half);
+      bit6 |=
+          std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_slli_epi16(frames, 1)))}
+          << i;
     }
     return runs::masks_of_bits(bit7, bit6);
   }

@@ -49,14 +49,10 @@ struct Runs {
     column = 0;
   }
 
-  // Puts a binary frame's digits in the word, after those it holds; true
-  // when that makes the word whole, which then holds none.
-  bool add_frame(unsigned char frame) {
-    word = with_frame(word, frame, frames_held);
-    const bool whole = frames_held == kWordFrames - 1;
-    frames_held = whole ? 0 : frames_held + 1;
-    return whole;
-  }
+  // Puts a binary frame's two digits in the word, after the frames it
+  // holds. Moving the count on is left to the caller: binary() does it
+  // with no branch on whether the word is whole, the others with one.
+  void add_frame(unsigned char frame) { word = with_frame(word, frame, frames_held); }
 
   // A run of dots, a line's worth at a time; every line holds at least one
   // dot, however small the limit.
@@ -143,7 +139,10 @@ struct Runs {
   void consecutive_binary(const unsigned char* from, std::size_t count) {
     for (; frames_held != 0 && count != 0; ++from, --count) {
       line = Line::kWords;
-      if (add_frame(*from)) put_word();
+      add_frame(*from);
+      if (++frames_held < kWordFrames) continue;
+      frames_held = 0;
+      put_word();
     }
     const std::size_t whole = count / kWordFrames;
     if (whole != 0) words(from, whole);
@@ -151,6 +150,7 @@ struct Runs {
     for (count -= whole * kWordFrames; count != 0; ++from, --count) {
       line = Line::kWords;
       add_frame(*from);
+      ++frames_held;
     }
   }
 
@@ -169,8 +169,10 @@ struct Runs {
         run &= ~below(at + static_cast<int>(kWordFrames * whole));
         continue;
       }
-      const bool whole = add_frame(block[at]);
+      add_frame(block[at]);
       store_word(out, word);
+      const bool whole = frames_held == kWordFrames - 1;
+      frames_held = whole ? 0 : frames_held + 1;
       out += whole ? kWordWidth : 0;
       column += whole ? 1 : 0;
       run &= run - 1;
