@@ -39,7 +39,7 @@ struct Tokens {
     std::uint8_t hole;   // where the word goes
     std::uint8_t words;  // 1 for a word, else 0
   };
-  std::array<Token, 2 * kAfterLineEnd> token{};
+  std::array<Token, std::size_t{2} * kAfterLineEnd> token{};
 
   explicit Tokens(std::uint64_t line_end) {
     for (unsigned ends = 0; ends < 2; ++ends) {
