@@ -1,4 +1,4 @@
-// The encoder's and the decoder's loops with AVX2, 64 bytes at a time.
+// Text to tape and tape to text with AVX2, 64 bytes at a time.
 //
 // Both directions have the same shape. The case that holds at each byte is
 // worked out for 64 bytes at a time on bit masks (see case_after). The
@@ -20,11 +20,6 @@
 #include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
-#include "listing/run_loop.h"
-
-// What the loops below are compiled for. avx2_runs_here must ask for every
-// one of these, and for what they imply.
-#define TAPEWISE_AVX2 __attribute__((target("avx2,bmi,popcnt")))
 
 namespace tapewise {
 
@@ -34,14 +29,8 @@ using block::kExpand;
 using block::kFrames;
 using block::kGather;
 using block::kGatherSecond;
-
-bool avx2_runs_here() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx") &&
-         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("sse4.1") &&
-         __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("popcnt");
-}
+using block::kUpperCaseFlag;
+using block::needs_shift;
 
 namespace {
 
@@ -50,7 +39,8 @@ constexpr std::size_t kBlock = 64;
 // Writes the bytes of x whose bit is set in keep, in order, and returns
 // the end; stores up to 8 bytes past it.
 static_assert(kAvx2OverStore >= 8);
-TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep,
+                                                   unsigned char* out) {
   for (int lane = 0; lane < 2; ++lane) {
     const __m128i half = lane == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
     const unsigned low = keep & 0xFF;
@@ -69,7 +59,7 @@ TAPEWISE_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep, unsig
   return out;
 }
 
-TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* out) {
   const auto zero = static_cast<std::uint32_t>(
       _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
   return compact(x, ~zero, out);
@@ -78,8 +68,8 @@ TAPEWISE_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* ou
 // Writes the 16 bytes of frames, each after its byte of shifts where its
 // bit is set in shifted, and returns the end: two 16-byte stores, each
 // followed by at least 8 bytes, so it stores up to 8 bytes past it.
-TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::uint32_t shifted,
-                                           unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts,
+                                                  std::uint32_t shifted, unsigned char* out) {
   const __m128i low = _mm_unpacklo_epi64(frames, shifts);
   const __m128i high = _mm_unpackhi_epi64(frames, shifts);
   const unsigned first = shifted & 0xFF;
@@ -97,7 +87,7 @@ TAPEWISE_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts, std::
 }
 
 // One byte of 0xFF for each set bit of a 32-bit mask, 0 for each clear one.
-TAPEWISE_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
+TAPEWISE_TARGET_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   const __m256i spread =
       _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
                           _mm256_setr_epi64x(0x0000000000000000, 0x0101010101010101,
@@ -106,16 +96,34 @@ TAPEWISE_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
-TAPEWISE_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
+TAPEWISE_TARGET_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
 
 // A table of 16 * N bytes, each 16 in both halves of a register, ready for
 // byte shuffles.
+//
+// A shuffle looks up 16 entries by the low four bits of each byte, so a
+// lookup in 64 or 128 entries looks up every part of 16 and blends the
+// answers by the index's higher bits, each moved up to bit 7, which is
+// the bit blendv reads: bit 4 picks the odd part of a pair, bit 5 the
+// second pair of four parts, bit 6 the second four of eight. Byte "e",
+// 0x65 = 0b110'0101, in the encoder's table of 128:
+//
+//   bits 0-3  0101  entry 5 of each part
+//   bit 4     0     parts 0, 2, 4, 6
+//   bit 5     1     parts 2, 6
+//   bit 6     1     part 6: entry 16 * 6 + 5 = 0x65
+//
+// Each bit is moved up by a shift of 16-bit lanes, as AVX2 has no shift of
+// bytes: shifted left by 3 (or 2, or 1), a byte's bit 4 (or 5, or 6) lands
+// in its bit 7, and what crosses from the low byte of a lane into the high
+// one lands in bits 0-2 there, which blendv does not read. A byte with bit
+// 7 set gives 0 from every shuffle, so from the blend of any of them.
 template <std::size_t N>
 struct ShuffleTable {
   __m256i part[N];
-  TAPEWISE_AVX2 explicit ShuffleTable(const std::array<unsigned char, 16 * N>& bytes) {
+  TAPEWISE_TARGET_AVX2 explicit ShuffleTable(const std::array<unsigned char, 16 * N>& bytes) {
     for (std::size_t i = 0; i < N; ++i) {
       part[i] = _mm256_broadcastsi128_si256(
           _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16 * i)));
@@ -123,8 +131,8 @@ struct ShuffleTable {
   }
   // Looks up the low six (N = 4) or seven (N = 8) bits of each byte; bytes
   // with bit 7 set give 0.
-  TAPEWISE_AVX2 __m256i operator[](__m256i index) const {
-    const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 to its bit 7
+  TAPEWISE_TARGET_AVX2 __m256i operator[](__m256i index) const {
+    const __m256i bit4 = _mm256_slli_epi16(index, 3);  // each byte's bit 4 in its bit 7
     const __m256i bit5 = _mm256_slli_epi16(index, 2);
     const __m256i low = _mm256_blendv_epi8(pick(0, index, bit4), pick(2, index, bit4), bit5);
     if constexpr (N == 4) {
@@ -135,17 +143,19 @@ struct ShuffleTable {
     }
   }
   // Parts i and i + 1 looked up, the one picked by each byte's bit 4.
-  TAPEWISE_AVX2 __m256i pick(std::size_t i, __m256i index, __m256i bit4) const {
+  TAPEWISE_TARGET_AVX2 __m256i pick(std::size_t i, __m256i index, __m256i bit4) const {
     return _mm256_blendv_epi8(_mm256_shuffle_epi8(part[i], index),
                               _mm256_shuffle_epi8(part[i + 1], index), bit4);
   }
 };
+static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punched as 0xB5");
 
 }  // namespace
 
-// tapewise -a < tape > text
-TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
-                                         unsigned char* out) {
+// What decode_plain writes, 64 frames at a time; a rest of fewer goes
+// through decode_plain itself, which carries the case on.
+TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
+                                                unsigned char* out) {
   const ShuffleTable<4> lower_of(kCharacters[0]);
   const ShuffleTable<4> upper_of(kCharacters[1]);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
@@ -185,11 +195,12 @@ TAPEWISE_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Ca
   return decode_plain(tape.subspan(at), state, out);
 }
 
-// tapewise -f < text > tape
-TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
-                                         unsigned char* out) {
+// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
+// through encode_plain itself, which carries the case on.
+TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
+                                                unsigned char* out) {
   const ShuffleTable<8> frame_of(kFrames);
-  const __m256i case_bit = _mm256_set1_epi8(kUnpunched);
+  const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
@@ -217,10 +228,7 @@ TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Ca
       shifts[half] = _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(kLowerShift)),
                                         _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
     }
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    const std::uint64_t before = in_upper << 1 | carry;
-    carry = in_upper >> 63;
-    const std::uint64_t shifted = (ups & ~before) | (downs & before);
+    const std::uint64_t shifted = needs_shift(ups, downs, carry);
     for (std::size_t half = 0; half < 2; ++half) {
       const auto shifted_here = static_cast<std::uint32_t>(shifted >> (32 * half));
       if (dropped == 0) {
@@ -242,60 +250,6 @@ TAPEWISE_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Ca
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
   return encode_plain(text.subspan(at), state, out);
-}
-
-namespace {
-
-// For each 16-byte half of a register, two words: the six frames put in
-// both bytes of 16-bit lanes 0-2 and 4-6, lanes 3 and 7 left empty for the
-// separators.
-constexpr auto kWordLanes = [] {
-  std::array<unsigned char, 32> index{};
-  for (unsigned half = 0; half < 2; ++half) {
-    for (unsigned lane = 0; lane < 8; ++lane) {
-      const unsigned frame = 6 * half + 3 * (lane / 4) + lane % 4;
-      const unsigned char pick = lane % 4 == 3 ? 0x80 : static_cast<unsigned char>(frame % 16);
-      index[16 * half + 2 * lane] = pick;
-      index[16 * half + 2 * lane + 1] = pick;
-    }
-  }
-  return index;
-}();
-static_assert(kWordLanes[16] == 6, "the second half's frames come from the same 16 bytes");
-
-// Eight words from 24 frames: two loads of 16 frames, 12 apart, each put
-// into both halves of a register.
-struct Avx2Words {
-  static constexpr std::size_t kReads = 12 + 16;
-  static constexpr bool kStoresPastWords = true;
-  static constexpr bool kScatters = false;
-  TAPEWISE_AVX2 static void eight(const unsigned char* frames, std::size_t ending,
-                                  unsigned char* out) {
-    const __m256i lanes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordLanes.data()));
-    for (std::size_t part = 0; part < 2; ++part) {
-      const __m256i bytes = _mm256_broadcastsi128_si256(
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(frames + 12 * part)));
-      const __m256i spread = _mm256_shuffle_epi8(bytes, lanes);
-      const __m256i first =
-          _mm256_and_si256(_mm256_srli_epi16(spread, 3),
-                           _mm256_set1_epi64x(static_cast<long long>(runs::kFirstDigits)));
-      const __m256i second =
-          _mm256_and_si256(spread, _mm256_set1_epi64x(static_cast<long long>(runs::kSecondDigits)));
-      const __m256i blanks = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(runs::blanks_for(ending) + 32 * part));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * part),
-                          _mm256_or_si256(_mm256_or_si256(first, second), blanks));
-    }
-  }
-};
-
-}  // namespace
-
-// tapewise [perline [gap]] < tape > listing
-TAPEWISE_AVX2 __attribute__((flatten)) void list_avx2(ListState& state,
-                                                      std::span<const unsigned char> tape,
-                                                      Output& out) {
-  runs::list_words<Avx2Words>(state, tape, out);
 }
 
 }  // namespace tapewise

@@ -1,6 +1,6 @@
-// The encoder's and the decoder's loops with AVX2, on x86-64 builds by g++
-// or clang, which compile them for AVX2 whatever the rest of the build is
-// for. They may run only where avx2_runs_here() says so.
+// Text to tape and tape to text with AVX2, for the avx2 kernel: on x86-64
+// builds by g++ or clang, compiled for the features kernel/cpu_x86.h names,
+// and run only where avx2_runs_here() says so.
 #ifndef TAPEWISE_CONVERT_AVX2_H
 #define TAPEWISE_CONVERT_AVX2_H
 
@@ -8,31 +8,17 @@
 #include <span>
 
 #include "convert/tapecode.h"
-#include "listing/lister.h"
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAPEWISE_HAVE_AVX2 1
-#else
-#define TAPEWISE_HAVE_AVX2 0
-#endif
+#include "kernel/cpu_x86.h"
 
 namespace tapewise {
 
 #if TAPEWISE_HAVE_AVX2
-// Whether this processor, and the system, run every instruction the loops
-// are compiled for.
-bool avx2_runs_here();
-
 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state, unsigned char* out);
 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state, unsigned char* out);
 
 // Both store 8 bytes at a time where they squeeze bytes out, and 16 bytes
 // for every 8 or more where they put shift frames in.
 inline constexpr std::size_t kAvx2OverStore = 8;
-
-// The listing a run at a time, with binary words formatted eight at once;
-// it stores past its end as list_runs does.
-void list_avx2(ListState& state, std::span<const unsigned char> tape, Output& out);
 #endif
 
 }  // namespace tapewise

@@ -1,4 +1,4 @@
-// The encoder's and the decoder's loops with AVX-512, 64 bytes at a time.
+// Text to tape and tape to text with AVX-512, 64 bytes at a time.
 //
 // They follow the AVX2 loops, with three instructions that each do the
 // work of many there: vpermb looks a whole 64-entry code table up at once
@@ -23,53 +23,14 @@
 #include "convert/block_tables.h"
 #include "convert/decoder.h"
 #include "convert/encoder.h"
-#include "listing/run_loop.h"
-
-// What the loops below are compiled for. avx512_runs_here must ask for
-// every one of these, and for what they imply.
-#define TAPEWISE_AVX512 \
-  __attribute__((target("avx512f,avx512bw,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 
 namespace tapewise {
 
 using block::case_after;
 using block::kCharacters;
 using block::kFrames;
-
-namespace {
-
-// The state components that XSAVE keeps in XCR0 for AVX-512: SSE, AVX, the
-// mask registers and both halves of the 512-bit registers. A system that
-// does not save them all leaves the instructions unusable even where the
-// processor has them.
-constexpr unsigned kAvx512State = 0x02 | 0x04 | 0x20 | 0x40 | 0x80;
-
-bool system_saves_avx512() {
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(1), "c"(0));
-  constexpr unsigned kOsXsave = 1U << 27;
-  if ((ecx & kOsXsave) == 0) return false;
-  unsigned low = 0;
-  unsigned high = 0;
-  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-  return (low & kAvx512State) == kAvx512State;
-}
-
-}  // namespace
-
-bool avx512_runs_here() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("avx512vbmi") &&
-         __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512f") &&
-         __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx") &&
-         __builtin_cpu_supports("sse4.2") && __builtin_cpu_supports("sse4.1") &&
-         __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("bmi") &&
-         __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt") &&
-         system_saves_avx512();
-}
+using block::kUpperCaseFlag;
+using block::needs_shift;
 
 namespace {
 
@@ -78,21 +39,22 @@ constexpr std::size_t kBlock = 64;
 // Stores the bytes of x whose bit is set in keep, in order, and returns
 // their end; the rest of the 64 bytes stored is past it.
 static_assert(kAvx512OverStore >= kBlock);
-TAPEWISE_AVX512 inline unsigned char* compress(__m512i x, __mmask64 keep, unsigned char* out) {
+TAPEWISE_TARGET_AVX512 inline unsigned char* compress(__m512i x, __mmask64 keep,
+                                                      unsigned char* out) {
   // Squeezed in the register and stored whole: vpcompressb straight to
   // memory is many times slower on some processors.
   _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, x));
   return out + _mm_popcnt_u64(keep);
 }
 
-TAPEWISE_AVX512 inline __m512i splat(unsigned char byte) {
+TAPEWISE_TARGET_AVX512 inline __m512i splat(unsigned char byte) {
   return _mm512_set1_epi8(static_cast<char>(byte));
 }
 
-// The indexes that lay bytes i of a (shifts) and b (frames) side by side
-// as a[i], b[i], for the 32 bytes of one half of a block.
+// The indexes that lay byte i of a (the shifts) before byte i of b (the
+// frames), as a[i], b[i], for the 32 bytes of one half of a block.
 template <std::size_t kHalf>
-constexpr auto kSideBySide = [] {
+constexpr auto kShiftThenFrame = [] {
   std::array<unsigned char, 64> index{};
   for (std::size_t i = 0; i < 32; ++i) {
     index[2 * i] = static_cast<unsigned char>(32 * kHalf + i);
@@ -107,9 +69,10 @@ constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAA;
 
 }  // namespace
 
-// tapewise -a < tape > text
-TAPEWISE_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state,
-                                             unsigned char* out) {
+// What decode_plain writes, 64 frames at a time; a rest of fewer goes
+// through decode_plain itself, which carries the case on.
+TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape,
+                                                    Case& state, unsigned char* out) {
   const __m512i lower_of = _mm512_loadu_si512(kCharacters[0].data());
   const __m512i upper_of = _mm512_loadu_si512(kCharacters[1].data());
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
@@ -134,13 +97,14 @@ TAPEWISE_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape
   return decode_plain(tape.subspan(at), state, out);
 }
 
-// tapewise -f < text > tape
-TAPEWISE_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text, Case& state,
-                                             unsigned char* out) {
+// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
+// through encode_plain itself, which carries the case on.
+TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text,
+                                                    Case& state, unsigned char* out) {
   const __m512i low_half = _mm512_loadu_si512(kFrames.data());
   const __m512i high_half = _mm512_loadu_si512(kFrames.data() + 64);
-  const __m512i side_by_side[2] = {_mm512_loadu_si512(kSideBySide<0>.data()),
-                                   _mm512_loadu_si512(kSideBySide<1>.data())};
+  const __m512i shift_then_frame[2] = {_mm512_loadu_si512(kShiftThenFrame<0>.data()),
+                                       _mm512_loadu_si512(kShiftThenFrame<1>.data())};
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
@@ -148,100 +112,37 @@ TAPEWISE_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text
     // vpermi2b reads the low seven bits; bytes from 0x80 up have no code.
     const __m512i entry =
         _mm512_maskz_permutex2var_epi8(~_mm512_movepi8_mask(byte), low_half, byte, high_half);
-    const __mmask64 is_upper = _mm512_test_epi8_mask(entry, splat(kUnpunched));
+    const __mmask64 is_upper = _mm512_test_epi8_mask(entry, splat(kUpperCaseFlag));
     const __mmask64 none = _mm512_testn_epi8_mask(entry, entry);
     const __mmask64 caseless = _mm512_cmpeq_epi8_mask(byte, splat(' ')) |
                                _mm512_cmpeq_epi8_mask(byte, splat('\t')) |
                                _mm512_cmpeq_epi8_mask(byte, splat('\n'));
     const std::uint64_t ups = is_upper;
     const std::uint64_t downs = ~(is_upper | none | caseless);
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    const std::uint64_t before = in_upper << 1 | carry;
-    carry = in_upper >> 63;
-    const std::uint64_t shifted = (ups & ~before) | (downs & before);
+    const std::uint64_t shifted = needs_shift(ups, downs, carry);
     const std::uint64_t kept = ~static_cast<std::uint64_t>(none);
-    const __m512i frames = _mm512_andnot_si512(splat(kUnpunched), entry);
+    const __m512i frames = _mm512_andnot_si512(splat(kUpperCaseFlag), entry);
     const __m512i shifts = _mm512_mask_blend_epi8(is_upper, splat(kLowerShift), splat(kUpperShift));
-    // Each byte's shift, then its frame, side by side; the ones it does not
-    // have are squeezed out.
+    // Each byte's shift, then its frame, in pairs; the ones it does not have
+    // are squeezed out. "aB" from lower case, the first two bytes of a
+    // block, gives 31 BC 32:
+    //
+    //   ups      0b10         "B" is an upper-case character
+    //   downs    0b01         "a" a lower-case one
+    //   shifted  0b10         "B" alone takes a shift (see needs_shift)
+    //   kept     0b11         both have a frame
+    //   paired   BA 31 BC 32  each byte's shift (down for all but upper
+    //                         case), then its frame
+    //   pairs    0b1110       shifted to the even bits, kept to the odd
+    //   out      31 BC 32
     for (unsigned half = 0; half < 2; ++half) {
       const std::uint64_t pairs =
           _pdep_u64(shifted >> (32 * half), kEvenBits) | _pdep_u64(kept >> (32 * half), kOddBits);
-      out = compress(_mm512_permutex2var_epi8(shifts, side_by_side[half], frames), pairs, out);
+      out = compress(_mm512_permutex2var_epi8(shifts, shift_then_frame[half], frames), pairs, out);
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
   return encode_plain(text.subspan(at), state, out);
-}
-
-namespace {
-
-// Eight words from 24 frames: each frame put in both bytes of a 16-bit
-// lane, three lanes a word, the fourth left for the separator.
-constexpr auto kWordLanes = [] {
-  std::array<unsigned char, 64> index{};
-  for (std::size_t lane = 0; lane < 32; ++lane) {
-    const auto frame = static_cast<unsigned char>(lane % 4 == 3 ? 0 : 3 * (lane / 4) + lane % 4);
-    index[2 * lane] = frame;
-    index[2 * lane + 1] = frame;
-  }
-  return index;
-}();
-
-struct Avx512Words {
-  // A masked load reads the 24 frames and no more.
-  static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
-  static constexpr bool kStoresPastWords = true;
-
-  // Blocks of frames like random bytes are taken a block at a time, with
-  // BMI2's bit gathers and scatters and vpcompressb.
-  static constexpr bool kScatters = true;
-  TAPEWISE_AVX512 static std::uint64_t pext(std::uint64_t bits, std::uint64_t mask) {
-    return _pext_u64(bits, mask);
-  }
-  TAPEWISE_AVX512 static std::uint64_t pdep(std::uint64_t bits, std::uint64_t mask) {
-    return _pdep_u64(bits, mask);
-  }
-  // Stores the 64 frames' bytes whose bit is set in binary, in turn, and
-  // more bytes after them up to 64.
-  TAPEWISE_AVX512 static void gather(const unsigned char* block, std::uint64_t binary,
-                                     unsigned char* out) {
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(binary, _mm512_loadu_si512(block)));
-  }
-  // The token of each frame that is not skipped, in turn: 3 where a line
-  // ends before it, plus 1 for a dot or 2 for the end of a word.
-  TAPEWISE_AVX512 static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
-                                    std::uint64_t seen, unsigned char* out) {
-    const __m512i kind =
-        _mm512_add_epi8(_mm512_maskz_mov_epi8(ends, splat(3)),
-                        _mm512_or_si512(_mm512_maskz_mov_epi8(dots, splat(runs::Tokens::kDot)),
-                                        _mm512_maskz_mov_epi8(wholes, splat(runs::Tokens::kWord))));
-    _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(seen, kind));
-  }
-
-  TAPEWISE_AVX512 static void eight(const unsigned char* frames, std::size_t ending,
-                                    unsigned char* out) {
-    const __m512i bytes = _mm512_maskz_loadu_epi8((__mmask64{1} << kReads) - 1, frames);
-    const __m512i spread = _mm512_permutexvar_epi8(_mm512_loadu_si512(kWordLanes.data()), bytes);
-    // Bits 3-5 of each frame into its first byte, bits 0-2 into its second.
-    const __m512i digits = _mm512_ternarylogic_epi64(
-        _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits)), _mm512_srli_epi16(spread, 3),
-        spread, 0xCA);  // first ? (spread >> 3) : spread
-    const __m512i blanks = _mm512_loadu_si512(runs::blanks_for(ending));
-    const __m512i words = _mm512_ternarylogic_epi64(
-        digits, _mm512_set1_epi64(static_cast<long long>(runs::kFirstDigits | runs::kSecondDigits)),
-        blanks, 0xEA);  // digits & mask | blanks
-    _mm512_storeu_si512(out, words);
-  }
-};
-
-}  // namespace
-
-// tapewise [perline [gap]] < tape > listing
-TAPEWISE_AVX512 __attribute__((flatten)) void list_avx512(ListState& state,
-                                                          std::span<const unsigned char> tape,
-                                                          Output& out) {
-  runs::list_words<Avx512Words>(state, tape, out);
 }
 
 }  // namespace tapewise

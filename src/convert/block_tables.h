@@ -1,7 +1,8 @@
-// What the vector kernels share: the code tables laid out for lookups of
-// 64 or 128 entries at once, the case of every byte in a block worked out
-// on bit masks, and the byte shuffles that squeeze bytes out or put shift
-// frames in, eight bytes at a time. The code tables are derived from the
+// What the vector loops for text and tape share: the code tables laid out
+// for lookups of 64 or 128 entries at once, the case of every byte in a
+// block and the shifts it needs worked out on bit masks, and the byte
+// shuffles that squeeze bytes out or put shift frames in, eight bytes at a
+// time. The code tables are derived from the
 // plain loops' steps, so a vector loop that looks them up reads the same
 // code as they do.
 #ifndef TAPEWISE_CONVERT_BLOCK_TABLES_H
@@ -30,6 +31,39 @@ constexpr std::uint64_t case_after(std::uint64_t ups, std::uint64_t downs, std::
 static_assert((case_after(0b0100, 0b0001, 1) & 0xF) == 0b1100,
               "a shift up holds until a shift down");
 static_assert(case_after(0, 0b0100, 1) == 0b0011, "the carried case holds until a shift");
+
+// The bytes of a block of text that take a shift frame before their own,
+// given the masks of its upper-case characters (ups) and its lower-case
+// ones (downs): those whose case is not the case before them, the case
+// before the first being the one carried in. The case after the block is
+// carried out. For "aB" and 62 spaces from lower case, ups is 0b10 and
+// downs 0b01; the case after each byte is upper from "B" on (~0b01), so
+// the case before each is lower up to "B" and upper after it (~0b11), and
+// "B" alone takes a shift, up; upper case is carried out.
+constexpr std::uint64_t needs_shift(std::uint64_t ups, std::uint64_t downs, std::uint64_t& carry) {
+  const std::uint64_t in_upper = case_after(ups, downs, carry);
+  const std::uint64_t before = in_upper << 1 | carry;
+  carry = in_upper >> 63;
+  return (ups & ~before) | (downs & before);
+}
+static_assert(
+    [] {
+      std::uint64_t carry = 0;
+      return needs_shift(0b10, 0b01, carry) == 0b10 && carry == 1;
+    }(),
+    "\"aB\" from lower case shifts up before \"B\" and ends in upper case");
+static_assert(
+    [] {
+      std::uint64_t carry = 0;
+      return needs_shift(0b0011, 0b1100, carry) == 0b0101 && carry == 0;
+    }(),
+    "\"ABab\" from lower case shifts before \"A\" and before \"a\", and ends in lower case");
+static_assert(
+    [] {
+      std::uint64_t carry = 1;
+      return needs_shift(0b1, 0, carry) == 0 && carry == 1;
+    }(),
+    "a byte in the carried case takes no shift");
 
 // The decoder's tables: each code's character in each case, as decode_step
 // gives it for the code's frame, with the frame's parity hole in bit 7,
@@ -60,14 +94,31 @@ static_assert((kCharacters[0][kLowerShift & kCodeMask] & 0x7F) == 0 &&
                   (kCharacters[1][kUpperShift & kCodeMask] & 0x7F) == 0,
               "shift frames have no character of their own");
 
+// The flag in the encoder's table that marks an upper-case character: bit
+// 6, which no frame has, so that it shares the byte with the frame.
+inline constexpr unsigned char kUpperCaseFlag = 0x40;
+static_assert(
+    [] {
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        for (const Case state : {Case::kLower, Case::kUpper}) {
+          const EncodeStep step = encode_step(state, static_cast<unsigned char>(byte));
+          for (unsigned i = 0; i < step.count; ++i) {
+            if ((step.frames[i] & kUpperCaseFlag) != 0) return false;
+          }
+        }
+      }
+      return kUpperCaseFlag == 1U << 6;
+    }(),
+    "the upper-case flag is bit 6, which no frame the encoder punches has");
+
 // The encoder's table, for the bytes below 0x80 (no byte from 0x80 up has a
-// code): the byte's frame, with bit 6, which no frame has, set when the
-// byte is an upper-case character; 0 when the byte has no code.
+// code): the byte's frame, with kUpperCaseFlag when the byte is an
+// upper-case character; 0 when the byte has no code.
 inline constexpr auto kFrames = [] {
   std::array<unsigned char, 128> table{};
   for (unsigned byte = 0; byte < 128; ++byte) {
     const EncodeStep step = encode_step(Case::kLower, static_cast<unsigned char>(byte));
-    if (step.count == 2) table[byte] = step.frames[1] | kUnpunched;
+    if (step.count == 2) table[byte] = step.frames[1] | kUpperCaseFlag;
     if (step.count == 1) table[byte] = step.frames[0];
   }
   return table;

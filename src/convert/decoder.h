@@ -59,7 +59,7 @@ struct Decoding {
   DecodeLoop loop;
   Case state = Case::kLower;
 
-  // tapewise -a < tape > text
+  // Decodes a piece of tape, the case carried on into the next.
   void write(std::span<const unsigned char> tape, Output& out) {
     out.transform(1, tape,
                   [this](auto piece, unsigned char* to) { return loop(piece, state, to); });

@@ -77,7 +77,7 @@ struct Encoding {
   EncodeLoop loop;
   Case state = Case::kLower;
 
-  // tapewise -f < text > tape
+  // Encodes a piece of text, the case carried on into the next.
   void write(std::span<const unsigned char> text, Output& out) {
     out.transform(kMostFramesPerByte, text,
                   [this](auto piece, unsigned char* to) { return loop(piece, state, to); });

@@ -1,4 +1,4 @@
-// The encoder's and the decoder's loops with NEON, 64 bytes at a time.
+// Text to tape and tape to text with NEON, 64 bytes at a time.
 //
 // They follow the AVX2 loops. NEON's tbl instruction with four registers
 // (vqtbl4q_u8) looks up 16 bytes in a table of 64 at once, so each of the
@@ -32,6 +32,8 @@ using block::kCharacters;
 using block::kExpand;
 using block::kFrames;
 using block::kGather;
+using block::kUpperCaseFlag;
+using block::needs_shift;
 
 namespace {
 
@@ -97,7 +99,8 @@ inline unsigned char* expand(uint8x8_t frames, uint8x8_t shifts, std::uint64_t s
 
 }  // namespace
 
-// tapewise -a < tape > text
+// What decode_plain writes, 64 frames at a time; a rest of fewer goes
+// through decode_plain itself, which carries the case on.
 unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, unsigned char* out) {
   const uint8x16x4_t lower_of = vld1q_u8_x4(kCharacters[0].data());
   const uint8x16x4_t upper_of = vld1q_u8_x4(kCharacters[1].data());
@@ -131,7 +134,8 @@ unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, uns
   return decode_plain(tape.subspan(at), state, out);
 }
 
-// tapewise -f < text > tape
+// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
+// through encode_plain itself, which carries the case on.
 unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, unsigned char* out) {
   const uint8x16x4_t low_half = vld1q_u8_x4(kFrames.data());
   const uint8x16x4_t high_half = vld1q_u8_x4(kFrames.data() + 64);
@@ -152,19 +156,16 @@ unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, uns
       const uint8x16_t caseless =
           vorrq_u8(vorrq_u8(vceqq_u8(byte, vdupq_n_u8(' ')), vceqq_u8(byte, vdupq_n_u8('\t'))),
                    vceqq_u8(byte, vdupq_n_u8('\n')));
-      is_upper.val[i] = vtstq_u8(entry, vdupq_n_u8(kUnpunched));
+      is_upper.val[i] = vtstq_u8(entry, vdupq_n_u8(kUpperCaseFlag));
       none.val[i] = vceqzq_u8(entry);
       no_down.val[i] = vorrq_u8(vorrq_u8(is_upper.val[i], none.val[i]), caseless);
-      frames.val[i] = vbicq_u8(entry, vdupq_n_u8(kUnpunched));
+      frames.val[i] = vbicq_u8(entry, vdupq_n_u8(kUpperCaseFlag));
       shifts.val[i] = vbslq_u8(is_upper.val[i], vdupq_n_u8(kUpperShift), vdupq_n_u8(kLowerShift));
     }
     const std::uint64_t ups = mask_of(is_upper);
     const std::uint64_t downs = ~mask_of(no_down);
     const std::uint64_t dropped = mask_of(none);
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    const std::uint64_t before = in_upper << 1 | carry;
-    carry = in_upper >> 63;
-    const std::uint64_t shifted = (ups & ~before) | (downs & before);
+    const std::uint64_t shifted = needs_shift(ups, downs, carry);
     if ((dropped | shifted) == 0) {
       vst1q_u8_x4(out, frames);
       out += kBlock;

@@ -1,6 +1,6 @@
-// The encoder's and the decoder's loops with NEON (Advanced SIMD), on
-// little-endian 64-bit ARM. Every AArch64 processor that Linux runs on has
-// Advanced SIMD, so the loops need no check before they run.
+// Text to tape and tape to text with NEON (Advanced SIMD), for the neon
+// kernel, on little-endian 64-bit ARM. Every AArch64 processor that Linux
+// runs on has Advanced SIMD, so the loops need no check before they run.
 #ifndef TAPEWISE_CONVERT_NEON_H
 #define TAPEWISE_CONVERT_NEON_H
 

@@ -8,6 +8,10 @@
 #include "convert/avx2.h"
 #include "convert/avx512.h"
 #include "convert/neon.h"
+#include "kernel/cpu_x86.h"
+#include "listing/avx2.h"
+#include "listing/avx512.h"
+#include "listing/portable.h"
 
 namespace tapewise {
 
@@ -28,7 +32,7 @@ constexpr std::array kKernels = {
            .encode = encode_avx512,
            .decode = decode_avx512,
            .list = list_avx512,
-           .over_store = std::max(kAvx512OverStore, kListRunsOverStore)},
+           .over_store = std::max(kAvx512OverStore, kRunLoopOverStore)},
           avx512_runs_here},
 #endif
 #if TAPEWISE_HAVE_AVX2
@@ -37,30 +41,30 @@ constexpr std::array kKernels = {
            .encode = encode_avx2,
            .decode = decode_avx2,
            .list = list_avx2,
-           .over_store = std::max(kAvx2OverStore, kListRunsOverStore)},
+           .over_store = std::max(kAvx2OverStore, kRunLoopOverStore)},
           avx2_runs_here},
 #endif
 #if TAPEWISE_HAVE_NEON
-    // NEON for text and tape; the listing a run at a time. Always run here:
+    // NEON for text and tape; the portable listing. Always run here:
     // Linux on AArch64 requires Advanced SIMD of every processor, and the
     // compiler uses its registers in ordinary code (floating point, copies)
     // wherever it builds for aarch64, so a program that runs at all has it.
     Entry{{.name = "neon",
            .encode = encode_neon,
            .decode = decode_neon,
-           .list = list_runs,
-           .over_store = std::max(kNeonOverStore, kListRunsOverStore)},
+           .list = list_portable,
+           .over_store = std::max(kNeonOverStore, kRunLoopOverStore)},
           always},
 #endif
     // For any processor: the plain loops for text and tape, the listing a
-    // run at a time.
-    Entry{{.name = "portable",
-           .encode = encode_plain,
-           .decode = decode_plain,
-           .list = list_runs,
-           .over_store =
-               std::max({kEncodePlainOverStore, kDecodePlainOverStore, kListRunsOverStore})},
-          always},
+    // run at a time in plain C++.
+    Entry{
+        {.name = "portable",
+         .encode = encode_plain,
+         .decode = decode_plain,
+         .list = list_portable,
+         .over_store = std::max({kEncodePlainOverStore, kDecodePlainOverStore, kRunLoopOverStore})},
+        always},
     // A byte at a time everywhere: the loops all the others must match.
     Entry{{.name = "plain",
            .encode = encode_plain,

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "listing/run_loop.h"
+#include "listing/word_format.h"
 
 namespace tapewise {
 
@@ -64,9 +64,9 @@ void list_plain(ListState& state, std::span<const unsigned char> tape, Output& o
         if (state.line == Line::kDots) end_line(out, state);
         state.line = Line::kWords;
         // Each frame adds two digits to the word as it will be shown.
-        std::memcpy(&state.word[2 * state.frames], kOctalPair[frame].data(), 2);
-        if (++state.frames < kWordFrames) break;
-        state.frames = 0;
+        std::memcpy(&state.word[2 * state.frames_held], kOctalPair[frame].data(), 2);
+        if (++state.frames_held < kWordFrames) break;
+        state.frames_held = 0;
         if (++state.column > state.word_limit) {
           out.put(std::string_view(state.word.data(), kWordDigits));
           end_line(out, state);
@@ -77,29 +77,6 @@ void list_plain(ListState& state, std::span<const unsigned char> tape, Output& o
       case Frame::kSkipped: break;
     }
   }
-}
-
-namespace {
-
-// Eight words, one at a time, in plain C++.
-struct PortableWords {
-  static constexpr std::size_t kReads = runs::kWordsAtOnce * runs::kWordFrames;
-  static constexpr bool kStoresPastWords = false;
-  static constexpr bool kScatters = false;
-  static void eight(const unsigned char* frames, std::size_t ending, unsigned char* out) {
-    for (std::size_t i = 0; i < runs::kWordsAtOnce; ++i) {
-      std::uint64_t word = runs::word_of(frames + runs::kWordFrames * i);
-      if (i == ending) word ^= runs::kLineEndFlip;
-      runs::store_word(out + runs::kWordWidth * i, word);
-    }
-  }
-};
-
-}  // namespace
-
-// tapewise [perline [gap]] < tape > listing
-void list_runs(ListState& state, std::span<const unsigned char> tape, Output& out) {
-  runs::list_words<PortableWords>(state, tape, out);
 }
 
 }  // namespace tapewise

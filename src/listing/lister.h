@@ -52,10 +52,11 @@ struct ListState {
   Line line = Line::kEmpty;
   std::int64_t column = 0;  // dots or words on the current line
   // The word being read, as its six octal digits and the separator that
-  // follows it on a line. Its frames need not be adjacent: dots may end the
-  // line between them, and the word goes on after.
+  // follows it on a line (its text form; see word_format.h). Its frames
+  // need not be adjacent: dots may end the line between them, and the word
+  // goes on after.
   std::array<char, 8> word = {'0', '0', '0', '0', '0', '0', ' ', ' '};
-  std::size_t frames = 0;  // frames of word read so far, 0 to 2
+  std::size_t frames_held = 0;  // frames of word read so far, 0 to 2
 };
 
 // A loop that lists a piece of tape into out.
@@ -67,13 +68,11 @@ void list_plain(ListState& state, std::span<const unsigned char> tape, Output& o
 // It stores only what it writes.
 inline constexpr std::size_t kListPlainOverStore = 0;
 
-// A run of dots or of binary frames at a time, on blocks of 64 frames,
-// binary words one at a time. It hands line ends longer than it stores at
-// once to list_plain.
-void list_runs(ListState& state, std::span<const unsigned char> tape, Output& out);
-// A run of dots is stored as a whole block of them, and a line end as 32
-// line feeds, of which at least one is kept.
-inline constexpr std::size_t kListRunsOverStore = 63;
+// Every other kernel's listing is the run loop (run_loop.h) with words of
+// its own (portable.h, avx2.h, avx512.h). The most it stores past its end
+// is the rest of a whole block of dots stored for one at least (run_loop.h
+// holds its other stores to this too).
+inline constexpr std::size_t kRunLoopOverStore = 63;
 
 // The listing's state between pieces, and the loop that carries it.
 struct Listing {
@@ -82,7 +81,7 @@ struct Listing {
   ListLoop loop;
   ListState state;
 
-  // tapewise [perline [gap]] < tape > listing
+  // Lists a piece of tape: a line, and a word begun, go on into the next.
   void write(std::span<const unsigned char> tape, Output& out) { loop(state, tape, out); }
   // The end of the tape adds nothing.
   static void close(Output& /*out*/) {}
