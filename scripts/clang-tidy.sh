@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs clang-tidy over every C++ source in the repository (src/, cli/,
-# tests/, fuzz/ and benchmarks/, and through them our headers) with the checks in .clang-tidy, and
-# fails on any warning. It configures its own build folder, build/tidy,
-# with the tests and the fuzzers on, for their compile commands; nothing is
-# built.
+# tools/, examples/, tests/, fuzz/ and benchmarks/, and through them our
+# headers) with the checks in .clang-tidy, and fails on any warning. It
+# configures its own build folder, build/tidy, with the tests and the
+# fuzzers on, for their compile commands; nothing is built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
