@@ -1,5 +1,6 @@
 // The public face of the library: the converters behind their handles, the
-// whole-buffer conversions, and the names of the kernels.
+// whole-buffer conversions, the reading of a listing back, and the names of
+// the kernels.
 #include "tapewise/tapewise.h"
 
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "converter.h"
 #include "kernel/kernels.h"
+#include "unlisting/unlister.h"
 
 namespace tapewise {
 
@@ -64,6 +66,46 @@ TAPEWISE_HANDLE(Lister)
 #undef TAPEWISE_HANDLE
 // NOLINTEND(bugprone-macro-parentheses)
 
+ListingError::ListingError(std::size_t line, std::size_t column, const std::string& reason)
+    : std::runtime_error("line " + std::to_string(line) + ", column " + std::to_string(column) +
+                         ": " + reason),
+      line_(line),
+      column_(column),
+      reason_at_(std::string_view(what()).size() - reason.size()) {}
+ListingError::~ListingError() = default;
+std::size_t ListingError::line() const noexcept { return line_; }
+std::size_t ListingError::column() const noexcept { return column_; }
+std::string_view ListingError::reason() const noexcept {
+  return std::string_view(what()).substr(reason_at_);
+}
+
+// Written out rather than by TAPEWISE_HANDLE: a write also fails once the
+// listing has gone wrong, with the Sink still fine.
+class Unlister::State : public Converter<Unlisting> {
+ public:
+  using Converter::Converter;
+  const ListingError* error() const { return job().state.error ? &*job().state.error : nullptr; }
+};
+
+Unlister::Unlister(Sink& sink) : state_(std::make_unique<State>(sink, Unlisting())) {}
+Unlister::Unlister(Unlister&& other) noexcept = default;
+Unlister& Unlister::operator=(Unlister&& other) noexcept = default;
+Unlister::~Unlister() = default;
+bool Unlister::write(const unsigned char* bytes, std::size_t size) {
+  return state_ != nullptr && state_->write({bytes, size}) && state_->error() == nullptr;
+}
+bool Unlister::close() {
+  return state_ != nullptr && state_->close() && state_->error() == nullptr;
+}
+const ListingError* Unlister::error() const {
+  return state_ != nullptr ? state_->error() : nullptr;
+}
+UnlisterCounts Unlister::counts() const {
+  if (state_ == nullptr) return {};
+  const UnlistState& read = state_->job().state;
+  return {.bytes_read = read.offset, .words = read.words, .dots = read.dots};
+}
+
 namespace {
 
 template <class Converter, class... Args>
@@ -83,6 +125,15 @@ std::string decode(std::string_view tape) { return run<Decoder>(tape); }
 
 std::string list(std::string_view tape, int perline, int gap) {
   return run<Lister>(tape, perline, gap);
+}
+
+std::string unlist(std::string_view listing) {
+  StringSink sink;
+  Unlister unlister(sink);
+  unlister.write(listing);
+  unlister.close();
+  if (const ListingError* error = unlister.error()) throw *error;
+  return std::move(sink.text);
 }
 
 std::string_view kernel() { return chosen_kernel().name; }

@@ -15,7 +15,9 @@
 //                  lines of dots (frames without bit 7)
 //
 // Each job gives exactly the bytes that the program writes for the same
-// input, and there are two ways to run one.
+// input, and there are two ways to run one. The library also reads a
+// listing back into its tape (unlist and Unlister, below), so that a
+// listing can be edited and punched again.
 //
 // Whole buffers, when the input fits in memory:
 //
@@ -72,7 +74,9 @@
 #else
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,6 +193,82 @@ class TAPEWISE_API Lister {
   std::unique_ptr<State> state_;
 };
 
+// A listing that cannot be read back: where, by line and column (both from
+// 1, the column in bytes), and why. what() is "line L, column C: " and the
+// reason.
+class TAPEWISE_API ListingError : public std::runtime_error {
+ public:
+  ListingError(std::size_t line, std::size_t column, const std::string& reason);
+  ~ListingError() override;
+
+  std::size_t line() const noexcept;
+  std::size_t column() const noexcept;
+  std::string_view reason() const noexcept;
+
+ private:
+  std::size_t line_;
+  std::size_t column_;
+  std::size_t reason_at_;  // where the reason starts in what()
+};
+
+// What an Unlister has read: the bytes of the listing, and the words and
+// dots among them.
+struct UnlisterCounts {
+  std::uint64_t bytes_read = 0;
+  std::uint64_t words = 0;
+  std::uint64_t dots = 0;
+};
+
+// A listing read back into the tape it shows, as a listing edited by hand
+// must be: each word of six octal digits gives its three frames, high
+// digits first, each frame 0x80 with two digits in its low six bits; each
+// dot gives one blank frame 0x00:
+//
+//   "010203  777777\n\n.."  ->  81 82 83 BF BF BF 00 00
+//
+// Spaces, tabs, line feeds and CR LF between them are passed over, however
+// many, so a listing with any perline and gap reads the same, and so does
+// one re-wrapped by hand. A word is a run of digits between any two other
+// bytes ("..010203." is a word between dots).
+//
+// Anything else is an error, found at the first byte that cannot be read:
+// an 8 or a 9; the seventh digit of a run of more than six; the byte that
+// ends a run shorter than six digits, or the place just past the end of the
+// listing when the listing ends it; a carriage return not followed by a
+// line feed; and any other byte (a letter, a NUL). The tape up to the word
+// or dot before that place is written, and nothing past it.
+//
+// write() returns false once the listing has gone wrong, or the Sink has
+// failed; from then on every write() and close() returns false and adds
+// nothing. close() returns false too when the listing ends inside a word
+// or just after a lone carriage return, which it then reports as the error.
+class TAPEWISE_API Unlister {
+ public:
+  explicit Unlister(Sink& sink);
+  Unlister(Unlister&& other) noexcept;
+  Unlister& operator=(Unlister&& other) noexcept;
+  Unlister(const Unlister&) = delete;
+  Unlister& operator=(const Unlister&) = delete;
+  ~Unlister();
+
+  bool write(const unsigned char* bytes, std::size_t size);
+  bool write(std::string_view piece) {
+    return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  bool close();
+
+  // nullptr while the listing reads well; once it has gone wrong, the first
+  // place it did, which stays.
+  const ListingError* error() const;
+  // What has been read so far: up to the byte at which the error was found,
+  // when there is one.
+  UnlisterCounts counts() const;
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
+
 // The FIO-DEC tape the program punches for the text (tapewise -f), closing
 // frame included: encode("") is the single byte 0x0B. Bytes that have no
 // code are dropped.
@@ -202,6 +282,11 @@ TAPEWISE_API std::string decode(std::string_view tape);
 // The listing the program prints for the tape (tapewise perline gap).
 TAPEWISE_API std::string list(std::string_view tape, int perline = kPerlineDefault,
                               int gap = kGapDefault);
+
+// The tape that a listing shows (see Unlister). Throws ListingError at the
+// first byte that cannot be read: unlist(list(tape)) is the tape for any
+// tape of whole words and blank frames.
+TAPEWISE_API std::string unlist(std::string_view listing);
 
 // The name of the kernel, the set of loops, that every converter of this
 // process uses: "avx512", "avx2", "neon", "portable" or "plain".
