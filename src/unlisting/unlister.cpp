@@ -150,8 +150,8 @@ constexpr std::uint64_t kDigitsMask = 0x0000F8F8F8F8F8F8;
 constexpr std::uint64_t kDigitsBits = 0x0000303030303030;
 constexpr std::uint64_t kEightDots = 0x2E2E2E2E2E2E2E2E;
 
-// The separators the fast path takes after a word, and which of them end
-// a line.
+// The separators the fast path takes after a word, and which of them end a
+// line.
 constexpr unsigned kSeparator = 1;
 constexpr unsigned kEndsLine = 2;
 constexpr auto kSeparatorKind = [] {
@@ -163,21 +163,80 @@ constexpr auto kSeparatorKind = [] {
 }();
 
 // The three frames of six digits in the low bytes of value: frame k is
-// digit 2k times 8 plus digit 2k + 1, with bit 7 punched. Four bytes are
-// stored, the last of them past the frames.
+// digit 2k times 8 plus digit 2k + 1, with bit 7 punched. Each digit 2k is
+// shifted up into the bits above digit 2k + 1, which makes the frames in
+// bytes 1, 3 and 5.
 inline void store_frames(std::uint64_t value, unsigned char* out) {
   const std::uint64_t digits = value & 0x0000070707070707;
-  const std::uint64_t pairs = ((digits & 0x000000FF00FF00FF) << 3) |
-                              ((digits >> 8) & 0x000000FF00FF00FF) | 0x0000008000800080;
-  const std::uint32_t frames = static_cast<std::uint32_t>((pairs & 0xFF) | ((pairs >> 8) & 0xFF00) |
-                                                          ((pairs >> 16) & 0xFF0000));
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &frames, sizeof frames);
-  } else {
-    out[0] = static_cast<unsigned char>(frames);
-    out[1] = static_cast<unsigned char>(frames >> 8);
-    out[2] = static_cast<unsigned char>(frames >> 16);
+  const std::uint64_t frames = digits | (digits << 11) | 0x0000800080008000;
+  out[0] = static_cast<unsigned char>(frames >> 8);
+  out[1] = static_cast<unsigned char>(frames >> 24);
+  out[2] = static_cast<unsigned char>(frames >> 40);
+}
+
+// A word and two spaces: "dddddd  " with the digits' low three bits
+// masked off.
+constexpr std::uint64_t kWordAndSpacesMask = 0xFFFFF8F8F8F8F8F8;
+constexpr std::uint64_t kWordAndSpaces = 0x2020303030303030;
+
+// How far take_items went: the bytes, the frames, the dots among them, and
+// the line feeds passed over, with the last of them (null for none).
+struct Taken {
+  const unsigned char* in;
+  unsigned char* out;
+  std::uint64_t dots;
+  std::uint64_t feeds;
+  const unsigned char* last_feed;
+};
+
+// Words each with one or two separators after it, and blocks of eight dots,
+// from in on while they last and eight bytes are left. Only locals here,
+// so that none has to go through memory from one item to the next.
+inline Taken take_items(const unsigned char* in, const unsigned char* end, unsigned char* out) {
+  std::uint64_t dots = 0;
+  std::uint64_t feeds = 0;
+  const unsigned char* last_feed = nullptr;
+  while (end - in >= 8) {
+    const std::uint64_t value = load_bytes(in);
+    // Two words each with two spaces, most of a listing, with one test.
+    if (end - in >= 16) {
+      const std::uint64_t next = load_bytes(in + 8);
+      if ((((value ^ kWordAndSpaces) | (next ^ kWordAndSpaces)) & kWordAndSpacesMask) == 0) {
+        store_frames(value, out);
+        store_frames(next, out + 3);
+        out += 6;
+        in += 16;
+        continue;
+      }
+    }
+    if ((value & kDigitsMask) == kDigitsBits) {
+      // How far to go on is a branch rather than a sum, so that the next
+      // load need not wait for this one's separators.
+      const unsigned first = kSeparatorKind[(value >> 48) & 0xFF];
+      const unsigned second = kSeparatorKind[value >> 56];
+      const unsigned char* const word = in;
+      if ((first & second) != 0) {
+        in += 8;
+      } else if (first != 0) {
+        in += 7;  // second is 0, and so counts no line feed below
+      } else {
+        break;
+      }
+      store_frames(value, out);
+      out += 3;
+      feeds += (first & kEndsLine) + (second & kEndsLine);
+      if ((first & kEndsLine) != 0) last_feed = word + 6;
+      if ((second & kEndsLine) != 0) last_feed = word + 7;
+    } else if (value == kEightDots) {
+      std::memset(out, kBlankFrame, 8);
+      out += 8;
+      dots += 8;
+      in += 8;
+    } else {
+      break;
+    }
   }
+  return {in, out, dots, feeds / kEndsLine, last_feed};
 }
 
 }  // namespace
@@ -191,65 +250,34 @@ unsigned char* unlist_plain(UnlistState& state, std::span<const unsigned char> l
 unsigned char* unlist_fast(UnlistState& state, std::span<const unsigned char> listing,
                            unsigned char* out) {
   if (state.error) return out;
-  const std::size_t size = listing.size();
-  const unsigned char* const bytes = listing.data();
-  // Kept here rather than in state, which the frames' stores through an
-  // unsigned char* could otherwise change as far as the compiler knows.
-  std::uint64_t line = state.line;
-  std::uint64_t line_start = state.line_start;
-  std::uint64_t words = 0;
-  std::uint64_t dots = 0;
-  std::size_t i = 0;
-  while (i < size) {
+  const unsigned char* const begin = listing.data();
+  const unsigned char* const end = begin + listing.size();
+  const unsigned char* in = begin;
+  while (in != end) {
     if (state.between_items()) {
-      while (size - i >= 8) {
-        const std::uint64_t value = load_bytes(bytes + i);
-        if ((value & kDigitsMask) == kDigitsBits) {
-          // A word, and the one or two separators after it.
-          const unsigned first = kSeparatorKind[(value >> 48) & 0xFF];
-          if (first == 0) break;
-          const unsigned second = kSeparatorKind[value >> 56];
-          store_frames(value, out);
-          out += 3;
-          ++words;
-          if (((first | second) & kEndsLine) != 0) {
-            const std::uint64_t at = state.offset + i;
-            if ((first & kEndsLine) != 0) {
-              ++line;
-              line_start = at + 7;
-            }
-            if ((second & kEndsLine) != 0) {
-              ++line;
-              line_start = at + 8;
-            }
-          }
-          i += 7 + (second & kSeparator);
-        } else if (value == kEightDots) {
-          std::memset(out, kBlankFrame, 8);
-          out += 8;
-          dots += 8;
-          i += 8;
-        } else {
-          break;
-        }
+      const Taken taken = take_items(in, end, out);
+      if (taken.feeds != 0) {
+        state.line += taken.feeds;
+        state.line_start = state.offset + static_cast<std::uint64_t>(taken.last_feed - begin) + 1;
       }
+      const auto frames = static_cast<std::uint64_t>(taken.out - out);
+      state.words += (frames - taken.dots) / 3;
+      state.dots += taken.dots;
+      in = taken.in;
+      out = taken.out;
+      if (in == end) break;
     }
-    state.line = line;
-    state.line_start = line_start;
-    state.words += words;
-    state.dots += dots;
-    words = 0;
-    dots = 0;
-    if (i == size) break;
-    if (!step(state, bytes[i], state.offset + i, out)) {
-      state.offset += i + 1;
+    unsigned char* stepped = out;
+    const bool read =
+        step(state, *in, state.offset + static_cast<std::uint64_t>(in - begin), stepped);
+    out = stepped;
+    ++in;
+    if (!read) {
+      state.offset += static_cast<std::uint64_t>(in - begin);
       return out;
     }
-    ++i;
-    line = state.line;
-    line_start = state.line_start;
   }
-  state.offset += size;
+  state.offset += listing.size();
   return out;
 }
 
