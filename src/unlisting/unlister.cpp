@@ -178,6 +178,7 @@ inline void store_frames(std::uint64_t value, unsigned char* out) {
 // masked off.
 constexpr std::uint64_t kWordAndSpacesMask = 0xFFFFF8F8F8F8F8F8;
 constexpr std::uint64_t kWordAndSpaces = 0x2020303030303030;
+constexpr std::uint64_t kWordAndLineEnd = 0x0A0A303030303030;
 
 // How far take_items went: the bytes, the frames, the dots among them, and
 // the line feeds passed over, with the last of them (null for none).
@@ -197,17 +198,30 @@ inline Taken take_items(const unsigned char* in, const unsigned char* end, unsig
   std::uint64_t feeds = 0;
   const unsigned char* last_feed = nullptr;
   while (end - in >= 8) {
-    const std::uint64_t value = load_bytes(in);
-    // Two words each with two spaces, most of a listing, with one test.
-    if (end - in >= 16) {
-      const std::uint64_t next = load_bytes(in + 8);
-      if ((((value ^ kWordAndSpaces) | (next ^ kWordAndSpaces)) & kWordAndSpacesMask) == 0) {
-        store_frames(value, out);
-        store_frames(next, out + 3);
-        out += 6;
-        in += 16;
-        continue;
+    // Two words each with two spaces, most of a listing, with one test, in
+    // a loop of their own.
+    while (end - in >= 16) {
+      const std::uint64_t first = load_bytes(in);
+      const std::uint64_t second = load_bytes(in + 8);
+      if ((((first ^ kWordAndSpaces) | (second ^ kWordAndSpaces)) & kWordAndSpacesMask) != 0) {
+        break;
       }
+      store_frames(first, out);
+      store_frames(second, out + 3);
+      out += 6;
+      in += 16;
+    }
+    if (end - in < 8) break;
+    const std::uint64_t value = load_bytes(in);
+    // A word that ends a line with a blank line after it, the most common
+    // line end.
+    if (((value ^ kWordAndLineEnd) & kWordAndSpacesMask) == 0) {
+      store_frames(value, out);
+      out += 3;
+      feeds += 2 * kEndsLine;
+      last_feed = in + 7;
+      in += 8;
+      continue;
     }
     if ((value & kDigitsMask) == kDigitsBits) {
       // How far to go on is a branch rather than a sum, so that the next
