@@ -91,13 +91,13 @@ inline bool step(UnlistState& state, unsigned char byte, std::uint64_t at, unsig
     case Byte::kNotOctal:
       fail(state, at, std::string(1, static_cast<char>(byte)) + " is not an octal digit");
       return false;
-    case Byte::kOther: fail(state, at, stray_byte(byte)); return false;
     default: break;
   }
-  // Any other byte ends the word before it.
+  // Any other byte ends the word before it: a whole word is written even
+  // when the byte is a stray, which is named rather than a word cut short.
   if (state.digits != 0) {
     if (state.digits < kWordDigits) {
-      fail(state, at, short_word(state.digits));
+      fail(state, at, kind == Byte::kOther ? stray_byte(byte) : short_word(state.digits));
       return false;
     }
     put_word(state.word, out);
@@ -106,6 +106,7 @@ inline bool step(UnlistState& state, unsigned char byte, std::uint64_t at, unsig
     state.digits = 0;
   }
   switch (kind) {
+    case Byte::kOther: fail(state, at, stray_byte(byte)); return false;
     case Byte::kDot:
       *out++ = kBlankFrame;
       ++state.dots;

@@ -1,0 +1,477 @@
+// Reading a listing back into its tape: what each listing gives, where a
+// bad one stops, the same however it is cut, the fast loop against the
+// byte-at-a-time one, the round trips through the listing, and the handle's
+// promises.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iterator>
+#include <ostream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "converter.h"
+#include "tapewise/tapewise.h"
+#include "test_support.h"
+#include "unlisting/unlister.h"
+
+namespace tapewise {
+namespace {
+
+using test_support::as_bytes;
+using test_support::from_hex;
+using test_support::printable;
+using test_support::to_hex;
+
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// Everything a reading comes to, to compare two readings whole.
+struct Outcome {
+  std::string tape;
+  std::size_t line = 0;  // 0: no error
+  std::size_t column = 0;
+  std::string reason;
+  UnlisterCounts counts;
+
+  bool operator==(const Outcome& other) const {
+    return tape == other.tape && line == other.line && column == other.column &&
+           reason == other.reason && counts.bytes_read == other.counts.bytes_read &&
+           counts.words == other.counts.words && counts.dots == other.counts.dots;
+  }
+  friend void PrintTo(const Outcome& o, std::ostream* os) {
+    *os << "tape " << to_hex(o.tape) << "; error at " << o.line << ":" << o.column << " \""
+        << o.reason << "\"; read " << o.counts.bytes_read << ", words " << o.counts.words
+        << ", dots " << o.counts.dots;
+  }
+};
+
+// The listing read by the given loop, fed in pieces ending at the cuts.
+Outcome read_back(UnlistLoop loop, std::string_view listing,
+                  const std::vector<std::size_t>& cuts = {}) {
+  StringSink sink;
+  Converter converter(sink, Unlisting(loop));
+  test_support::feed(converter, listing, cuts);
+  const UnlistState& state = converter.job().state;
+  Outcome outcome{.tape = sink.text,
+                  .counts = {.bytes_read = state.offset, .words = state.words, .dots = state.dots}};
+  if (state.error) {
+    outcome.line = state.error->line();
+    outcome.column = state.error->column();
+    outcome.reason = std::string(state.error->reason());
+  }
+  return outcome;
+}
+
+constexpr UnlistLoop kLoops[] = {unlist_plain, unlist_fast};
+
+// A line of nine words as the listing writes it with the defaults.
+const std::string kFullLine = repeat("010203  ", 8) + "010203\n\n";
+const std::string kFullLineFrames = repeat("81 82 83 ", 9);
+
+struct GoodCase {
+  const char* name;
+  std::string listing;
+  std::string frames;
+  friend void PrintTo(const GoodCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class GoodListing : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodListing, GivesItsFrames) {
+  const GoodCase& c = GetParam();
+  const std::string tape = from_hex(c.frames);
+  for (const UnlistLoop loop : kLoops) {
+    const Outcome outcome = read_back(loop, c.listing);
+    EXPECT_EQ(to_hex(outcome.tape), to_hex(tape)) << (loop == unlist_fast ? "fast" : "plain");
+    EXPECT_EQ(outcome.line, 0U) << outcome.reason;
+  }
+  EXPECT_EQ(to_hex(unlist(c.listing)), to_hex(tape));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, GoodListing,
+    ::testing::Values(
+        GoodCase{"Empty", "", ""}, GoodCase{"OnlyBlanks", " \t\n\r\n\n  ", ""},
+        // Each frame is 0x80 and two digits, high digits first.
+        GoodCase{"OneWord", "010203", "81 82 83"}, GoodCase{"AllSevens", "777777", "BF BF BF"},
+        GoodCase{"AllZeros", "000000", "80 80 80"},
+        GoodCase{"EveryDigitInEveryPlace", "012345 670123 456701", "81 93 A5 B7 81 93 A5 B7 81"},
+        GoodCase{"Dots", "...", "00 00 00"},
+        GoodCase{"DotsRightNextToAWord", "..010203.", "00 00 81 82 83 00"},
+        GoodCase{"AsListed", "010203  777777  \n\n..", "81 82 83 BF BF BF 00 00"},
+        GoodCase{"TabsAndCrLf", "010203\t777777\r\n.\r\n\r\n000000",
+                 "81 82 83 BF BF BF 00 80 80 80"},
+        GoodCase{"RewrappedByHand", " \n 010203 \n\n\t 000000\t.", "81 82 83 80 80 80 00"},
+        // Long enough for the fast loop: pairs of words, a word before a
+        // blank line, a word with one separator, separators of every kind,
+        // blocks of eight dots.
+        GoodCase{"FullLines", kFullLine + kFullLine + "010203  ",
+                 kFullLineFrames + kFullLineFrames + "81 82 83"},
+        GoodCase{"WordsWithOneSeparator", "010203\n777777\n000000\t010203 777777.",
+                 "81 82 83 BF BF BF 80 80 80 81 82 83 BF BF BF 00"},
+        GoodCase{"EverySeparatorPair",
+                 "010203 \t010203\t\n010203\n 010203\t\t010203\n\t010203 \n777777",
+                 repeat("81 82 83 ", 6) + "BF BF BF"},
+        GoodCase{"LinesOfDots", repeat(".", 65) + "\n\n" + repeat(".", 17), repeat("00 ", 65 + 17)},
+        GoodCase{"DotsThenWordsWithoutABreak", "........010203  777777  ........",
+                 repeat("00 ", 8) + "81 82 83 BF BF BF " + repeat("00 ", 8)}),
+    [](const auto& test) { return test.param.name; });
+
+struct BadCase {
+  const char* name;
+  std::string listing;
+  std::size_t line;
+  std::size_t column;
+  const char* reason;
+  std::string frames;  // of everything before the error
+  friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BadListing : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadListing, StopsAtTheFirstByteThatCannotBeRead) {
+  const BadCase& c = GetParam();
+  const std::string before = from_hex(c.frames);
+  for (const UnlistLoop loop : kLoops) {
+    SCOPED_TRACE(loop == unlist_fast ? "fast" : "plain");
+    const Outcome outcome = read_back(loop, c.listing);
+    EXPECT_EQ(outcome.line, c.line);
+    EXPECT_EQ(outcome.column, c.column);
+    EXPECT_EQ(outcome.reason, c.reason);
+    EXPECT_EQ(to_hex(outcome.tape), to_hex(before));
+  }
+  try {
+    (void)unlist(c.listing);
+    ADD_FAILURE() << "no ListingError for " << printable(c.listing);
+  } catch (const ListingError& error) {
+    EXPECT_EQ(error.line(), c.line);
+    EXPECT_EQ(error.column(), c.column);
+    EXPECT_EQ(error.reason(), c.reason);
+    EXPECT_EQ(std::string(error.what()), "line " + std::to_string(c.line) + ", column " +
+                                             std::to_string(c.column) + ": " + c.reason);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Listings, BadListing,
+    ::testing::Values(
+        // A short run: the byte that ends it, or the place past the end.
+        BadCase{"ShortWordAtTheEnd", "01020", 1, 6, "a word of 5 digits; a word has 6", ""},
+        BadCase{"ShortWordBeforeASpace", "010203 0102 ", 1, 12, "a word of 4 digits; a word has 6",
+                "81 82 83"},
+        BadCase{"OneDigitBeforeADot", "..7.", 1, 4, "a word of 1 digit; a word has 6", "00 00"},
+        BadCase{"ShortWordAfterLines", "\n\n  123", 3, 6, "a word of 3 digits; a word has 6", ""},
+        // A long run: its seventh digit, and nothing of the run is written.
+        BadCase{"SevenDigits", "0102034", 1, 7, "a word of more than 6 digits", ""},
+        BadCase{"EightDigitsAfterAWord", "777777 01020304  ", 1, 14, "a word of more than 6 digits",
+                "BF BF BF"},
+        BadCase{"EightAndNine", "010203  0108", 1, 12, "8 is not an octal digit", "81 82 83"},
+        BadCase{"NineAlone", "9", 1, 1, "9 is not an octal digit", ""},
+        // Any other byte, named; before the short run it ends.
+        BadCase{"Letter", "010203\nA", 2, 1, "byte 0x41 ('A') has no place in a listing",
+                "81 82 83"},
+        BadCase{"LetterInAWord", "0102A3", 1, 5, "byte 0x41 ('A') has no place in a listing", ""},
+        BadCase{"Nul", std::string("..\0.", 4), 1, 3, "byte 0x00 has no place in a listing",
+                "00 00"},
+        BadCase{"HighByte", "\xFF", 1, 1, "byte 0xFF has no place in a listing", ""},
+        BadCase{"FormFeed", "010203\f", 1, 7, "byte 0x0C has no place in a listing", "81 82 83"},
+        // A lone CR: the CR itself, found at the byte after it or at the end.
+        BadCase{"CrBeforeAWord", "010203\r010203", 1, 7, "a carriage return without a line feed",
+                "81 82 83"},
+        BadCase{"CrAtTheEnd", ".\r", 1, 2, "a carriage return without a line feed", "00"},
+        BadCase{"CrCrLf", "\n\r\r\n", 2, 1, "a carriage return without a line feed", ""},
+        // Lines and columns kept through the fast loop: two full lines and
+        // their blank lines, then a typo on line 5.
+        BadCase{"TypoAfterFullLines", kFullLine + kFullLine + "123456  0102x3", 5, 13,
+                "byte 0x78 ('x') has no place in a listing",
+                kFullLineFrames + kFullLineFrames + "8A 9C AE"},
+        BadCase{"TypoAfterOneSeparatorLines", "010203\n010203\n0102x345", 3, 5,
+                "byte 0x78 ('x') has no place in a listing", "81 82 83 81 82 83"},
+        BadCase{"TypoAfterTabAndLineFeed", "010203\t\n010203 \n0102 \n\n\n", 3, 5,
+                "a word of 4 digits; a word has 6", "81 82 83 81 82 83"},
+        BadCase{"TypoAfterDots", repeat(".", 24) + "\n\n" + repeat(".", 16) + "8", 3, 17,
+                "8 is not an octal digit", repeat("00 ", 40)}),
+    [](const auto& test) { return test.param.name; });
+
+// What is read, counted: the bytes up to the one that showed the error.
+TEST(Unlisting, CountsWhatItRead) {
+  const Outcome good = read_back(unlist_fast, kFullLine + "..\n777777");
+  EXPECT_EQ(good.counts.bytes_read, kFullLine.size() + 9);
+  EXPECT_EQ(good.counts.words, 10U);
+  EXPECT_EQ(good.counts.dots, 2U);
+  // The CR is the error; the 0 after it showed it.
+  const Outcome bad = read_back(unlist_fast, ". 010203\r0 .....");
+  EXPECT_EQ(bad.counts.bytes_read, 10U);
+  EXPECT_EQ(bad.counts.words, 1U);
+  EXPECT_EQ(bad.counts.dots, 1U);
+}
+
+// Listings with a word, a dot, a CR LF or an error across every place a
+// piece can end.
+const std::string kCutListings[] = {
+    kFullLine + "777777\r\n\r\n........\n012345",
+    "010203\t\n........ 7777770 .",
+    "........\r\n" + kFullLine + "\r.",
+    "000000  000000  00000\n",
+};
+
+TEST(Unlisting, SameHoweverCut) {
+  for (const std::string& listing : kCutListings) {
+    SCOPED_TRACE(printable(listing));
+    const Outcome whole = read_back(unlist_plain, listing);
+    for (const UnlistLoop loop : kLoops) {
+      EXPECT_EQ(read_back(loop, listing), whole);
+      EXPECT_EQ(read_back(loop, listing, test_support::every_position(listing.size())), whole);
+      for (std::size_t cut = 0; cut <= listing.size(); ++cut) {
+        ASSERT_EQ(read_back(loop, listing, {cut}), whole) << "cut at " << cut;
+      }
+    }
+  }
+}
+
+// Random tapes: blank tape, whole words, split words and skipped frames.
+std::string random_tape(std::mt19937& random, std::size_t size) {
+  std::string tape;
+  while (tape.size() < size) {
+    switch (random() % 4) {
+      case 0: tape.append(random() % 80, '\0'); break;
+      case 1:
+        for (std::size_t n = random() % 60; n > 0; --n) {
+          tape += static_cast<char>(0x80 | (random() & 0x3F));
+        }
+        break;
+      default: tape += static_cast<char>(random()); break;
+    }
+  }
+  return tape;
+}
+
+constexpr int kPerlines[] = {INT_MIN, -3, 0, 1, 2, 7, 8, 9, 1000};
+constexpr int kGaps[] = {-2, 0, 1, 3};
+
+// Listings as a hand might leave them: any separators between the items, a
+// word or a dot right next to another dot, and now and then a mistake.
+std::string random_listing(std::mt19937& random, std::size_t size, bool with_mistakes) {
+  static const char* const kSeparators[] = {" ", "  ", "\t", "\n", "\n\n", "\r\n", " \n", "\t\n"};
+  static const char* const kMistakes[] = {"8", "x", "\r", "0123", "01234567", "\0", "\r\r\n"};
+  std::string listing;
+  while (listing.size() < size) {
+    const unsigned pick = random() % 100;
+    if (pick < 50) {
+      for (int digit = 0; digit < 6; ++digit) listing += static_cast<char>('0' + random() % 8);
+    } else if (pick < 65) {
+      listing.append(random() % 20, '.');
+    } else if (with_mistakes && pick == 99) {
+      const char* mistake = kMistakes[random() % std::size(kMistakes)];
+      listing.append(mistake, std::max<std::size_t>(std::char_traits<char>::length(mistake), 1));
+    } else {
+      listing += kSeparators[random() % std::size(kSeparators)];
+    }
+    // A word needs a byte after it before the next one.
+    if (pick < 50 && random() % 8 != 0) listing += ' ';
+  }
+  return listing;
+}
+
+// The fast loop reads every listing as the byte-at-a-time loop does: the
+// same frames, the same error at the same place, the same counts, whole and
+// in pieces. Listings of the program's own making, with every perline and
+// gap, run mostly through the fast loop; random ones through both.
+TEST(Unlisting, FastLoopMatchesPlainLoop) {
+  std::mt19937 random(11);
+  std::vector<std::string> listings;
+  for (const int perline : kPerlines) {
+    for (const int gap : kGaps) listings.push_back(list(random_tape(random, 1500), perline, gap));
+  }
+  for (int i = 0; i < 200; ++i) listings.push_back(random_listing(random, 600, i % 2 == 0));
+  for (const std::string& listing : listings) {
+    const Outcome plain = read_back(unlist_plain, listing);
+    const std::size_t cut = random() % (listing.size() + 1);
+    ASSERT_EQ(read_back(unlist_fast, listing), plain) << printable(listing);
+    ASSERT_EQ(read_back(unlist_fast, listing, {cut, std::min(cut + 13, listing.size())}), plain)
+        << "cut at " << cut << ": " << printable(listing);
+  }
+}
+
+// The words and dots of a listing, in order, without the spaces and line
+// ends between them. Each dot counts alone: a dot that stood between the
+// frames of a word ends its line of dots where the word, read back, no
+// longer does.
+std::vector<std::string> items(std::string_view listing) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = listing.find_first_not_of(" \n", at)) != std::string_view::npos) {
+    const std::size_t end =
+        listing[at] == '.' ? at + 1 : std::min(listing.find_first_of(" \n", at), listing.size());
+    found.emplace_back(listing.substr(at, end - at));
+    at = end;
+  }
+  return found;
+}
+
+// A tape of whole words (three adjacent frames 0x80-0xBF) and blank frames
+// comes back from its listing as it was, so the listing of what comes back
+// is the listing; any tape's listing comes back as a tape that lists with
+// the same words and dots, and comes back the same from that listing.
+TEST(Unlisting, RoundTripsThroughTheListing) {
+  std::mt19937 random(5);
+  for (const int perline : kPerlines) {
+    for (const int gap : kGaps) {
+      SCOPED_TRACE("perline " + std::to_string(perline) + ", gap " + std::to_string(gap));
+      for (int i = 0; i < 5; ++i) {
+        std::string words_and_blanks;
+        while (words_and_blanks.size() < 700) {
+          if (random() % 3 == 0) {
+            words_and_blanks.append(random() % 20, '\0');
+          } else {
+            for (int frame = 0; frame < 3; ++frame) {
+              words_and_blanks += static_cast<char>(0x80 | (random() & 0x3F));
+            }
+          }
+        }
+        const std::string listed = list(words_and_blanks, perline, gap);
+        ASSERT_EQ(to_hex(unlist(listed)), to_hex(words_and_blanks));
+        ASSERT_EQ(list(unlist(listed), perline, gap), listed);
+
+        const std::string any = random_tape(random, 700);
+        const std::string back = unlist(list(any, perline, gap));
+        ASSERT_EQ(to_hex(unlist(list(back, perline, gap))), to_hex(back));
+        ASSERT_EQ(items(list(back, perline, gap)), items(list(any, perline, gap)));
+      }
+    }
+  }
+}
+
+// The handle: errors are sticky, nothing is added after close, and a
+// moved-from handle does nothing.
+template <class Converter>
+constexpr bool kIsHandle = sizeof(Converter) <= 64 &&
+                           std::is_nothrow_move_constructible_v<
+                               Converter>&& std::is_nothrow_move_assignable_v<Converter> &&
+                           !std::is_copy_constructible_v<Converter>;
+static_assert(kIsHandle<Unlister>);
+
+TEST(Unlister, ErrorIsStickyAndFirst) {
+  StringSink sink;
+  Unlister unlister(sink);
+  EXPECT_EQ(unlister.error(), nullptr);
+  EXPECT_TRUE(unlister.write("010203"));
+  EXPECT_EQ(to_hex(sink.text), "");  // the word waits for the byte after it
+  EXPECT_TRUE(unlister.write(" ."));
+  EXPECT_EQ(to_hex(sink.text), "81 82 83 00");
+  EXPECT_FALSE(unlister.write("\n777777 x 0"));
+  ASSERT_NE(unlister.error(), nullptr);
+  EXPECT_EQ(unlister.error()->line(), 2U);
+  EXPECT_EQ(unlister.error()->column(), 8U);
+  const UnlisterCounts counts = unlister.counts();
+  EXPECT_EQ(counts.bytes_read, 17U);
+  // Nothing more is read or written, and the first error stays.
+  EXPECT_FALSE(unlister.write("777777 "));
+  EXPECT_FALSE(unlister.write(""));
+  EXPECT_FALSE(unlister.close());
+  EXPECT_FALSE(unlister.close());
+  EXPECT_EQ(to_hex(sink.text), "81 82 83 00 BF BF BF");
+  EXPECT_EQ(unlister.error()->line(), 2U);
+  EXPECT_EQ(unlister.error()->column(), 8U);
+  EXPECT_EQ(unlister.counts().bytes_read, counts.bytes_read);
+}
+
+TEST(Unlister, CloseFindsAListingCutShort) {
+  struct Case {
+    const char* listing;
+    std::size_t column;
+  };
+  for (const Case c : {Case{"010203 0102", 12}, Case{"010203\r", 7}}) {
+    StringSink sink;
+    Unlister unlister(sink);
+    EXPECT_TRUE(unlister.write(c.listing));
+    EXPECT_EQ(unlister.error(), nullptr);
+    EXPECT_FALSE(unlister.close());
+    ASSERT_NE(unlister.error(), nullptr);
+    EXPECT_EQ(unlister.error()->column(), c.column) << printable(c.listing);
+    EXPECT_EQ(to_hex(sink.text), "81 82 83");
+  }
+}
+
+TEST(Unlister, NothingAfterClose) {
+  StringSink sink;
+  Unlister unlister(sink);
+  EXPECT_TRUE(unlister.write("777777"));
+  EXPECT_TRUE(unlister.close());  // the last word needs no byte after it
+  EXPECT_TRUE(unlister.close());
+  EXPECT_FALSE(unlister.write("."));
+  EXPECT_EQ(unlister.error(), nullptr);
+  EXPECT_EQ(to_hex(sink.text), "BF BF BF");
+}
+
+TEST(Unlister, MovedFromDoesNothing) {
+  StringSink sink;
+  Unlister first(sink);
+  ASSERT_TRUE(first.write("010203."));
+  Unlister second(std::move(first));
+  EXPECT_TRUE(second.write("000000"));
+  // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move): that is the point
+  EXPECT_FALSE(first.write("."));
+  EXPECT_FALSE(first.close());
+  EXPECT_EQ(first.error(), nullptr);
+  EXPECT_EQ(first.counts().bytes_read, 0U);
+  // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+  Unlister third(sink);
+  third = std::move(second);
+  EXPECT_TRUE(third.close());
+  EXPECT_EQ(third.counts().bytes_read, 13U);
+  EXPECT_EQ(third.counts().words, 2U);
+  EXPECT_EQ(to_hex(sink.text), "81 82 83 00 80 80 80");
+}
+
+// A Sink that fails stops the reading, says so, and is not called again;
+// what it took is the start of the tape. The listing itself did not go
+// wrong.
+TEST(Unlister, StopsAtAFailedSink) {
+  const std::string listing = repeat(kFullLine, 20'000);
+  const std::string tape = unlist(listing);
+  ASSERT_GT(tape.size(), 2 * Output::kBufferSize);
+  test_support::CappedSink sink(Output::kBufferSize + 10);
+  Unlister unlister(sink);
+  EXPECT_FALSE(unlister.write(listing));
+  EXPECT_FALSE(unlister.write("010203 "));
+  EXPECT_FALSE(unlister.close());
+  EXPECT_TRUE(sink.failed());
+  EXPECT_EQ(sink.calls_after_failure(), 0);
+  EXPECT_EQ(unlister.error(), nullptr);
+  EXPECT_TRUE(tape.starts_with(sink.text()));
+}
+
+// Blanks, and a bad byte with nothing before it, make no call to the Sink.
+TEST(Unlister, SinkNeverGetsAnEmptyPiece) {
+  class NoEmptyPieces final : public Sink {
+   public:
+    bool put(const unsigned char* bytes, std::size_t size) override {
+      EXPECT_NE(size, 0U) << "put of 0 bytes";
+      text.append(reinterpret_cast<const char*>(bytes), size);
+      return true;
+    }
+    std::string text;
+  };
+  NoEmptyPieces sink;
+  Unlister unlister(sink);
+  EXPECT_TRUE(unlister.write(""));
+  EXPECT_TRUE(unlister.write(" \n\r\n\t"));
+  EXPECT_TRUE(unlister.write("0102"));
+  EXPECT_FALSE(unlister.write("x"));
+  EXPECT_FALSE(unlister.close());
+  EXPECT_EQ(sink.text, "");
+}
+
+}  // namespace
+}  // namespace tapewise
