@@ -1,0 +1,143 @@
+// A listing read back, on any bytes at all, and the round trips through the
+// listing on any tape.
+//
+// The fuzz data ends with the parameters (where to cut, where the Sink gives
+// up, perline and gap); the rest is read both as a listing and as a tape.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "tapewise/tapewise.h"
+#include "unlisting/unlister.h"
+
+namespace tapewise::fuzz {
+namespace {
+
+// Where a reading went: the frames, and the place of the error (line 0 for
+// none).
+struct Read {
+  std::string tape;
+  std::size_t line = 0;
+  std::size_t column = 0;
+  bool operator==(const Read&) const = default;
+};
+
+// The reading the slow, obvious way: a whole run of digits at a time, then
+// the byte after it.
+Read reference_unlist(std::string_view listing) {
+  Read read;
+  std::size_t line = 1;
+  std::size_t line_start = 0;
+  const auto fail = [&](std::size_t at) {
+    read.line = line;
+    read.column = at - line_start + 1;
+    return read;
+  };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < listing.size()) {
+    const char c = listing[i];
+    if (digit(c)) {
+      std::size_t end = i;
+      while (end < listing.size() && digit(listing[end])) ++end;
+      // The first of: an 8 or 9 among the first seven, the seventh digit,
+      // or the byte that ends a run shorter than six.
+      for (std::size_t k = i; k < end && k < i + 7; ++k) {
+        if (listing[k] > '7') return fail(k);
+      }
+      if (end - i > 6) return fail(i + 6);
+      if (end - i < 6) return fail(end);
+      unsigned word = 0;
+      for (std::size_t k = i; k < end; ++k)
+        word = word * 8 + static_cast<unsigned>(listing[k] - '0');
+      read.tape += static_cast<char>(0x80 | (word >> 12));
+      read.tape += static_cast<char>(0x80 | ((word >> 6) & 0x3F));
+      read.tape += static_cast<char>(0x80 | (word & 0x3F));
+      i = end;
+      continue;
+    }
+    if (c == '\r') {
+      if (i + 1 == listing.size() || listing[i + 1] != '\n') return fail(i);
+      ++i;
+    }
+    if (c == '.') {
+      read.tape += '\0';
+    } else if (c == '\n' || c == '\r') {
+      ++line;
+      line_start = i + 1;
+    } else if (c != ' ' && c != '\t') {
+      return fail(i);
+    }
+    ++i;
+  }
+  return read;
+}
+
+Read read_back(UnlistLoop loop, std::string_view listing, const std::vector<std::size_t>& cuts) {
+  StringSink sink;
+  Converter converter(sink, Unlisting(loop));
+  FUZZ_CHECK(feed(converter, listing, cuts));
+  Read read{.tape = sink.text};
+  if (const auto& error = converter.job().state.error) {
+    read.line = error->line();
+    read.column = error->column();
+  }
+  return read;
+}
+
+// The words and dots of a listing, each dot on its own.
+std::vector<std::string> items(std::string_view listing) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = listing.find_first_not_of(" \n", at)) != std::string_view::npos) {
+    const std::size_t end =
+        listing[at] == '.' ? at + 1 : std::min(listing.find_first_of(" \n", at), listing.size());
+    found.emplace_back(listing.substr(at, end - at));
+    at = end;
+  }
+  return found;
+}
+
+void check(FuzzedDataProvider& data) {
+  const Cuts cuts(data);
+  const auto cap = data.ConsumeIntegral<std::uint16_t>();
+  const int perline = data.ConsumeIntegralInRange(-2, 12);
+  const int gap = data.ConsumeIntegralInRange(-2, 3);
+  const std::string input = data.ConsumeRemainingBytesAsString();
+
+  // As a listing: both loops, whole and cut, and the whole-buffer function,
+  // stop where the reference does, with the same frames before.
+  const Read expected = reference_unlist(input);
+  const std::vector<std::size_t> at = cuts.in(input.size());
+  FUZZ_CHECK(read_back(unlist_plain, input, {}) == expected);
+  FUZZ_CHECK(read_back(unlist_fast, input, {}) == expected);
+  FUZZ_CHECK(read_back(unlist_plain, input, at) == expected);
+  FUZZ_CHECK(read_back(unlist_fast, input, at) == expected);
+  try {
+    FUZZ_CHECK(unlist(input) == expected.tape && expected.line == 0);
+  } catch (const ListingError& error) {
+    FUZZ_CHECK(error.line() == expected.line && error.column() == expected.column);
+  }
+  check_capped(Unlisting(), input, at, expected.tape, cap % (expected.tape.size() + 2));
+
+  // As a tape: its listing reads back as a tape of whole words and blank
+  // frames that lists with the same words and dots; such a tape comes back
+  // from its own listing as it was.
+  const std::string listed = list(input, perline, gap);
+  const std::string back = unlist(listed);
+  FUZZ_CHECK(items(list(back, perline, gap)) == items(listed));
+  FUZZ_CHECK(unlist(list(back, perline, gap)) == back);
+}
+
+}  // namespace
+}  // namespace tapewise::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  FuzzedDataProvider data(bytes, size);
+  tapewise::fuzz::check(data);
+  return 0;
+}
