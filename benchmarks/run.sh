@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
-# this processor runs; then runs the converters' microbenchmarks.
+# this processor runs, and examples/unlist reading the binary tape's listing
+# back; then runs the converters' microbenchmarks.
 #
 #   benchmarks/run.sh            64 MiB inputs, 11 runs of each command
 #   benchmarks/run.sh --quick    1 MiB inputs, 3 runs: only shows that it works
@@ -32,6 +33,10 @@ if [[ ! -f $data/text.tape ]]; then
   "$build/benchmarks/tapewise_make_inputs" "$data" "$size"
   "$tapewise" -f <"$data/text.txt" >"$data/text.tape"
 fi
+# The listing of the binary tape, to read back; inputs made before it was
+# timed lack it.
+[[ -f $data/binary.list ]] || "$tapewise" <"$data/binary.tape" >"$data/binary.list"
+unlist=$build/examples/unlist
 
 read -r -a kernels <<<"$("$build/tools/tapewise_kernels")"
 field() { grep -m 1 "^$1" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true; }
@@ -58,6 +63,8 @@ copy="dd bs=64K status=none"
   printf 'xxd-binary\t%s\txxd\n' "$data/binary.tape"
   printf 'xxd-random\t%s\txxd\n' "$data/random.bin"
   printf 'encode-small\t%s\t%s -f\n' "$data/small.txt" "$tapewise"
+  printf 'copy-listing\t%s\t%s\n' "$data/binary.list" "$copy"
+  printf 'unlist-listing\t%s\t%s\n' "$data/binary.list" "$unlist"
   for kernel in "${kernels[@]}"; do
     printf 'decode-%s\t%s\tTAPEWISE_KERNEL=%s %s -a\n' "$kernel" "$data/text.tape" "$kernel" "$tapewise"
     printf 'encode-%s\t%s\tTAPEWISE_KERNEL=%s %s -f\n' "$kernel" "$data/text.txt" "$kernel" "$tapewise"
@@ -92,6 +99,9 @@ awk -v mib="$((size >> 20))" -v runs="$runs" -v best="${kernels[0]}" -v class="$
     printf "| %-28s | %8.4f s | %8s   | %7s | %5s x tr   | %-15s | %-15s |\n", \
       "`-f` on 1 KiB (start-up)", median["encode-small"], "", "", ratio("encode-small", "tr-small"), \
       "<= 1.2 x tr", "<= 1.2 x tr"
+    printf "| %-28s | %8.4f s | %8.4f s | %5s x | %10s | %-15s | %-15s |\n", \
+      "listing read back (unlist)", median["unlist-listing"], median["copy-listing"], \
+      ratio("unlist-listing", "copy-listing"), "", "<= 2 x", "<= 2 x"
     printf "\ngoals for this processor: %s\n", class
     n = split(kernels, names, " ")
     printf "\nEach kernel, against the copy of the same input (TAPEWISE_KERNEL):\n\n| work |"

@@ -8,17 +8,19 @@
 set -euo pipefail
 library=${1:?usage: scripts/check-exports.sh path/to/libtapewise.so}
 
-converter='(Encoder|Decoder|Lister)'
+converter='(Encoder|Decoder|Lister|Unlister)'
 size='unsigned (long|int)'
 view='std::basic_string_view<char, std::char_traits<char> >'
+string='std::(__cxx11::)?basic_string<char, std::char_traits<char>, std::allocator<char> >'
 # One extended regular expression per name of the API, each for the whole
 # demangled symbol; \1 is the converter's own name.
 api=(
   "tapewise::version\(\)"
   "tapewise::(encode|decode)(\[abi:cxx11\])?\($view\)"
   "tapewise::list(\[abi:cxx11\])?\($view, int, int\)"
+  "tapewise::unlist(\[abi:cxx11\])?\($view\)"
   "tapewise::kernels?\(\)"
-  "(vtable|typeinfo|typeinfo name) for tapewise::(Sink|StringSink)"
+  "(vtable|typeinfo|typeinfo name) for tapewise::(Sink|StringSink|ListingError)"
   "tapewise::Sink::~Sink\(\)"
   "tapewise::StringSink::put\(unsigned char const\*, $size\)"
   "tapewise::$converter::\1\(tapewise::Sink&(, int, int)?\)"
@@ -27,6 +29,11 @@ api=(
   "tapewise::$converter::operator=\(tapewise::\1&&\)"
   "tapewise::$converter::write\(unsigned char const\*, $size\)"
   "tapewise::$converter::close\(\)"
+  "tapewise::Unlister::error\(\) const"
+  "tapewise::Unlister::counts\(\) const"
+  "tapewise::ListingError::ListingError\($size, $size, $string const&\)"
+  "tapewise::ListingError::~ListingError\(\)"
+  "tapewise::ListingError::(line|column|reason)\(\) const"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

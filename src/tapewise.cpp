@@ -3,6 +3,8 @@
 // the kernels.
 #include "tapewise/tapewise.h"
 
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -66,9 +68,20 @@ TAPEWISE_HANDLE(Lister)
 #undef TAPEWISE_HANDLE
 // NOLINTEND(bugprone-macro-parentheses)
 
+namespace {
+
+// "line L, column C: ", written without std::to_string, whose table of
+// digits a shared library would otherwise export with it.
+std::string place(std::size_t line, std::size_t column) {
+  std::array<char, 64> text{};
+  (void)std::snprintf(text.data(), text.size(), "line %zu, column %zu: ", line, column);
+  return text.data();
+}
+
+}  // namespace
+
 ListingError::ListingError(std::size_t line, std::size_t column, const std::string& reason)
-    : std::runtime_error("line " + std::to_string(line) + ", column " + std::to_string(column) +
-                         ": " + reason),
+    : std::runtime_error(place(line, column) + reason),
       line_(line),
       column_(column),
       reason_at_(std::string_view(what()).size() - reason.size()) {}

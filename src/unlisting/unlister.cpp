@@ -41,9 +41,10 @@ void fail(UnlistState& state, std::uint64_t at, const std::string& reason) {
                       static_cast<std::size_t>(at - state.line_start + 1), reason);
 }
 
+// Of 1 to 5 digits.
 std::string short_word(unsigned digits) {
-  return "a word of " + std::to_string(digits) + (digits == 1 ? " digit" : " digits") +
-         "; a word has 6";
+  return "a word of " + std::string(1, static_cast<char>('0' + digits)) +
+         (digits == 1 ? " digit" : " digits") + "; a word has 6";
 }
 
 std::string stray_byte(unsigned char byte) {
