@@ -41,7 +41,7 @@ int main() {
   while (ok && (n = std::fread(piece.data(), 1, piece.size(), stdin)) > 0) {
     ok = unlister.write(piece.data(), n);
   }
-  if (ok && std::ferror(stdin)) {
+  if (ok && std::ferror(stdin) != 0) {
     (void)std::fprintf(stderr, "unlist: cannot read the listing: %s\n", std::strerror(errno));
     return 1;
   }

@@ -26,6 +26,28 @@ struct Read {
   bool operator==(const Read&) const = default;
 };
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Where a run of digits cannot be read: an 8 or 9 among its first seven,
+// its seventh digit, or the byte that ends it when it is shorter than six;
+// npos for a word.
+std::size_t run_error(std::string_view listing, std::size_t start, std::size_t end) {
+  for (std::size_t k = start; k < end && k < start + 7; ++k) {
+    if (listing[k] > '7') return k;
+  }
+  if (end - start > 6) return start + 6;
+  if (end - start < 6) return end;
+  return std::string_view::npos;
+}
+
+void put_word(std::string& tape, std::string_view digits) {
+  unsigned word = 0;
+  for (const char digit : digits) word = word * 8 + static_cast<unsigned>(digit - '0');
+  tape += static_cast<char>(0x80 | (word >> 12));
+  tape += static_cast<char>(0x80 | ((word >> 6) & 0x3F));
+  tape += static_cast<char>(0x80 | (word & 0x3F));
+}
+
 // The reading the slow, obvious way: a whole run of digits at a time, then
 // the byte after it.
 Read reference_unlist(std::string_view listing) {
@@ -37,36 +59,24 @@ Read reference_unlist(std::string_view listing) {
     read.column = at - line_start + 1;
     return read;
   };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t i = 0;
   while (i < listing.size()) {
     const char c = listing[i];
-    if (digit(c)) {
+    if (is_digit(c)) {
       std::size_t end = i;
-      while (end < listing.size() && digit(listing[end])) ++end;
-      // The first of: an 8 or 9 among the first seven, the seventh digit,
-      // or the byte that ends a run shorter than six.
-      for (std::size_t k = i; k < end && k < i + 7; ++k) {
-        if (listing[k] > '7') return fail(k);
+      while (end < listing.size() && is_digit(listing[end])) ++end;
+      if (const std::size_t bad = run_error(listing, i, end); bad != std::string_view::npos) {
+        return fail(bad);
       }
-      if (end - i > 6) return fail(i + 6);
-      if (end - i < 6) return fail(end);
-      unsigned word = 0;
-      for (std::size_t k = i; k < end; ++k)
-        word = word * 8 + static_cast<unsigned>(listing[k] - '0');
-      read.tape += static_cast<char>(0x80 | (word >> 12));
-      read.tape += static_cast<char>(0x80 | ((word >> 6) & 0x3F));
-      read.tape += static_cast<char>(0x80 | (word & 0x3F));
+      put_word(read.tape, listing.substr(i, end - i));
       i = end;
       continue;
     }
-    if (c == '\r') {
-      if (i + 1 == listing.size() || listing[i + 1] != '\n') return fail(i);
-      ++i;
-    }
+    const bool crlf = c == '\r' && listing.substr(i, 2) == "\r\n";
     if (c == '.') {
       read.tape += '\0';
-    } else if (c == '\n' || c == '\r') {
+    } else if (c == '\n' || crlf) {
+      i += crlf ? 1 : 0;
       ++line;
       line_start = i + 1;
     } else if (c != ' ' && c != '\t') {

@@ -220,7 +220,7 @@ inline Taken take_items(const unsigned char* in, const unsigned char* end, unsig
     if (((value ^ kWordAndLineEnd) & kWordAndSpacesMask) == 0) {
       store_frames(value, out);
       out += 3;
-      feeds += 2 * kEndsLine;
+      feeds += std::uint64_t{2} * kEndsLine;
       last_feed = in + 7;
       in += 8;
       continue;
