@@ -32,10 +32,8 @@ constexpr auto kByteKind = [] {
   return table;
 }();
 
-// Stops the reading at the byte at offset `at` of the listing, or at the
-// end when it is the offset just past it; the state's line is the line it
-// is on. bytes_read, from the offset, counts up to the byte that showed
-// the error.
+// Stops the reading with an error at offset `at` of the listing (the
+// offset just past its end for one found there), on the state's line.
 void fail(UnlistState& state, std::uint64_t at, const std::string& reason) {
   state.error.emplace(static_cast<std::size_t>(state.line),
                       static_cast<std::size_t>(at - state.line_start + 1), reason);
@@ -283,6 +281,8 @@ unsigned char* unlist_fast(UnlistState& state, std::span<const unsigned char> li
       out = taken.out;
       if (in == end) break;
     }
+    // A copy for the step to move, so that out itself never has its
+    // address taken and stays in a register through the fast path.
     unsigned char* stepped = out;
     const bool read =
         step(state, *in, state.offset + static_cast<std::uint64_t>(in - begin), stepped);

@@ -24,11 +24,13 @@ namespace tapewise {
 
 // Everything the reading carries from byte to byte and piece to piece.
 struct UnlistState {
-  // Reading goes on only from a place between two items: no digits held,
-  // no CR waiting for its LF, no error.
+  // The fast loop takes over only between two items: no digits held, no
+  // CR waiting for its LF, no error.
   bool between_items() const { return digits == 0 && !return_pending && !error; }
 
-  std::uint64_t offset = 0;      // bytes read before the current piece
+  // Bytes read before the current piece, and after it all of them; once
+  // there is an error, those up to the one that showed it.
+  std::uint64_t offset = 0;
   std::uint64_t line = 1;        // counted from 1, as the error reports it
   std::uint64_t line_start = 0;  // offset of the current line's first byte
   std::uint32_t word = 0;        // the digits of the word being read
@@ -50,8 +52,7 @@ using UnlistLoop = unsigned char* (*)(UnlistState& state, std::span<const unsign
 unsigned char* unlist_plain(UnlistState& state, std::span<const unsigned char> listing,
                             unsigned char* out);
 // Eight bytes at a time where they are a word and its separators, or eight
-// dots, and a byte at a time elsewhere. It may store one byte past the end
-// it returns.
+// dots, and a byte at a time elsewhere.
 unsigned char* unlist_fast(UnlistState& state, std::span<const unsigned char> listing,
                            unsigned char* out);
 
