@@ -31,6 +31,8 @@ class Converter {
     return out_.flush();
   }
 
+  const Job& job() const { return job_; }
+
  private:
   Output out_;
   Job job_;

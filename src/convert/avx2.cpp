@@ -96,6 +96,10 @@ TAPEWISE_TARGET_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
+TAPEWISE_TARGET_AVX2 inline __m256i splat(unsigned char byte) {
+  return _mm256_set1_epi8(static_cast<char>(byte));
+}
+
 TAPEWISE_TARGET_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
@@ -155,53 +159,85 @@ static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punch
 // What decode_plain writes, 64 frames at a time; a rest of fewer goes
 // through decode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
-                                                unsigned char* out) {
+                                                unsigned char* out, DecodeTally& tally) {
   const ShuffleTable<4> lower_of(kCharacters[0]);
   const ShuffleTable<4> upper_of(kCharacters[1]);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  DecodeTally counted;
   std::size_t at = 0;
   for (; at + kBlock <= tape.size(); at += kBlock) {
     __m256i frames[2];
     std::uint64_t ups = 0;
     std::uint64_t downs = 0;
+    std::uint64_t returns = 0;
+    std::uint64_t closings = 0;
     for (std::size_t half = 0; half < 2; ++half) {
       frames[half] =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
       const auto shift = static_cast<unsigned>(32 * half);
-      ups |= std::uint64_t{mask_of(
-                 _mm256_cmpeq_epi8(frames[half], _mm256_set1_epi8(static_cast<char>(kUpperShift))))}
-             << shift;
-      downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(
-                   frames[half], _mm256_set1_epi8(static_cast<char>(kLowerShift))))}
-               << shift;
+      ups |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kUpperShift)))} << shift;
+      downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kLowerShift)))} << shift;
+      returns |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kCarriageReturn)))}
+                 << shift;
+      closings |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kClosingFrame)))}
+                  << shift;
     }
     const std::uint64_t in_upper = case_after(ups, downs, carry);
     carry = in_upper >> 63;
+    __m256i entries[2];
+    std::uint64_t dropped = 0;
     for (std::size_t half = 0; half < 2; ++half) {
       const __m256i frame = frames[half];
       const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
-      const __m256i entry =
+      entries[half] =
           _mm256_blendv_epi8(lower_of[code], upper_of[code],
                              bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
       // Bit 7 set where the parity hole is wrong or bit 6 is punched.
       const __m256i bad =
-          _mm256_or_si256(_mm256_xor_si256(entry, frame), _mm256_slli_epi16(frame, 1));
-      const __m256i character = _mm256_blendv_epi8(_mm256_and_si256(entry, _mm256_set1_epi8(0x7F)),
-                                                   _mm256_setzero_si256(), bad);
-      out = compact_nonzero(character, out);
+          _mm256_or_si256(_mm256_xor_si256(entries[half], frame), _mm256_slli_epi16(frame, 1));
+      const __m256i character = _mm256_blendv_epi8(
+          _mm256_and_si256(entries[half], _mm256_set1_epi8(0x7F)), _mm256_setzero_si256(), bad);
+      const std::uint32_t none = mask_of(_mm256_cmpeq_epi8(character, _mm256_setzero_si256()));
+      out = compact(character, ~none, out);
+      dropped |= std::uint64_t{none} << (32 * half);
+    }
+    const std::uint64_t shifts = ups | downs;
+    counted.shifts += __builtin_popcountll(shifts);
+    counted.carriage_returns += __builtin_popcountll(returns);
+    counted.closing_frames += __builtin_popcountll(closings);
+    dropped &= ~shifts;
+    if (dropped != 0) {
+      // Frames dropped: rare on a tape in good order. The parity hole was
+      // checked as if bit 6 were clear, so with bit 6 punched a wrong hole
+      // means good parity after all.
+      std::uint64_t blank = 0;
+      std::uint64_t wrong_hole = 0;
+      std::uint64_t bit6 = 0;
+      for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i frame = frames[half];
+        const auto shift = static_cast<unsigned>(32 * half);
+        blank |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frame, _mm256_setzero_si256()))} << shift;
+        wrong_hole |= std::uint64_t{mask_of(_mm256_xor_si256(entries[half], frame))} << shift;
+        bit6 |= std::uint64_t{mask_of(_mm256_slli_epi16(frame, 1))} << shift;
+      }
+      counted.blank += __builtin_popcountll(blank);
+      counted.bad_parity += __builtin_popcountll((wrong_hole ^ bit6) & ~blank);
+      counted.bit6 += __builtin_popcountll(wrong_hole & bit6);
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return decode_plain(tape.subspan(at), state, out);
+  add(tally, counted);
+  return decode_plain(tape.subspan(at), state, out, tally);
 }
 
 // What encode_plain writes, 64 bytes at a time; a rest of fewer goes
 // through encode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
-                                                unsigned char* out) {
+                                                unsigned char* out, std::uint64_t& shift_frames) {
   const ShuffleTable<8> frame_of(kFrames);
   const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
     __m256i frames[2];
@@ -229,6 +265,7 @@ TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> t
                                         _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
     }
     const std::uint64_t shifted = needs_shift(ups, downs, carry);
+    shifts_punched += __builtin_popcountll(shifted);
     for (std::size_t half = 0; half < 2; ++half) {
       const auto shifted_here = static_cast<std::uint32_t>(shifted >> (32 * half));
       if (dropped == 0) {
@@ -240,16 +277,17 @@ TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> t
       } else {
         // Each byte's shift, if any, then its frame, if any: pairs that the
         // unpacks lay out for bytes 0-7 and 16-23, then 8-15 and 24-31.
-        const __m256i shift_frames = _mm256_and_si256(shifts[half], bytes_of(shifted_here));
-        const __m256i first = _mm256_unpacklo_epi8(shift_frames, frames[half]);
-        const __m256i second = _mm256_unpackhi_epi8(shift_frames, frames[half]);
+        const __m256i shifts_wanted = _mm256_and_si256(shifts[half], bytes_of(shifted_here));
+        const __m256i first = _mm256_unpacklo_epi8(shifts_wanted, frames[half]);
+        const __m256i second = _mm256_unpackhi_epi8(shifts_wanted, frames[half]);
         out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x20), out);
         out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x31), out);
       }
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return encode_plain(text.subspan(at), state, out);
+  shift_frames += shifts_punched;
+  return encode_plain(text.subspan(at), state, out, shift_frames);
 }
 
 }  // namespace tapewise
