@@ -5,6 +5,7 @@
 #define TAPEWISE_TESTS_SUPPORT_FEEDING_H
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -54,7 +55,10 @@ Fed feed(Converter& converter, std::string_view input, const std::vector<std::si
 }
 
 // The jobs as a kernel does them.
-inline Encoding encoding(const Kernel& kernel) { return Encoding(kernel.encode); }
+inline Encoding encoding(const Kernel& kernel, std::uint64_t leader = 0,
+                         std::uint64_t trailer = 0) {
+  return Encoding(kernel.encode, leader, trailer);
+}
 inline Decoding decoding(const Kernel& kernel) { return Decoding(kernel.decode); }
 inline Listing listing(const Kernel& kernel, int perline = kPerlineDefault, int gap = kGapDefault) {
   return Listing(kernel.list, perline, gap);
