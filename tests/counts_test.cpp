@@ -163,6 +163,10 @@ std::vector<std::string> tapes() {
     all.push_back(tape);
   }
   all.push_back(test_support::all_bytes() + test_support::all_bytes());
+  // More line ends and closing frames than a byte can count.
+  std::string returns(40000, '\xBF');
+  for (std::size_t i = 20000; i < returns.size(); i += 3) returns[i] = '\x0B';
+  all.push_back(returns);
   // Blocks of nothing but binary frames, which the listing takes together.
   std::string binary(500, '\x81');
   binary[333] = '\0';

@@ -61,16 +61,16 @@ constexpr DecodeStep decode_step(Case state, unsigned char frame) {
 }
 
 // What the loops count as they go, in frames of each kind. The frames that
-// give an ordinary character or none are left out: the caller knows how
-// many frames went in and how many characters came out, and the rest
-// follows from those.
+// give an ordinary character and the shift frames are left out: the caller
+// knows how many frames went in and how many characters came out, and the
+// shift frames are the rest.
 struct DecodeTally {
   std::uint64_t carriage_returns = 0;
   std::uint64_t closing_frames = 0;
-  std::uint64_t shifts = 0;
   std::uint64_t blank = 0;
   std::uint64_t bad_parity = 0;
   std::uint64_t bit6 = 0;
+  std::uint64_t no_character = 0;
 
   friend bool operator==(const DecodeTally&, const DecodeTally&) = default;
 };
@@ -78,11 +78,15 @@ struct DecodeTally {
 inline void add(DecodeTally& tally, const DecodeTally& more) {
   tally.carriage_returns += more.carriage_returns;
   tally.closing_frames += more.closing_frames;
-  tally.shifts += more.shifts;
   tally.blank += more.blank;
   tally.bad_parity += more.bad_parity;
   tally.bit6 += more.bit6;
+  tally.no_character += more.no_character;
 }
+
+// Loops may count in a byte, a byte for each kind or for each place in a
+// register, if they add it up by the time it has counted this many.
+inline constexpr std::size_t kMostInAByte = 255;
 
 // A loop that decodes a piece of tape: its characters go from out on, the
 // case is carried from piece to piece in state, its frames are added to
@@ -122,19 +126,19 @@ struct Decoding {
   // The end of the tape adds nothing.
   static void close(Output& /*out*/) {}
 
-  // Every frame read gave one character, or was a shift, or was dropped for
-  // one reason: those without a character are what is left.
+  // Every frame read gave one character, or was dropped for one reason, or
+  // else was a shift.
   DecoderCounts counts() const {
     return {.frames_read = frames_read,
             .characters = characters,
-            .shift_frames = tally.shifts,
+            .shift_frames = frames_read - characters - tally.blank - tally.bad_parity - tally.bit6 -
+                            tally.no_character,
             .carriage_returns = tally.carriage_returns,
             .closing_frames = tally.closing_frames,
             .dropped_blank = tally.blank,
             .dropped_bad_parity = tally.bad_parity,
             .dropped_bit6 = tally.bit6,
-            .dropped_no_character = frames_read - characters - tally.shifts - tally.blank -
-                                    tally.bad_parity - tally.bit6};
+            .dropped_no_character = tally.no_character};
   }
 };
 

@@ -149,7 +149,6 @@ unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, uns
     const std::uint64_t kept = nonzero(characters);
     out = compact_block(characters, kept, out);
     const std::uint64_t shifts = up_mask | down_mask;
-    counted.shifts += std::popcount(shifts);
     counted.carriage_returns += std::popcount(mask_of(returns));
     counted.closing_frames += std::popcount(mask_of(closings));
     if ((kept | shifts) != ~std::uint64_t{0}) {
@@ -168,9 +167,12 @@ unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, uns
       const std::uint64_t blank_mask = mask_of(blank);
       const std::uint64_t wrong_mask = mask_of(wrong_hole);
       const std::uint64_t bit6_mask = mask_of(bit6);
+      const std::uint64_t bad_parity = (wrong_mask ^ bit6_mask) & ~blank_mask;
+      const std::uint64_t bit6_only = wrong_mask & bit6_mask;
       counted.blank += std::popcount(blank_mask);
-      counted.bad_parity += std::popcount((wrong_mask ^ bit6_mask) & ~blank_mask);
-      counted.bit6 += std::popcount(wrong_mask & bit6_mask);
+      counted.bad_parity += std::popcount(bad_parity);
+      counted.bit6 += std::popcount(bit6_only);
+      counted.no_character += std::popcount(~(kept | shifts | blank_mask | bad_parity | bit6_only));
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
