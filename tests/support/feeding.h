@@ -6,9 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "converter.h"
@@ -52,6 +54,14 @@ Fed feed(Converter& converter, std::string_view input, const std::vector<std::si
   step(converter.write(as_bytes(input.substr(start))));
   step(converter.close());
   return fed;
+}
+
+// Whether two sets of counts are the same, field by field: the structs are
+// nothing but their counts.
+template <class Counts>
+bool same_counts(const Counts& a, const Counts& b) {
+  static_assert(std::has_unique_object_representations_v<Counts>);
+  return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // The jobs as a kernel does them.
