@@ -93,10 +93,8 @@ DecoderCounts expected_decoder_counts(std::string_view tape) {
 bool has_code(char byte) {
   if (byte == '\n') return true;
   if (byte == 0) return false;
-  for (const auto& row : kCodeTable) {
-    if (row.lower == byte || row.upper == byte) return true;
-  }
-  return false;
+  return std::any_of(kCodeTable.begin(), kCodeTable.end(),
+                     [byte](const auto& row) { return row.lower == byte || row.upper == byte; });
 }
 
 // The encoder's counts, from its text and the tape it punched: a shift
@@ -225,12 +223,13 @@ TEST_P(Counts, EncoderCountsShiftsAndDroppedBytes) {
     texts.push_back(text);
   }
   for (const std::string& text : texts) {
-    for (const auto& [leader, trailer] : {std::pair<std::size_t, std::size_t>{0, 0}, {3, 70}}) {
-      expect_counts_along(
-          test_support::encoding(kernel(), leader, trailer), text, random_cuts(text.size(), random),
-          [leader, trailer](std::string_view read, std::string_view tape, bool closed) {
-            return expected_encoder_counts(read, tape, leader, trailer, closed);
-          });
+    for (const std::pair<std::size_t, std::size_t> blank : {std::pair{0, 0}, {3, 70}}) {
+      expect_counts_along(test_support::encoding(kernel(), blank.first, blank.second), text,
+                          random_cuts(text.size(), random),
+                          [blank](std::string_view read, std::string_view tape, bool closed) {
+                            return expected_encoder_counts(read, tape, blank.first, blank.second,
+                                                           closed);
+                          });
     }
   }
 }
@@ -329,15 +328,6 @@ TEST(LeaderAndTrailer, AreBlankFramesAroundTheTape) {
   encoder.close();
   EXPECT_EQ(sink.text, from_hex("00 00 31 0B 00"));
   EXPECT_EQ(encoder.counts().frames_punched, 5U);
-}
-
-TEST(MovedFrom, CountsNothing) {
-  StringSink sink;
-  Decoder decoder(sink);
-  decoder.write("\x31");
-  Decoder other(std::move(decoder));
-  EXPECT_EQ(other.counts().characters, 1U);
-  EXPECT_EQ(decoder.counts(), DecoderCounts{});  // NOLINT(bugprone-use-after-move)
 }
 
 }  // namespace

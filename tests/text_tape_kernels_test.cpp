@@ -43,7 +43,7 @@ constexpr unsigned char kCanaryByte = 0xA5;
 // the room the Output gives it for most_per_byte and the kernel's
 // over_store, and a canary after it that no store may reach.
 template <class Loop, class Tally = std::conditional_t<std::is_same_v<Loop, EncodeLoop>,
-                                                        std::uint64_t, DecodeTally>>
+                                                       std::uint64_t, DecodeTally>>
 Run<Tally> run(Loop loop, const std::string& input, Case state, std::size_t most_per_byte,
                std::size_t over_store) {
   const std::size_t room = most_per_byte * input.size() + over_store;
