@@ -55,8 +55,11 @@ void check(FuzzedDataProvider& data) {
   // plain listing here, fed whole and in pieces.
   const std::string listing = reference_listing(tape, perline, gap, kNoLimit);
   FUZZ_CHECK(convert(Listing(list_plain, perline, gap), tape) == listing);
+  const ListerCounts plain_counts = counts_of(Listing(list_plain, perline, gap), tape, {});
   for (const Kernel* kernel : supported_kernels()) {
     FUZZ_CHECK(convert_at_cuts(Listing(kernel->list, perline, gap), tape, cuts) == listing);
+    FUZZ_CHECK(same_counts(
+        counts_of(Listing(kernel->list, perline, gap), tape, cuts.in(tape.size())), plain_counts));
   }
 
   // Well formed, one dot for every frame without bit 7, and one word for
@@ -71,6 +74,9 @@ void check(FuzzedDataProvider& data) {
   const auto digits =
       std::count_if(listing.begin(), listing.end(), [](char c) { return c >= '0' && c <= '7'; });
   FUZZ_CHECK(digits == 6 * (count([](unsigned char f) { return (f & 0xC0) == 0x80; }) / 3));
+  FUZZ_CHECK(plain_counts.dots ==
+             static_cast<std::uint64_t>(count([](unsigned char f) { return (f & 0x80) == 0; })));
+  FUZZ_CHECK(6 * plain_counts.words == static_cast<std::uint64_t>(digits));
 
   // The gap as drawn, however large, against a Sink that gives up: the run
   // stops there and says so.

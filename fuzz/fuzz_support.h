@@ -44,6 +44,7 @@ namespace tapewise::fuzz {
 
 using test_support::CappedSink;
 using test_support::every_position;
+using test_support::same_counts;
 
 // Whether the encoder punches a byte, read off the tables plainly: the line
 // feed goes out as the carriage-return frame, and any other byte needs a
@@ -236,16 +237,32 @@ void check_capped(const Job& job, std::string_view input, const std::vector<std:
   }
 }
 
+// What a fresh converter for the job counts of the input cut at the cuts.
+template <class Job>
+auto counts_of(const Job& job, std::string_view input, const std::vector<std::size_t>& cuts) {
+  StringSink sink;
+  Converter<Job> converter(sink, job);
+  FUZZ_CHECK(feed(converter, input, cuts));
+  return converter.job().counts();
+}
+
 // Every kernel this processor runs, with the job job_for makes for it, held
 // to the expected output: fed whole, cut where the fuzz data says, and into
 // a Sink that gives up where it says.
+//
+// What each converter counts must be the same on every kernel and for every
+// cut too.
 template <class JobFor>
 void check_every_kernel(JobFor job_for, const Drawn& drawn, std::string_view expected) {
+  const auto plain_counts = counts_of(job_for(*supported_kernels().back()), drawn.input, {});
   for (const Kernel* kernel : supported_kernels()) {
     const auto job = job_for(*kernel);
     FUZZ_CHECK(convert_at_cuts(job, drawn.input, drawn.cuts) == expected);
     check_capped(job, drawn.input, drawn.cuts.in(drawn.input.size()), expected,
                  drawn.cap % (expected.size() + 2));
+    FUZZ_CHECK(same_counts(counts_of(job, drawn.input, {}), plain_counts));
+    FUZZ_CHECK(
+        same_counts(counts_of(job, drawn.input, drawn.cuts.in(drawn.input.size())), plain_counts));
   }
 }
 

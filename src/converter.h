@@ -30,6 +30,7 @@ class Converter {
     closed_ = true;
     return out_.flush();
   }
+
   const Job& job() const { return job_; }
 
  private:

@@ -47,6 +47,8 @@ class Lister::State : public Converter<Listing> {
 
 Encoder::Encoder(Sink& sink)
     : state_(std::make_unique<State>(sink, Encoding(chosen_kernel().encode))) {}
+Encoder::Encoder(Sink& sink, std::size_t leader, std::size_t trailer)
+    : state_(std::make_unique<State>(sink, Encoding(chosen_kernel().encode, leader, trailer))) {}
 Decoder::Decoder(Sink& sink)
     : state_(std::make_unique<State>(sink, Decoding(chosen_kernel().decode))) {}
 Lister::Lister(Sink& sink, int perline, int gap)
@@ -54,14 +56,17 @@ Lister::Lister(Sink& sink, int perline, int gap)
 
 // A converter that has been moved from has no state, and does nothing.
 // NOLINTBEGIN(bugprone-macro-parentheses): Type is a class name
-#define TAPEWISE_HANDLE(Type)                                      \
-  Type::Type(Type&& other) noexcept = default;                     \
-  Type& Type::operator=(Type&& other) noexcept = default;          \
-  Type::~Type() = default;                                         \
-  bool Type::write(const unsigned char* bytes, std::size_t size) { \
-    return state_ != nullptr && state_->write({bytes, size});      \
-  }                                                                \
-  bool Type::close() { return state_ != nullptr && state_->close(); }
+#define TAPEWISE_HANDLE(Type)                                           \
+  Type::Type(Type&& other) noexcept = default;                          \
+  Type& Type::operator=(Type&& other) noexcept = default;               \
+  Type::~Type() = default;                                              \
+  bool Type::write(const unsigned char* bytes, std::size_t size) {      \
+    return state_ != nullptr && state_->write({bytes, size});           \
+  }                                                                     \
+  bool Type::close() { return state_ != nullptr && state_->close(); }   \
+  Type##Counts Type::counts() const {                                   \
+    return state_ != nullptr ? state_->job().counts() : Type##Counts{}; \
+  }
 TAPEWISE_HANDLE(Encoder)
 TAPEWISE_HANDLE(Decoder)
 TAPEWISE_HANDLE(Lister)
@@ -114,30 +119,49 @@ const ListingError* Unlister::error() const {
   return state_ != nullptr ? state_->error() : nullptr;
 }
 UnlisterCounts Unlister::counts() const {
-  if (state_ == nullptr) return {};
-  const UnlistState& read = state_->job().state;
-  return {.bytes_read = read.offset, .words = read.words, .dots = read.dots};
+  return state_ != nullptr ? state_->job().counts() : UnlisterCounts{};
 }
 
 namespace {
 
-template <class Converter, class... Args>
-std::string run(std::string_view input, Args... args) {
+template <class Converter, class Counts, class... Args>
+std::string run(std::string_view input, Counts* counts, Args... args) {
   StringSink sink;
   Converter converter(sink, args...);
   converter.write(input);
   converter.close();
+  if (counts != nullptr) *counts = converter.counts();
   return std::move(sink.text);
 }
 
+template <class Counts>
+constexpr Counts* nullptr_of = nullptr;
+
 }  // namespace
 
-std::string encode(std::string_view text) { return run<Encoder>(text); }
+std::string encode(std::string_view text) { return run<Encoder>(text, nullptr_of<EncoderCounts>); }
 
-std::string decode(std::string_view tape) { return run<Decoder>(tape); }
+std::string encode(std::string_view text, std::size_t leader, std::size_t trailer) {
+  return run<Encoder>(text, nullptr_of<EncoderCounts>, leader, trailer);
+}
+
+std::string encode(std::string_view text, EncoderCounts& counts, std::size_t leader,
+                   std::size_t trailer) {
+  return run<Encoder>(text, &counts, leader, trailer);
+}
+
+std::string decode(std::string_view tape) { return run<Decoder>(tape, nullptr_of<DecoderCounts>); }
+
+std::string decode(std::string_view tape, DecoderCounts& counts) {
+  return run<Decoder>(tape, &counts);
+}
 
 std::string list(std::string_view tape, int perline, int gap) {
-  return run<Lister>(tape, perline, gap);
+  return run<Lister>(tape, nullptr_of<ListerCounts>, perline, gap);
+}
+
+std::string list(std::string_view tape, ListerCounts& counts, int perline, int gap) {
+  return run<Lister>(tape, &counts, perline, gap);
 }
 
 std::string unlist(std::string_view listing) {

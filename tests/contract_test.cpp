@@ -166,12 +166,12 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Contract, ::testing::ValuesIn(test_support::ke
 
 // Loops that leave a mark of their own, to show which loop a converter ran.
 unsigned char* marked_encode(std::span<const unsigned char> /*text*/, Case& /*state*/,
-                             unsigned char* out) {
+                             unsigned char* out, std::uint64_t& /*shift_frames*/) {
   *out = 'E';
   return out + 1;
 }
 unsigned char* marked_decode(std::span<const unsigned char> /*tape*/, Case& /*state*/,
-                             unsigned char* out) {
+                             unsigned char* out, DecodeTally& /*tally*/) {
   *out = 'D';
   return out + 1;
 }

@@ -35,6 +35,10 @@ struct KnownCase {
 
 class KnownTest : public ::testing::TestWithParam<KnownCase> {};
 
+// The functions of one input, picked out of their overloads.
+const auto kEncode = static_cast<std::string (*)(std::string_view)>(encode);
+const auto kDecode = static_cast<std::string (*)(std::string_view)>(decode);
+
 TEST_P(KnownTest, Output) {
   const KnownCase& c = GetParam();
   EXPECT_EQ(printable(c.convert(c.input)), printable(c.output));
@@ -42,10 +46,10 @@ TEST_P(KnownTest, Output) {
 
 INSTANTIATE_TEST_SUITE_P(
     WholeBuffers, KnownTest,
-    ::testing::Values(KnownCase{"EncodeEmptyIsTheClosingFrame", encode, "", "\x0B"},
-                      KnownCase{"EncodeHelloWorld", encode, "Hello, World\n", kHelloTape},
-                      KnownCase{"DecodeEmpty", decode, "", ""},
-                      KnownCase{"DecodeHelloWorld", decode, kHelloTape, "Hello, World\n@"},
+    ::testing::Values(KnownCase{"EncodeEmptyIsTheClosingFrame", kEncode, "", "\x0B"},
+                      KnownCase{"EncodeHelloWorld", kEncode, "Hello, World\n", kHelloTape},
+                      KnownCase{"DecodeEmpty", kDecode, "", ""},
+                      KnownCase{"DecodeHelloWorld", kDecode, kHelloTape, "Hello, World\n@"},
                       KnownCase{"ListDefaults", [](std::string_view tape) { return list(tape); },
                                 from_hex("00 00 00 81 82 83 BF BF BF C0 A0 80 85 00 00"),
                                 "...\n\n010203  777777  400005  \n\n.."},
@@ -94,9 +98,11 @@ TEST(Handles, MoveCarriesTheState) {
   ASSERT_TRUE(first.write(text));  // a std::string as it is
   Encoder second(std::move(first));
   EXPECT_TRUE(second.write(std::string_view("b")));
+  EXPECT_EQ(second.counts().bytes_read, 2U);  // the counts move with the rest
   // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move): that is the point
   EXPECT_FALSE(first.write("c"));
   EXPECT_FALSE(first.close());
+  EXPECT_EQ(first.counts().bytes_read, 0U);
   // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   Encoder third(sink);
   third = std::move(second);

@@ -1,5 +1,6 @@
 // Every kernel's own loops for text and tape must write exactly what the
-// plain loops write, byte for byte and with the same case carried out, for
+// plain loops write, byte for byte, with the same case carried out and the
+// same frames counted, for
 // every byte value, from either case, wherever the bytes fall in a 64-byte
 // block and wherever a piece ends; and they store nothing past the room they
 // are given and their over_store.
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "convert/decoder.h"
@@ -23,9 +25,13 @@ namespace {
 using test_support::as_bytes;
 using test_support::printable;
 
+// What a loop wrote, the case it ended in, and what it counted: the shift
+// frames an encoder punched, or a decoder's DecodeTally.
+template <class Tally>
 struct Run {
   std::string out;
   Case state;
+  Tally tally;
 };
 
 // Bytes past the room a loop may store into, that must come through each
@@ -36,19 +42,21 @@ constexpr unsigned char kCanaryByte = 0xA5;
 // Runs a loop over the input from the given case, into a buffer with just
 // the room the Output gives it for most_per_byte and the kernel's
 // over_store, and a canary after it that no store may reach.
-template <class Loop>
-Run run(Loop loop, const std::string& input, Case state, std::size_t most_per_byte,
-        std::size_t over_store) {
+template <class Loop, class Tally = std::conditional_t<std::is_same_v<Loop, EncodeLoop>,
+                                                       std::uint64_t, DecodeTally>>
+Run<Tally> run(Loop loop, const std::string& input, Case state, std::size_t most_per_byte,
+               std::size_t over_store) {
   const std::size_t room = most_per_byte * input.size() + over_store;
   std::vector<unsigned char> buffer(room + kCanary, kCanaryByte);
-  const unsigned char* end = loop(as_bytes(input), state, buffer.data());
+  Tally tally{};
+  const unsigned char* end = loop(as_bytes(input), state, buffer.data(), tally);
   EXPECT_EQ(
       std::count(buffer.begin() + static_cast<std::ptrdiff_t>(room), buffer.end(), kCanaryByte),
       static_cast<std::ptrdiff_t>(kCanary))
       << "stored past its room and over_store of " << over_store;
   return {std::string(reinterpret_cast<const char*>(buffer.data()),
                       static_cast<std::size_t>(end - buffer.data())),
-          state};
+          state, tally};
 }
 
 // Every byte value at every place in a block, and runs of each of the
@@ -93,6 +101,7 @@ void expect_same_as_plain(Loop loop, Loop plain, std::size_t most_per_byte,
       const auto got = run(loop, input, state, most_per_byte, over_store);
       ASSERT_EQ(test_support::to_hex(got.out), test_support::to_hex(want.out)) << printable(input);
       ASSERT_EQ(got.state, want.state) << printable(input);
+      ASSERT_TRUE(got.tally == want.tally) << printable(input);
     }
   }
 }

@@ -62,8 +62,7 @@ Outcome read_back(UnlistLoop loop, std::string_view listing,
   Converter converter(sink, Unlisting(loop));
   test_support::feed(converter, listing, cuts);
   const UnlistState& state = converter.job().state;
-  Outcome outcome{.tape = sink.text,
-                  .counts = {.bytes_read = state.offset, .words = state.words, .dots = state.dots}};
+  Outcome outcome{.tape = sink.text, .counts = converter.job().counts()};
   if (state.error) {
     outcome.line = state.error->line();
     outcome.column = state.error->column();

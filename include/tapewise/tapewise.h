@@ -119,11 +119,70 @@ class TAPEWISE_API StringSink final : public Sink {
   std::string text;
 };
 
+// What each converter has made of its input so far: counts() may be asked
+// at any time, and after close() gives the whole run's. They are the same
+// whatever the kernel and however the input was cut, and they add up, as
+// each struct says. Once the Sink has failed they stop where the
+// conversion stopped.
+
+// Text to tape: every byte read is punched as one frame (after a shift
+// frame, where the case changes) or dropped, so
+//
+//   frames_punched = bytes_read - bytes_dropped + shift_frames
+//                    + blank_frames + closing_frames
+struct EncoderCounts {
+  std::uint64_t bytes_read = 0;
+  std::uint64_t bytes_dropped = 0;   // bytes that have no code
+  std::uint64_t frames_punched = 0;  // every frame, of every kind below
+  std::uint64_t shift_frames = 0;    // 0xBC and 0xBA
+  std::uint64_t blank_frames = 0;    // leader and trailer, 0x00 each
+  std::uint64_t closing_frames = 0;  // 0x0B: 1 once closed, 0 before
+};
+
+// Tape to text: every frame read gives one character, or is a shift frame,
+// or is dropped for the first of four reasons that applies, so
+//
+//   frames_read = characters + shift_frames + dropped_blank
+//                 + dropped_bad_parity + dropped_bit6 + dropped_no_character
+//
+// A damaged tape shows in the four: a clean FIO-DEC tape drops none.
+struct DecoderCounts {
+  std::uint64_t frames_read = 0;
+  std::uint64_t characters = 0;            // characters written, the two below among them
+  std::uint64_t shift_frames = 0;          // 0xBA and 0xBC, which write nothing
+  std::uint64_t carriage_returns = 0;      // 0xBF frames, each a line feed
+  std::uint64_t closing_frames = 0;        // 0x0B frames, each an "@"
+  std::uint64_t dropped_blank = 0;         // 0x00, blank tape
+  std::uint64_t dropped_bad_parity = 0;    // an even number of holes, blank excepted
+  std::uint64_t dropped_bit6 = 0;          // an odd number of holes, bit 6 among them
+  std::uint64_t dropped_no_character = 0;  // a good frame whose code has no character
+};
+
+// The listing: every frame read is a dot, a frame of a word, or skipped, so
+//
+//   frames_read = dots + 3 * words + partial_word_frames + skipped
+struct ListerCounts {
+  std::uint64_t frames_read = 0;
+  std::uint64_t words = 0;    // words listed, each of three binary frames
+  std::uint64_t dots = 0;     // frames without bit 7, each listed as a dot
+  std::uint64_t skipped = 0;  // frames with bits 7 and 6 both punched
+  // Binary frames of a word not yet whole, 0 to 2; after close(), those of a
+  // last word the tape cut short, which the listing does not show.
+  std::uint64_t partial_word_frames = 0;
+};
+
 // Text to tape (tapewise -f): "Hi, you\n" -> BC 38 BA B9 9B 80 98 26 94 BF 0B.
 // close() punches the closing frame, once however often it is called.
+//
+// A tape for a real reader wants blank tape to thread it by and to pull it
+// out by: give leader and trailer, and that many blank frames (0x00) are
+// punched before the first frame and after the closing frame. They read
+// back as nothing with tapewise -a, and as dots in the listing. The program
+// punches none.
 class TAPEWISE_API Encoder {
  public:
   explicit Encoder(Sink& sink);
+  Encoder(Sink& sink, std::size_t leader, std::size_t trailer);
   Encoder(Encoder&& other) noexcept;
   Encoder& operator=(Encoder&& other) noexcept;
   Encoder(const Encoder&) = delete;
@@ -135,6 +194,8 @@ class TAPEWISE_API Encoder {
     return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
   }
   bool close();
+
+  EncoderCounts counts() const;
 
  private:
   class State;
@@ -157,6 +218,8 @@ class TAPEWISE_API Decoder {
     return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
   }
   bool close();
+
+  DecoderCounts counts() const;
 
  private:
   class State;
@@ -187,6 +250,8 @@ class TAPEWISE_API Lister {
     return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
   }
   bool close();
+
+  ListerCounts counts() const;
 
  private:
   class State;
@@ -273,15 +338,25 @@ class TAPEWISE_API Unlister {
 // frame included: encode("") is the single byte 0x0B. Bytes that have no
 // code are dropped.
 TAPEWISE_API std::string encode(std::string_view text);
+// The same with leader and trailer (see Encoder), and what became of the
+// text in counts.
+TAPEWISE_API std::string encode(std::string_view text, std::size_t leader, std::size_t trailer);
+TAPEWISE_API std::string encode(std::string_view text, EncoderCounts& counts,
+                                std::size_t leader = 0, std::size_t trailer = 0);
 
 // The text the program reads from the tape (tapewise -a). Nothing is added
 // at the end; a tape made by encode() comes back as its text, less the
 // characters without a code, followed by "@" for the closing frame.
 TAPEWISE_API std::string decode(std::string_view tape);
+// The same, and what became of each frame in counts: a damage report.
+TAPEWISE_API std::string decode(std::string_view tape, DecoderCounts& counts);
 
 // The listing the program prints for the tape (tapewise perline gap).
 TAPEWISE_API std::string list(std::string_view tape, int perline = kPerlineDefault,
                               int gap = kGapDefault);
+// The same, and what became of each frame in counts.
+TAPEWISE_API std::string list(std::string_view tape, ListerCounts& counts,
+                              int perline = kPerlineDefault, int gap = kGapDefault);
 
 // The tape that a listing shows (see Unlister). Throws ListingError at the
 // first byte that cannot be read: unlist(list(tape)) is the tape for any

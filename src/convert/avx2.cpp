@@ -14,6 +14,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -96,6 +97,19 @@ TAPEWISE_TARGET_AVX2 inline __m256i bytes_of(std::uint32_t mask) {
   return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bit), bit);
 }
 
+TAPEWISE_TARGET_AVX2 inline __m256i splat(unsigned char byte) {
+  return _mm256_set1_epi8(static_cast<char>(byte));
+}
+
+// The sum of the 32 bytes of x.
+TAPEWISE_TARGET_AVX2 inline std::uint64_t sum_of_bytes(__m256i x) {
+  const __m256i sums = _mm256_sad_epu8(x, _mm256_setzero_si256());
+  const __m128i pairs =
+      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(pairs)) +
+         static_cast<std::uint64_t>(_mm_extract_epi64(pairs, 1));
+}
+
 TAPEWISE_TARGET_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
@@ -155,53 +169,92 @@ static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punch
 // What decode_plain writes, 64 frames at a time; a rest of fewer goes
 // through decode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
-                                                unsigned char* out) {
+                                                unsigned char* out, DecodeTally& tally) {
   const ShuffleTable<4> lower_of(kCharacters[0]);
   const ShuffleTable<4> upper_of(kCharacters[1]);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  DecodeTally counted;
   std::size_t at = 0;
-  for (; at + kBlock <= tape.size(); at += kBlock) {
-    __m256i frames[2];
-    std::uint64_t ups = 0;
-    std::uint64_t downs = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-      frames[half] =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
-      const auto shift = static_cast<unsigned>(32 * half);
-      ups |= std::uint64_t{mask_of(
-                 _mm256_cmpeq_epi8(frames[half], _mm256_set1_epi8(static_cast<char>(kUpperShift))))}
-             << shift;
-      downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(
-                   frames[half], _mm256_set1_epi8(static_cast<char>(kLowerShift))))}
-               << shift;
+  while (at + kBlock <= tape.size()) {
+    // Line ends and closing frames are counted in a byte for each place in
+    // 32, both halves of a block in the same bytes, added up before one of
+    // them could overflow.
+    const std::size_t stretch_end = at + std::min(tape.size() - at, kMostInAByte / 2 * kBlock);
+    __m256i returns = _mm256_setzero_si256();
+    __m256i closings = _mm256_setzero_si256();
+    for (; at + kBlock <= stretch_end; at += kBlock) {
+      __m256i frames[2];
+      std::uint64_t ups = 0;
+      std::uint64_t downs = 0;
+      for (std::size_t half = 0; half < 2; ++half) {
+        frames[half] =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
+        const auto shift = static_cast<unsigned>(32 * half);
+        ups |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kUpperShift)))} << shift;
+        downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kLowerShift)))}
+                 << shift;
+      }
+      const std::uint64_t in_upper = case_after(ups, downs, carry);
+      carry = in_upper >> 63;
+      __m256i entries[2];
+      std::uint64_t dropped = 0;
+      for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i frame = frames[half];
+        const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
+        entries[half] =
+            _mm256_blendv_epi8(lower_of[code], upper_of[code],
+                               bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
+        // Bit 7 set where the parity hole is wrong or bit 6 is punched.
+        const __m256i bad =
+            _mm256_or_si256(_mm256_xor_si256(entries[half], frame), _mm256_slli_epi16(frame, 1));
+        const __m256i character = _mm256_blendv_epi8(
+            _mm256_and_si256(entries[half], _mm256_set1_epi8(0x7F)), _mm256_setzero_si256(), bad);
+        const std::uint32_t none = mask_of(_mm256_cmpeq_epi8(character, _mm256_setzero_si256()));
+        out = compact(character, ~none, out);
+        dropped |= std::uint64_t{none} << (32 * half);
+        returns = _mm256_sub_epi8(returns, _mm256_cmpeq_epi8(frame, splat(kCarriageReturn)));
+        closings = _mm256_sub_epi8(closings, _mm256_cmpeq_epi8(frame, splat(kClosingFrame)));
+      }
+      dropped &= ~(ups | downs);
+      if (dropped != 0) {
+        // Rare on a tape in good order. The parity hole was checked as if
+        // bit 6 were clear, so with bit 6 punched a wrong hole means good
+        // parity after all.
+        std::uint64_t blank = 0;
+        std::uint64_t wrong_hole = 0;
+        std::uint64_t bit6 = 0;
+        for (std::size_t half = 0; half < 2; ++half) {
+          const __m256i frame = frames[half];
+          const auto shift = static_cast<unsigned>(32 * half);
+          blank |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frame, _mm256_setzero_si256()))}
+                   << shift;
+          wrong_hole |= std::uint64_t{mask_of(_mm256_xor_si256(entries[half], frame))} << shift;
+          bit6 |= std::uint64_t{mask_of(_mm256_slli_epi16(frame, 1))} << shift;
+        }
+        const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
+        const std::uint64_t bit6_only = wrong_hole & bit6;
+        counted.blank += __builtin_popcountll(blank);
+        counted.bad_parity += __builtin_popcountll(bad_parity);
+        counted.bit6 += __builtin_popcountll(bit6_only);
+        counted.no_character += __builtin_popcountll(dropped & ~(blank | bad_parity | bit6_only));
+      }
     }
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    carry = in_upper >> 63;
-    for (std::size_t half = 0; half < 2; ++half) {
-      const __m256i frame = frames[half];
-      const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
-      const __m256i entry =
-          _mm256_blendv_epi8(lower_of[code], upper_of[code],
-                             bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
-      // Bit 7 set where the parity hole is wrong or bit 6 is punched.
-      const __m256i bad =
-          _mm256_or_si256(_mm256_xor_si256(entry, frame), _mm256_slli_epi16(frame, 1));
-      const __m256i character = _mm256_blendv_epi8(_mm256_and_si256(entry, _mm256_set1_epi8(0x7F)),
-                                                   _mm256_setzero_si256(), bad);
-      out = compact_nonzero(character, out);
-    }
+    counted.carriage_returns += sum_of_bytes(returns);
+    counted.closing_frames += sum_of_bytes(closings);
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return decode_plain(tape.subspan(at), state, out);
+  add(tally, counted);
+  return decode_plain(tape.subspan(at), state, out, tally);
 }
 
 // What encode_plain writes, 64 bytes at a time; a rest of fewer goes
 // through encode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
-                                                unsigned char* out) {
+                                                unsigned char* out, std::uint64_t& shift_frames) {
   const ShuffleTable<8> frame_of(kFrames);
   const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
     __m256i frames[2];
@@ -229,6 +282,7 @@ TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> t
                                         _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
     }
     const std::uint64_t shifted = needs_shift(ups, downs, carry);
+    shifts_punched += __builtin_popcountll(shifted);
     for (std::size_t half = 0; half < 2; ++half) {
       const auto shifted_here = static_cast<std::uint32_t>(shifted >> (32 * half));
       if (dropped == 0) {
@@ -240,16 +294,17 @@ TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> t
       } else {
         // Each byte's shift, if any, then its frame, if any: pairs that the
         // unpacks lay out for bytes 0-7 and 16-23, then 8-15 and 24-31.
-        const __m256i shift_frames = _mm256_and_si256(shifts[half], bytes_of(shifted_here));
-        const __m256i first = _mm256_unpacklo_epi8(shift_frames, frames[half]);
-        const __m256i second = _mm256_unpackhi_epi8(shift_frames, frames[half]);
+        const __m256i shifts_wanted = _mm256_and_si256(shifts[half], bytes_of(shifted_here));
+        const __m256i first = _mm256_unpacklo_epi8(shifts_wanted, frames[half]);
+        const __m256i second = _mm256_unpackhi_epi8(shifts_wanted, frames[half]);
         out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x20), out);
         out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x31), out);
       }
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return encode_plain(text.subspan(at), state, out);
+  shift_frames += shifts_punched;
+  return encode_plain(text.subspan(at), state, out, shift_frames);
 }
 
 }  // namespace tapewise

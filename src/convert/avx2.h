@@ -5,16 +5,20 @@
 #define TAPEWISE_CONVERT_AVX2_H
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+#include "convert/decoder.h"
 #include "convert/tapecode.h"
 #include "kernel/cpu_x86.h"
 
 namespace tapewise {
 
 #if TAPEWISE_HAVE_AVX2
-unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state, unsigned char* out);
-unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state, unsigned char* out,
+                           std::uint64_t& shift_frames);
+unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                           DecodeTally& tally);
 
 // Both store 8 bytes at a time where they squeeze bytes out, and 16 bytes
 // for every 8 or more where they put shift frames in.

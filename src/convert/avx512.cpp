@@ -17,6 +17,7 @@
 #endif
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -63,6 +64,12 @@ constexpr auto kShiftThenFrame = [] {
   return index;
 }();
 
+// The sum of the 64 bytes of x.
+TAPEWISE_TARGET_AVX512 inline std::uint64_t sum_of_bytes(__m512i x) {
+  return static_cast<std::uint64_t>(
+      _mm512_reduce_add_epi64(_mm512_sad_epu8(x, _mm512_setzero_si512())));
+}
+
 // The bits of a 32-bit mask spread to the even (or odd) bits of 64.
 constexpr std::uint64_t kEvenBits = 0x5555555555555555;
 constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAA;
@@ -72,40 +79,71 @@ constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAA;
 // What decode_plain writes, 64 frames at a time; a rest of fewer goes
 // through decode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned char> tape,
-                                                    Case& state, unsigned char* out) {
+                                                    Case& state, unsigned char* out,
+                                                    DecodeTally& tally) {
   const __m512i lower_of = _mm512_loadu_si512(kCharacters[0].data());
   const __m512i upper_of = _mm512_loadu_si512(kCharacters[1].data());
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  DecodeTally counted;
   std::size_t at = 0;
-  for (; at + kBlock <= tape.size(); at += kBlock) {
-    const __m512i frame = _mm512_loadu_si512(tape.data() + at);
-    const __mmask64 ups = _mm512_cmpeq_epi8_mask(frame, splat(kUpperShift));
-    const __mmask64 downs = _mm512_cmpeq_epi8_mask(frame, splat(kLowerShift));
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    carry = in_upper >> 63;
-    // vpermb reads the low six bits of each frame: its code.
-    const __m512i entry = _mm512_mask_permutexvar_epi8(_mm512_permutexvar_epi8(frame, lower_of),
-                                                       in_upper, frame, upper_of);
-    // Kept where the parity hole is right, bit 6 is not punched and the code
-    // has a character in this case.
-    const __mmask64 good = ~_mm512_movepi8_mask(_mm512_xor_si512(entry, frame)) &
-                           _mm512_testn_epi8_mask(frame, splat(kUnpunched));
-    const __mmask64 keep = _mm512_mask_test_epi8_mask(good, entry, splat(0x7F));
-    out = compress(_mm512_and_si512(entry, splat(0x7F)), keep, out);
+  while (at + kBlock <= tape.size()) {
+    // Line ends and closing frames are counted in a byte for each place in
+    // a block, added up before one of them could overflow.
+    const std::size_t stretch_end = at + std::min(tape.size() - at, kMostInAByte * kBlock);
+    __m512i returns = _mm512_setzero_si512();
+    __m512i closings = _mm512_setzero_si512();
+    for (; at + kBlock <= stretch_end; at += kBlock) {
+      const __m512i frame = _mm512_loadu_si512(tape.data() + at);
+      const __mmask64 ups = _mm512_cmpeq_epi8_mask(frame, splat(kUpperShift));
+      const __mmask64 downs = _mm512_cmpeq_epi8_mask(frame, splat(kLowerShift));
+      const std::uint64_t in_upper = case_after(ups, downs, carry);
+      carry = in_upper >> 63;
+      // vpermb reads the low six bits of each frame: its code.
+      const __m512i entry = _mm512_mask_permutexvar_epi8(_mm512_permutexvar_epi8(frame, lower_of),
+                                                         in_upper, frame, upper_of);
+      // Kept where the parity hole is right, bit 6 is not punched and the
+      // code has a character in this case.
+      const __mmask64 wrong_hole = _mm512_movepi8_mask(_mm512_xor_si512(entry, frame));
+      const __mmask64 bit6 = _mm512_test_epi8_mask(frame, splat(kUnpunched));
+      const __mmask64 keep = _mm512_mask_test_epi8_mask(~(wrong_hole | bit6), entry, splat(0x7F));
+      out = compress(_mm512_and_si512(entry, splat(0x7F)), keep, out);
+      returns = _mm512_mask_sub_epi8(returns, _mm512_cmpeq_epi8_mask(frame, splat(kCarriageReturn)),
+                                     returns, splat(0xFF));
+      closings = _mm512_mask_sub_epi8(closings, _mm512_cmpeq_epi8_mask(frame, splat(kClosingFrame)),
+                                      closings, splat(0xFF));
+      const std::uint64_t dropped = ~(keep | ups | downs);
+      if (dropped != 0) {
+        // Rare on a tape in good order. The parity hole was checked as if
+        // bit 6 were clear, so with bit 6 punched a wrong hole means good
+        // parity after all.
+        const std::uint64_t blank = _mm512_testn_epi8_mask(frame, frame);
+        const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
+        const std::uint64_t bit6_only = wrong_hole & bit6;
+        counted.blank += _mm_popcnt_u64(blank);
+        counted.bad_parity += _mm_popcnt_u64(bad_parity);
+        counted.bit6 += _mm_popcnt_u64(bit6_only);
+        counted.no_character += _mm_popcnt_u64(dropped & ~(blank | bad_parity | bit6_only));
+      }
+    }
+    counted.carriage_returns += sum_of_bytes(returns);
+    counted.closing_frames += sum_of_bytes(closings);
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return decode_plain(tape.subspan(at), state, out);
+  add(tally, counted);
+  return decode_plain(tape.subspan(at), state, out, tally);
 }
 
 // What encode_plain writes, 64 bytes at a time; a rest of fewer goes
 // through encode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned char> text,
-                                                    Case& state, unsigned char* out) {
+                                                    Case& state, unsigned char* out,
+                                                    std::uint64_t& shift_frames) {
   const __m512i low_half = _mm512_loadu_si512(kFrames.data());
   const __m512i high_half = _mm512_loadu_si512(kFrames.data() + 64);
   const __m512i shift_then_frame[2] = {_mm512_loadu_si512(kShiftThenFrame<0>.data()),
                                        _mm512_loadu_si512(kShiftThenFrame<1>.data())};
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
     const __m512i byte = _mm512_loadu_si512(text.data() + at);
@@ -120,6 +158,7 @@ TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned cha
     const std::uint64_t ups = is_upper;
     const std::uint64_t downs = ~(is_upper | none | caseless);
     const std::uint64_t shifted = needs_shift(ups, downs, carry);
+    shifts_punched += _mm_popcnt_u64(shifted);
     const std::uint64_t kept = ~static_cast<std::uint64_t>(none);
     const __m512i frames = _mm512_andnot_si512(splat(kUpperCaseFlag), entry);
     const __m512i shifts = _mm512_mask_blend_epi8(is_upper, splat(kLowerShift), splat(kUpperShift));
@@ -142,7 +181,8 @@ TAPEWISE_TARGET_AVX512 unsigned char* encode_avx512(std::span<const unsigned cha
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return encode_plain(text.subspan(at), state, out);
+  shift_frames += shifts_punched;
+  return encode_plain(text.subspan(at), state, out, shift_frames);
 }
 
 }  // namespace tapewise

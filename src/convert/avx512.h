@@ -5,16 +5,20 @@
 #define TAPEWISE_CONVERT_AVX512_H
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+#include "convert/decoder.h"
 #include "convert/tapecode.h"
 #include "kernel/cpu_x86.h"
 
 namespace tapewise {
 
 #if TAPEWISE_HAVE_AVX512
-unsigned char* encode_avx512(std::span<const unsigned char> text, Case& state, unsigned char* out);
-unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+unsigned char* encode_avx512(std::span<const unsigned char> text, Case& state, unsigned char* out,
+                             std::uint64_t& shift_frames);
+unsigned char* decode_avx512(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                             DecodeTally& tally);
 
 // Both store a whole register of 64 bytes wherever they write, of which
 // they may keep none.

@@ -1,5 +1,6 @@
 #include "decoder.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tapewise {
@@ -18,16 +19,42 @@ constexpr auto kDecodeTable = [] {
   return table;
 }();
 
+// The loop counts every kind of frame in one 64-bit sum, a byte of it for
+// each kind: frame after frame adds 1 << (8 * kind), and the bytes are
+// added into the tally before any of them can overflow.
+static_assert(kFrameKinds * 8 <= 64);
+
+constexpr std::uint64_t of_kind(std::uint64_t bytes, FrameKind kind) {
+  return bytes >> (8 * static_cast<unsigned>(kind)) & 0xFF;
+}
+
+void add_kinds(DecodeTally& tally, std::uint64_t bytes) {
+  tally.carriage_returns += of_kind(bytes, FrameKind::kLineEnd);
+  tally.closing_frames += of_kind(bytes, FrameKind::kClosing);
+  tally.blank += of_kind(bytes, FrameKind::kBlank);
+  tally.bad_parity += of_kind(bytes, FrameKind::kBadParity);
+  tally.bit6 += of_kind(bytes, FrameKind::kBit6);
+  tally.no_character += of_kind(bytes, FrameKind::kNoCharacter);
+}
+
 }  // namespace
 
-unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out) {
-  // The character is stored every time; the cursor moves past it only when
-  // the frame has one.
-  for (const unsigned char frame : tape) {
-    const DecodeStep& step = kDecodeTable[static_cast<unsigned>(state)][frame];
-    *out = step.character;
-    out += step.character != 0 ? 1 : 0;
-    state = step.next;
+unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                            DecodeTally& tally) {
+  while (!tape.empty()) {
+    const std::span<const unsigned char> piece = tape.first(std::min(tape.size(), kMostInAByte));
+    tape = tape.subspan(piece.size());
+    std::uint64_t kinds = 0;
+    // The character is stored every time; the cursor moves past it only
+    // when the frame has one.
+    for (const unsigned char frame : piece) {
+      const DecodeStep& step = kDecodeTable[static_cast<unsigned>(state)][frame];
+      *out = step.character;
+      out += step.character != 0 ? 1 : 0;
+      state = step.next;
+      kinds += std::uint64_t{1} << (8 * static_cast<unsigned>(step.kind));
+    }
+    add_kinds(tally, kinds);
   }
   return out;
 }

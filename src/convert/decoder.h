@@ -17,10 +17,26 @@
 
 namespace tapewise {
 
-// What one frame becomes: a character (0 for none) and the case after it.
+// What a frame is to the decoder: the first five give a character or
+// change the case, the other four are the reasons a frame is dropped.
+enum class FrameKind : std::uint8_t {
+  kCharacter,    // a character of its code (other than the two below)
+  kLineEnd,      // 0xBF, the carriage return: a line feed
+  kClosing,      // 0x0B: "@"
+  kShift,        // 0xBA or 0xBC
+  kBlank,        // 0x00
+  kBadParity,    // an even number of holes, blank excepted
+  kBit6,         // an odd number of holes, bit 6 among them
+  kNoCharacter,  // a good frame whose code has no character
+};
+inline constexpr std::size_t kFrameKinds = 8;
+
+// What one frame becomes: a character (0 for none), the case after it,
+// and what kind of frame it is.
 struct DecodeStep {
   unsigned char character = 0;
   Case next = Case::kLower;
+  FrameKind kind = FrameKind::kCharacter;
 };
 
 // The reading of one frame. Control frames are matched first, as whole
@@ -28,44 +44,102 @@ struct DecodeStep {
 // tape among them), and the rest give their code's character, if it has one.
 constexpr DecodeStep decode_step(Case state, unsigned char frame) {
   switch (frame) {
-    case kUpperShift: return {.next = Case::kUpper};
-    case kLowerShift: return {.next = Case::kLower};
-    case kCarriageReturn: return {.character = '\n', .next = state};
+    case kUpperShift: return {.next = Case::kUpper, .kind = FrameKind::kShift};
+    case kLowerShift: return {.next = Case::kLower, .kind = FrameKind::kShift};
+    case kCarriageReturn: return {.character = '\n', .next = state, .kind = FrameKind::kLineEnd};
+    case 0: return {.next = state, .kind = FrameKind::kBlank};
     default: break;
   }
-  if (!is_text_frame(frame)) return {.next = state};
+  if (!odd_parity(frame)) return {.next = state, .kind = FrameKind::kBadParity};
+  if ((frame & kUnpunched) != 0) return {.next = state, .kind = FrameKind::kBit6};
   const auto& table = state == Case::kUpper ? upper : lower;
-  return {.character = static_cast<unsigned char>(table[frame & kCodeMask]), .next = state};
+  const auto character = static_cast<unsigned char>(table[frame & kCodeMask]);
+  if (character == 0) return {.next = state, .kind = FrameKind::kNoCharacter};
+  return {.character = character,
+          .next = state,
+          .kind = frame == kClosingFrame ? FrameKind::kClosing : FrameKind::kCharacter};
 }
 
+// What the loops count as they go, in frames of each kind. The frames that
+// give an ordinary character and the shift frames are left out: the caller
+// knows how many frames went in and how many characters came out, and the
+// shift frames are the rest.
+struct DecodeTally {
+  std::uint64_t carriage_returns = 0;
+  std::uint64_t closing_frames = 0;
+  std::uint64_t blank = 0;
+  std::uint64_t bad_parity = 0;
+  std::uint64_t bit6 = 0;
+  std::uint64_t no_character = 0;
+
+  friend bool operator==(const DecodeTally&, const DecodeTally&) = default;
+};
+
+inline void add(DecodeTally& tally, const DecodeTally& more) {
+  tally.carriage_returns += more.carriage_returns;
+  tally.closing_frames += more.closing_frames;
+  tally.blank += more.blank;
+  tally.bad_parity += more.bad_parity;
+  tally.bit6 += more.bit6;
+  tally.no_character += more.no_character;
+}
+
+// Loops may count in a byte, a byte for each kind or for each place in a
+// register, if they add it up by the time it has counted this many.
+inline constexpr std::size_t kMostInAByte = 255;
+
 // A loop that decodes a piece of tape: its characters go from out on, the
-// case is carried from piece to piece in state, and the end of the text is
-// returned. It may store past that end, within the room Output::transform
-// gives it and as many bytes more as its kernel's over_store says.
+// case is carried from piece to piece in state, its frames are added to
+// tally, and the end of the text is returned. It may store past that end, within the room
+// Output::transform gives it and as many bytes more as its kernel's over_store says.
 using DecodeLoop = unsigned char* (*)(std::span<const unsigned char> tape, Case& state,
-                                      unsigned char* out);
+                                      unsigned char* out, DecodeTally& tally);
 
 // One table lookup per frame, the table being decode_step for every case
 // and frame. The loop for short pieces, and the one every faster loop must
 // match.
-unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+unsigned char* decode_plain(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                            DecodeTally& tally);
 // It stores a character for every frame, kept or not.
 inline constexpr std::size_t kDecodePlainOverStore = 1;
 
-// The decoder's state between pieces: the case, and the loop that carries it.
+// The decoder's state between pieces: the case, the loop that carries it,
+// and what it has read so far.
 struct Decoding {
   explicit Decoding(DecodeLoop decode) : loop(decode) {}
 
   DecodeLoop loop;
   Case state = Case::kLower;
+  std::uint64_t frames_read = 0;
+  std::uint64_t characters = 0;
+  DecodeTally tally;
 
   // Decodes a piece of tape, the case carried on into the next.
   void write(std::span<const unsigned char> tape, Output& out) {
-    out.transform(1, tape,
-                  [this](auto piece, unsigned char* to) { return loop(piece, state, to); });
+    out.transform(1, tape, [this](auto piece, unsigned char* to) {
+      unsigned char* const end = loop(piece, state, to, tally);
+      frames_read += piece.size();
+      characters += static_cast<std::uint64_t>(end - to);
+      return end;
+    });
   }
   // The end of the tape adds nothing.
   static void close(Output& /*out*/) {}
+
+  // Every frame read gave one character, or was dropped for one reason, or
+  // else was a shift.
+  DecoderCounts counts() const {
+    return {.frames_read = frames_read,
+            .characters = characters,
+            .shift_frames = frames_read - characters - tally.blank - tally.bad_parity - tally.bit6 -
+                            tally.no_character,
+            .carriage_returns = tally.carriage_returns,
+            .closing_frames = tally.closing_frames,
+            .dropped_blank = tally.blank,
+            .dropped_bad_parity = tally.bad_parity,
+            .dropped_bit6 = tally.bit6,
+            .dropped_no_character = tally.no_character};
+  }
 };
 
 }  // namespace tapewise

@@ -18,16 +18,20 @@ constexpr auto kEncodeTable = [] {
 
 }  // namespace
 
-unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out) {
+unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out,
+                            std::uint64_t& shift_frames) {
   // Both frames are stored every time; the cursor moves past only those
   // that belong to the byte.
+  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
   for (const unsigned char byte : text) {
     const EncodeStep& step = kEncodeTable[static_cast<unsigned>(state)][byte];
     out[0] = step.frames[0];
     out[1] = step.frames[1];
     out += step.count;
+    shifts_punched += step.count / 2;  // two frames are a shift and the byte's own
     state = step.next;
   }
+  shift_frames += shifts_punched;
   return out;
 }
 

@@ -55,35 +55,73 @@ constexpr EncodeStep encode_step(Case state, unsigned char byte) {
 }
 
 // A loop that encodes a piece of text: its frames go from out on, the case
-// is carried from piece to piece in state, and the end of the frames is
-// returned. It may store past that end, within the room Output::transform
-// gives it and as many bytes more as its kernel's over_store says.
+// is carried from piece to piece in state, the shift frames it punches are
+// added to shifts, and the end of the frames is returned. It may store past that end, within the
+// room Output::transform gives it and as many bytes more as its kernel's over_store says.
 using EncodeLoop = unsigned char* (*)(std::span<const unsigned char> text, Case& state,
-                                      unsigned char* out);
+                                      unsigned char* out, std::uint64_t& shift_frames);
 
 // One table lookup per byte, the table being encode_step for every case and
 // byte. The loop for short pieces, and the one every faster loop must match.
-unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out);
+unsigned char* encode_plain(std::span<const unsigned char> text, Case& state, unsigned char* out,
+                            std::uint64_t& shift_frames);
 // It stores both frames of a step every time.
 inline constexpr std::size_t kEncodePlainOverStore = 2;
 
 // The most frames one byte can become: a shift and its own.
 inline constexpr std::size_t kMostFramesPerByte = 2;
 
-// The encoder's state between pieces: the case, and the loop that carries it.
+// The encoder's state between pieces: the case, the loop that carries it,
+// the blank tape to punch before and after, and what it has punched.
 struct Encoding {
-  explicit Encoding(EncodeLoop encode) : loop(encode) {}
+  explicit Encoding(EncodeLoop encode, std::uint64_t blank_before = 0,
+                    std::uint64_t blank_after = 0)
+      : loop(encode), leader(blank_before), trailer(blank_after) {}
 
   EncodeLoop loop;
+  std::uint64_t leader;  // blank frames still to punch before the first
+  std::uint64_t trailer;
   Case state = Case::kLower;
+  EncoderCounts tally;
 
-  // Encodes a piece of text, the case carried on into the next.
+  // Encodes a piece of text, the case carried on into the next; the leader
+  // goes first, with the first piece.
   void write(std::span<const unsigned char> text, Output& out) {
-    out.transform(kMostFramesPerByte, text,
-                  [this](auto piece, unsigned char* to) { return loop(piece, state, to); });
+    punch_leader(out);
+    out.transform(kMostFramesPerByte, text, [this](auto piece, unsigned char* to) {
+      unsigned char* const end = loop(piece, state, to, tally.shift_frames);
+      tally.bytes_read += piece.size();
+      tally.frames_punched += static_cast<std::uint64_t>(end - to);
+      return end;
+    });
   }
-  // Every tape ends with the closing frame, whatever the case.
-  static void close(Output& out) { out.put(kClosingFrame); }
+  // Every tape ends with the closing frame, whatever the case, and then the
+  // trailer.
+  void close(Output& out) {
+    punch_leader(out);
+    out.put(kClosingFrame);
+    tally.closing_frames = 1;
+    out.fill(0, trailer);
+    tally.blank_frames += trailer;
+    tally.frames_punched += 1 + trailer;
+  }
+
+  // The loops count shift frames and all frames; a byte gave either a frame
+  // of its own or none.
+  EncoderCounts counts() const {
+    EncoderCounts counts = tally;
+    counts.bytes_dropped = counts.bytes_read - (counts.frames_punched - counts.shift_frames -
+                                                counts.blank_frames - counts.closing_frames);
+    return counts;
+  }
+
+ private:
+  void punch_leader(Output& out) {
+    out.fill(0, leader);
+    tally.blank_frames += leader;
+    tally.frames_punched += leader;
+    leader = 0;
+  }
 };
 
 }  // namespace tapewise

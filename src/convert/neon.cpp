@@ -74,17 +74,26 @@ inline unsigned char* compact(uint8x16_t x, std::uint64_t keep, unsigned char* o
   return out + std::popcount(high);
 }
 
-// Writes the bytes of 64 that are not 0, in order, and returns the end.
-inline unsigned char* compact_nonzero(const uint8x16x4_t& x, unsigned char* out) {
-  const std::uint64_t keep =
-      mask_of({{vtstq_u8(x.val[0], x.val[0]), vtstq_u8(x.val[1], x.val[1]),
-                vtstq_u8(x.val[2], x.val[2]), vtstq_u8(x.val[3], x.val[3])}});
+// The bytes of 64 that are not 0, as a mask.
+inline std::uint64_t nonzero(const uint8x16x4_t& x) {
+  return mask_of({{vtstq_u8(x.val[0], x.val[0]), vtstq_u8(x.val[1], x.val[1]),
+                   vtstq_u8(x.val[2], x.val[2]), vtstq_u8(x.val[3], x.val[3])}});
+}
+
+// Writes the bytes of 64 whose bit is set in keep, in order, and returns the
+// end.
+inline unsigned char* compact_block(const uint8x16x4_t& x, std::uint64_t keep, unsigned char* out) {
   if (keep == ~std::uint64_t{0}) {
     vst1q_u8_x4(out, x);
     return out + kBlock;
   }
   for (unsigned i = 0; i < 4; ++i) out = compact(x.val[i], keep >> (16 * i), out);
   return out;
+}
+
+// Writes the bytes of 64 that are not 0, in order, and returns the end.
+inline unsigned char* compact_nonzero(const uint8x16x4_t& x, unsigned char* out) {
+  return compact_block(x, nonzero(x), out);
 }
 
 // Writes the 8 frames, each after its shift where its bit is set in
@@ -101,45 +110,84 @@ inline unsigned char* expand(uint8x8_t frames, uint8x8_t shifts, std::uint64_t s
 
 // What decode_plain writes, 64 frames at a time; a rest of fewer goes
 // through decode_plain itself, which carries the case on.
-unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, unsigned char* out) {
+unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                           DecodeTally& tally) {
   const uint8x16x4_t lower_of = vld1q_u8_x4(kCharacters[0].data());
   const uint8x16x4_t upper_of = vld1q_u8_x4(kCharacters[1].data());
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  DecodeTally counted;
   std::size_t at = 0;
   for (; at + kBlock <= tape.size(); at += kBlock) {
     const uint8x16x4_t frames = vld1q_u8_x4(tape.data() + at);
     uint8x16x4_t ups;
     uint8x16x4_t downs;
+    uint8x16x4_t returns;
+    uint8x16x4_t closings;
     for (unsigned i = 0; i < 4; ++i) {
       ups.val[i] = vceqq_u8(frames.val[i], vdupq_n_u8(kUpperShift));
       downs.val[i] = vceqq_u8(frames.val[i], vdupq_n_u8(kLowerShift));
+      returns.val[i] = vceqq_u8(frames.val[i], vdupq_n_u8(kCarriageReturn));
+      closings.val[i] = vceqq_u8(frames.val[i], vdupq_n_u8(kClosingFrame));
     }
-    const std::uint64_t in_upper = case_after(mask_of(ups), mask_of(downs), carry);
+    const std::uint64_t up_mask = mask_of(ups);
+    const std::uint64_t down_mask = mask_of(downs);
+    const std::uint64_t in_upper = case_after(up_mask, down_mask, carry);
     carry = in_upper >> 63;
+    uint8x16x4_t entries;
     uint8x16x4_t characters;
     for (unsigned i = 0; i < 4; ++i) {
       const uint8x16_t frame = frames.val[i];
       // tbl reads the whole byte, so the code is masked out first.
       const uint8x16_t code = vandq_u8(frame, vdupq_n_u8(kCodeMask));
-      const uint8x16_t entry = vbslq_u8(bytes_of(in_upper >> (16 * i)), vqtbl4q_u8(upper_of, code),
-                                        vqtbl4q_u8(lower_of, code));
+      entries.val[i] = vbslq_u8(bytes_of(in_upper >> (16 * i)), vqtbl4q_u8(upper_of, code),
+                                vqtbl4q_u8(lower_of, code));
       // All ones where the parity hole is wrong or bit 6 is punched.
-      const uint8x16_t bad =
-          vtstq_u8(vorrq_u8(veorq_u8(entry, frame), vshlq_n_u8(frame, 1)), vdupq_n_u8(kParityHole));
-      characters.val[i] = vbicq_u8(vandq_u8(entry, vdupq_n_u8(0x7F)), bad);
+      const uint8x16_t bad = vtstq_u8(
+          vorrq_u8(veorq_u8(entries.val[i], frame), vshlq_n_u8(frame, 1)), vdupq_n_u8(kParityHole));
+      characters.val[i] = vbicq_u8(vandq_u8(entries.val[i], vdupq_n_u8(0x7F)), bad);
     }
-    out = compact_nonzero(characters, out);
+    const std::uint64_t kept = nonzero(characters);
+    out = compact_block(characters, kept, out);
+    const std::uint64_t shifts = up_mask | down_mask;
+    counted.carriage_returns += std::popcount(mask_of(returns));
+    counted.closing_frames += std::popcount(mask_of(closings));
+    if ((kept | shifts) != ~std::uint64_t{0}) {
+      // Frames dropped: rare on a tape in good order. The parity hole was
+      // checked as if bit 6 were clear, so with bit 6 punched a wrong hole
+      // means good parity after all.
+      uint8x16x4_t blank;
+      uint8x16x4_t wrong_hole;
+      uint8x16x4_t bit6;
+      for (unsigned i = 0; i < 4; ++i) {
+        const uint8x16_t frame = frames.val[i];
+        blank.val[i] = vceqzq_u8(frame);
+        wrong_hole.val[i] = vtstq_u8(veorq_u8(entries.val[i], frame), vdupq_n_u8(kParityHole));
+        bit6.val[i] = vtstq_u8(frame, vdupq_n_u8(kUnpunched));
+      }
+      const std::uint64_t blank_mask = mask_of(blank);
+      const std::uint64_t wrong_mask = mask_of(wrong_hole);
+      const std::uint64_t bit6_mask = mask_of(bit6);
+      const std::uint64_t bad_parity = (wrong_mask ^ bit6_mask) & ~blank_mask;
+      const std::uint64_t bit6_only = wrong_mask & bit6_mask;
+      counted.blank += std::popcount(blank_mask);
+      counted.bad_parity += std::popcount(bad_parity);
+      counted.bit6 += std::popcount(bit6_only);
+      counted.no_character += std::popcount(~(kept | shifts | blank_mask | bad_parity | bit6_only));
+    }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return decode_plain(tape.subspan(at), state, out);
+  add(tally, counted);
+  return decode_plain(tape.subspan(at), state, out, tally);
 }
 
 // What encode_plain writes, 64 bytes at a time; a rest of fewer goes
 // through encode_plain itself, which carries the case on.
-unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, unsigned char* out) {
+unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, unsigned char* out,
+                           std::uint64_t& shift_frames) {
   const uint8x16x4_t low_half = vld1q_u8_x4(kFrames.data());
   const uint8x16x4_t high_half = vld1q_u8_x4(kFrames.data() + 64);
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
+  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
     const uint8x16x4_t bytes = vld1q_u8_x4(text.data() + at);
@@ -166,6 +214,7 @@ unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, uns
     const std::uint64_t downs = ~mask_of(no_down);
     const std::uint64_t dropped = mask_of(none);
     const std::uint64_t shifted = needs_shift(ups, downs, carry);
+    shifts_punched += std::popcount(shifted);
     if ((dropped | shifted) == 0) {
       vst1q_u8_x4(out, frames);
       out += kBlock;
@@ -186,8 +235,8 @@ unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, uns
       uint8x16x4_t pairs;
       for (std::size_t j = 0; j < 2; ++j) {
         const std::size_t i = 2 * half + j;
-        const uint8x16_t shift_frames = vandq_u8(shifts.val[i], bytes_of(shifted >> (16 * i)));
-        const uint8x16x2_t zipped = vzipq_u8(shift_frames, frames.val[i]);
+        const uint8x16_t shifts_wanted = vandq_u8(shifts.val[i], bytes_of(shifted >> (16 * i)));
+        const uint8x16x2_t zipped = vzipq_u8(shifts_wanted, frames.val[i]);
         pairs.val[2 * j] = zipped.val[0];
         pairs.val[2 * j + 1] = zipped.val[1];
       }
@@ -195,7 +244,8 @@ unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, uns
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;
-  return encode_plain(text.subspan(at), state, out);
+  shift_frames += shifts_punched;
+  return encode_plain(text.subspan(at), state, out, shift_frames);
 }
 
 }  // namespace tapewise

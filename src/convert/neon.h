@@ -5,8 +5,10 @@
 #define TAPEWISE_CONVERT_NEON_H
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
+#include "convert/decoder.h"
 #include "convert/tapecode.h"
 
 // The masks the loops gather from their comparisons count byte i as bit i
@@ -21,8 +23,10 @@
 namespace tapewise {
 
 #if TAPEWISE_HAVE_NEON
-unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, unsigned char* out);
-unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, unsigned char* out);
+unsigned char* encode_neon(std::span<const unsigned char> text, Case& state, unsigned char* out,
+                           std::uint64_t& shift_frames);
+unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                           DecodeTally& tally);
 
 // Both store 8 bytes at a time where they squeeze bytes out, and 16 bytes
 // for every 8 or more where they put shift frames in.

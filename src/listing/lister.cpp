@@ -53,14 +53,17 @@ void end_line(Output& out, ListState& state) {
 void list_plain(ListState& state, std::span<const unsigned char> tape, Output& out) {
   for (const unsigned char frame : tape) {
     if (!out.ok()) break;
+    ++state.frames_read;
     switch (kFrameClass[frame]) {
       case Frame::kDot:
+        ++state.dots;
         if (state.line == Line::kWords) end_line(out, state);
         state.line = Line::kDots;
         out.put('.');
         if (++state.column > state.dot_limit) end_line(out, state);
         break;
       case Frame::kBinary:
+        ++state.binary_frames;
         if (state.line == Line::kDots) end_line(out, state);
         state.line = Line::kWords;
         // Each frame adds two digits to the word as it will be shown.

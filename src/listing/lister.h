@@ -57,6 +57,10 @@ struct ListState {
   // goes on after.
   std::array<char, 8> word = {'0', '0', '0', '0', '0', '0', ' ', ' '};
   std::size_t frames_held = 0;  // frames of word read so far, 0 to 2
+  // What the frames were; the frames skipped are the rest.
+  std::uint64_t frames_read = 0;
+  std::uint64_t dots = 0;
+  std::uint64_t binary_frames = 0;
 };
 
 // A loop that lists a piece of tape into out.
@@ -85,6 +89,15 @@ struct Listing {
   void write(std::span<const unsigned char> tape, Output& out) { loop(state, tape, out); }
   // The end of the tape adds nothing.
   static void close(Output& /*out*/) {}
+
+  // Every binary frame is in a word, or held for the next.
+  ListerCounts counts() const {
+    return {.frames_read = state.frames_read,
+            .words = (state.binary_frames - state.frames_held) / 3,
+            .dots = state.dots,
+            .skipped = state.frames_read - state.dots - state.binary_frames,
+            .partial_word_frames = state.frames_held};
+  }
 };
 
 }  // namespace tapewise

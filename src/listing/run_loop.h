@@ -87,6 +87,10 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
   constexpr int kManyRuns = 16;
   const bool scatter_here = ScatteringWords<W> && state.line_end <= Tokens::kMostLineEnd;
   const Tokens tokens(scatter_here ? state.line_end : 0);
+  // Counted here, where stores through out cannot touch them; the frames
+  // skipped are the rest.
+  std::uint64_t dots = 0;
+  std::uint64_t binary_frames = 0;
   for (std::size_t at = 0; at < tape.size();) {
     const std::size_t size = std::min(kBlock, tape.size() - at);
     const unsigned char* const block = tape.data() + at;
@@ -99,9 +103,12 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
       }
       if (runs.line == Line::kDots) runs.end_line();
       runs.consecutive_binary(block, end - at);
+      binary_frames += end - at;
       at = end;
       continue;
     }
+    dots += static_cast<std::uint64_t>(std::popcount(masks.dots));
+    binary_frames += static_cast<std::uint64_t>(std::popcount(masks.binary));
     if constexpr (ScatteringWords<W>) {
       if (scatter_here && size == kBlock &&
           std::popcount(masks.dots ^ masks.dots << 1) > kManyRuns &&
@@ -126,6 +133,9 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
   state.line = runs.line;
   state.column = runs.column;
   state.frames_held = runs.frames_held;
+  state.frames_read += tape.size();
+  state.dots += dots;
+  state.binary_frames += binary_frames;
   store_word(reinterpret_cast<unsigned char*>(state.word.data()), runs.word);
   return runs.out;
 }

@@ -76,6 +76,10 @@ struct Unlisting {
                   [this](auto piece, unsigned char* to) { return loop(state, piece, to); });
   }
   void close(Output& out) { unlist_end(state, out); }
+
+  UnlisterCounts counts() const {
+    return {.bytes_read = state.offset, .words = state.words, .dots = state.dots};
+  }
 };
 
 }  // namespace tapewise

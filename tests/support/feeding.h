@@ -5,9 +5,12 @@
 #define TAPEWISE_TESTS_SUPPORT_FEEDING_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "converter.h"
@@ -53,8 +56,19 @@ Fed feed(Converter& converter, std::string_view input, const std::vector<std::si
   return fed;
 }
 
+// Whether two sets of counts are the same, field by field: the structs are
+// nothing but their counts.
+template <class Counts>
+bool same_counts(const Counts& a, const Counts& b) {
+  static_assert(std::has_unique_object_representations_v<Counts>);
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 // The jobs as a kernel does them.
-inline Encoding encoding(const Kernel& kernel) { return Encoding(kernel.encode); }
+inline Encoding encoding(const Kernel& kernel, std::uint64_t leader = 0,
+                         std::uint64_t trailer = 0) {
+  return Encoding(kernel.encode, leader, trailer);
+}
 inline Decoding decoding(const Kernel& kernel) { return Decoding(kernel.decode); }
 inline Listing listing(const Kernel& kernel, int perline = kPerlineDefault, int gap = kGapDefault) {
   return Listing(kernel.list, perline, gap);
