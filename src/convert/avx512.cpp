@@ -14,6 +14,7 @@
 // start from for a read of an uninitialised variable.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 
@@ -64,10 +65,36 @@ constexpr auto kShiftThenFrame = [] {
   return index;
 }();
 
-// The sum of the 64 bytes of x.
-TAPEWISE_TARGET_AVX512 inline std::uint64_t sum_of_bytes(__m512i x) {
-  return static_cast<std::uint64_t>(
-      _mm512_reduce_add_epi64(_mm512_sad_epu8(x, _mm512_setzero_si512())));
+// Line ends and closing frames are counted among the frames kept, each of
+// which is exactly its code's frame, in the two halves of a byte for each
+// place in a block: this table gives 1 for the carriage return's code and
+// 16 for the closing frame's, and the halves are added up before one could
+// overflow. A mask moved out to a register for popcount would cost a
+// block more than the decoding itself gains from a vpermb here.
+constexpr std::size_t kMostInANibble = 15;
+constexpr auto kNoted = [] {
+  std::array<unsigned char, 64> table{};
+  table[kCarriageReturn & kCodeMask] = 1;
+  table[kClosingFrame & kCodeMask] = 16;
+  return table;
+}();
+
+// Counts the frames of a block that were dropped, by reason: rare on a tape
+// in good order, and out of the loop's way. The parity hole was checked as
+// if bit 6 were clear, so with bit 6 punched a wrong hole means good parity
+// after all.
+TAPEWISE_TARGET_AVX512 [[gnu::noinline]] void count_dropped(__m512i frame, __m512i entry,
+                                                            std::uint64_t dropped,
+                                                            DecodeTally& counted) {
+  const std::uint64_t wrong_hole = _mm512_movepi8_mask(_mm512_xor_si512(entry, frame));
+  const std::uint64_t bit6 = _mm512_test_epi8_mask(frame, splat(kUnpunched));
+  const std::uint64_t blank = _mm512_testn_epi8_mask(frame, frame);
+  const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
+  const std::uint64_t bit6_only = wrong_hole & bit6;
+  counted.blank += _mm_popcnt_u64(blank);
+  counted.bad_parity += _mm_popcnt_u64(bad_parity);
+  counted.bit6 += _mm_popcnt_u64(bit6_only);
+  counted.no_character += _mm_popcnt_u64(dropped & ~(blank | bad_parity | bit6_only));
 }
 
 // The bits of a 32-bit mask spread to the even (or odd) bits of 64.
@@ -86,12 +113,12 @@ TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned cha
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   DecodeTally counted;
   std::size_t at = 0;
+  const __m512i noted = _mm512_loadu_si512(kNoted.data());
+  __m512i returns = _mm512_setzero_si512();  // in eight sums
+  __m512i closings = _mm512_setzero_si512();
   while (at + kBlock <= tape.size()) {
-    // Line ends and closing frames are counted in a byte for each place in
-    // a block, added up before one of them could overflow.
-    const std::size_t stretch_end = at + std::min(tape.size() - at, kMostInAByte * kBlock);
-    __m512i returns = _mm512_setzero_si512();
-    __m512i closings = _mm512_setzero_si512();
+    const std::size_t stretch_end = at + std::min(tape.size() - at, kMostInANibble * kBlock);
+    __m512i notes = _mm512_setzero_si512();
     for (; at + kBlock <= stretch_end; at += kBlock) {
       const __m512i frame = _mm512_loadu_si512(tape.data() + at);
       const __mmask64 ups = _mm512_cmpeq_epi8_mask(frame, splat(kUpperShift));
@@ -103,31 +130,24 @@ TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned cha
                                                          in_upper, frame, upper_of);
       // Kept where the parity hole is right, bit 6 is not punched and the
       // code has a character in this case.
-      const __mmask64 wrong_hole = _mm512_movepi8_mask(_mm512_xor_si512(entry, frame));
-      const __mmask64 bit6 = _mm512_test_epi8_mask(frame, splat(kUnpunched));
-      const __mmask64 keep = _mm512_mask_test_epi8_mask(~(wrong_hole | bit6), entry, splat(0x7F));
+      const __mmask64 good = ~_mm512_movepi8_mask(_mm512_xor_si512(entry, frame)) &
+                             _mm512_testn_epi8_mask(frame, splat(kUnpunched));
+      const __mmask64 keep = _mm512_mask_test_epi8_mask(good, entry, splat(0x7F));
       out = compress(_mm512_and_si512(entry, splat(0x7F)), keep, out);
-      returns = _mm512_mask_sub_epi8(returns, _mm512_cmpeq_epi8_mask(frame, splat(kCarriageReturn)),
-                                     returns, splat(0xFF));
-      closings = _mm512_mask_sub_epi8(closings, _mm512_cmpeq_epi8_mask(frame, splat(kClosingFrame)),
-                                      closings, splat(0xFF));
+      notes = _mm512_add_epi8(notes, _mm512_maskz_permutexvar_epi8(keep, frame, noted));
       const std::uint64_t dropped = ~(keep | ups | downs);
-      if (dropped != 0) {
-        // Rare on a tape in good order. The parity hole was checked as if
-        // bit 6 were clear, so with bit 6 punched a wrong hole means good
-        // parity after all.
-        const std::uint64_t blank = _mm512_testn_epi8_mask(frame, frame);
-        const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
-        const std::uint64_t bit6_only = wrong_hole & bit6;
-        counted.blank += _mm_popcnt_u64(blank);
-        counted.bad_parity += _mm_popcnt_u64(bad_parity);
-        counted.bit6 += _mm_popcnt_u64(bit6_only);
-        counted.no_character += _mm_popcnt_u64(dropped & ~(blank | bad_parity | bit6_only));
+      if (dropped != 0) [[unlikely]] {
+        count_dropped(frame, entry, dropped, counted);
       }
     }
-    counted.carriage_returns += sum_of_bytes(returns);
-    counted.closing_frames += sum_of_bytes(closings);
+    returns = _mm512_add_epi64(
+        returns, _mm512_sad_epu8(_mm512_and_si512(notes, splat(0x0F)), _mm512_setzero_si512()));
+    closings = _mm512_add_epi64(
+        closings, _mm512_sad_epu8(_mm512_and_si512(_mm512_srli_epi16(notes, 4), splat(0x0F)),
+                                  _mm512_setzero_si512()));
   }
+  counted.carriage_returns += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(returns));
+  counted.closing_frames += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(closings));
   state = carry != 0 ? Case::kUpper : Case::kLower;
   add(tally, counted);
   return decode_plain(tape.subspan(at), state, out, tally);
