@@ -14,7 +14,6 @@
 
 #include <immintrin.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -101,15 +100,6 @@ TAPEWISE_TARGET_AVX2 inline __m256i splat(unsigned char byte) {
   return _mm256_set1_epi8(static_cast<char>(byte));
 }
 
-// The sum of the 32 bytes of x.
-TAPEWISE_TARGET_AVX2 inline std::uint64_t sum_of_bytes(__m256i x) {
-  const __m256i sums = _mm256_sad_epu8(x, _mm256_setzero_si256());
-  const __m128i pairs =
-      _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
-  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(pairs)) +
-         static_cast<std::uint64_t>(_mm_extract_epi64(pairs, 1));
-}
-
 TAPEWISE_TARGET_AVX2 inline std::uint32_t mask_of(__m256i bytes) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(bytes));
 }
@@ -166,6 +156,32 @@ static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punch
 
 }  // namespace
 
+// Counts the frames of a block that were dropped, by reason: rare on a tape
+// in good order, and out of the loop's way. The parity hole was checked as
+// if bit 6 were clear, so with bit 6 punched a wrong hole means good parity
+// after all.
+TAPEWISE_TARGET_AVX2 [[gnu::noinline]] void count_dropped(const __m256i (&frames)[2],
+                                                          const __m256i (&entries)[2],
+                                                          std::uint64_t dropped,
+                                                          DecodeTally& counted) {
+  std::uint64_t blank = 0;
+  std::uint64_t wrong_hole = 0;
+  std::uint64_t bit6 = 0;
+  for (std::size_t half = 0; half < 2; ++half) {
+    const __m256i frame = frames[half];
+    const auto shift = static_cast<unsigned>(32 * half);
+    blank |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frame, _mm256_setzero_si256()))} << shift;
+    wrong_hole |= std::uint64_t{mask_of(_mm256_xor_si256(entries[half], frame))} << shift;
+    bit6 |= std::uint64_t{mask_of(_mm256_slli_epi16(frame, 1))} << shift;
+  }
+  const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
+  const std::uint64_t bit6_only = wrong_hole & bit6;
+  counted.blank += __builtin_popcountll(blank);
+  counted.bad_parity += __builtin_popcountll(bad_parity);
+  counted.bit6 += __builtin_popcountll(bit6_only);
+  counted.no_character += __builtin_popcountll(dropped & ~(blank | bad_parity | bit6_only));
+}
+
 // What decode_plain writes, 64 frames at a time; a rest of fewer goes
 // through decode_plain itself, which carries the case on.
 TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
@@ -175,73 +191,47 @@ TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> t
   std::uint64_t carry = state == Case::kUpper ? 1 : 0;
   DecodeTally counted;
   std::size_t at = 0;
-  while (at + kBlock <= tape.size()) {
-    // Line ends and closing frames are counted in a byte for each place in
-    // 32, both halves of a block in the same bytes, added up before one of
-    // them could overflow.
-    const std::size_t stretch_end = at + std::min(tape.size() - at, kMostInAByte / 2 * kBlock);
-    __m256i returns = _mm256_setzero_si256();
-    __m256i closings = _mm256_setzero_si256();
-    for (; at + kBlock <= stretch_end; at += kBlock) {
-      __m256i frames[2];
-      std::uint64_t ups = 0;
-      std::uint64_t downs = 0;
-      for (std::size_t half = 0; half < 2; ++half) {
-        frames[half] =
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
-        const auto shift = static_cast<unsigned>(32 * half);
-        ups |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kUpperShift)))} << shift;
-        downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kLowerShift)))}
-                 << shift;
-      }
-      const std::uint64_t in_upper = case_after(ups, downs, carry);
-      carry = in_upper >> 63;
-      __m256i entries[2];
-      std::uint64_t dropped = 0;
-      for (std::size_t half = 0; half < 2; ++half) {
-        const __m256i frame = frames[half];
-        const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
-        entries[half] =
-            _mm256_blendv_epi8(lower_of[code], upper_of[code],
-                               bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
-        // Bit 7 set where the parity hole is wrong or bit 6 is punched.
-        const __m256i bad =
-            _mm256_or_si256(_mm256_xor_si256(entries[half], frame), _mm256_slli_epi16(frame, 1));
-        const __m256i character = _mm256_blendv_epi8(
-            _mm256_and_si256(entries[half], _mm256_set1_epi8(0x7F)), _mm256_setzero_si256(), bad);
-        const std::uint32_t none = mask_of(_mm256_cmpeq_epi8(character, _mm256_setzero_si256()));
-        out = compact(character, ~none, out);
-        dropped |= std::uint64_t{none} << (32 * half);
-        returns = _mm256_sub_epi8(returns, _mm256_cmpeq_epi8(frame, splat(kCarriageReturn)));
-        closings = _mm256_sub_epi8(closings, _mm256_cmpeq_epi8(frame, splat(kClosingFrame)));
-      }
-      dropped &= ~(ups | downs);
-      if (dropped != 0) {
-        // Rare on a tape in good order. The parity hole was checked as if
-        // bit 6 were clear, so with bit 6 punched a wrong hole means good
-        // parity after all.
-        std::uint64_t blank = 0;
-        std::uint64_t wrong_hole = 0;
-        std::uint64_t bit6 = 0;
-        for (std::size_t half = 0; half < 2; ++half) {
-          const __m256i frame = frames[half];
-          const auto shift = static_cast<unsigned>(32 * half);
-          blank |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frame, _mm256_setzero_si256()))}
-                   << shift;
-          wrong_hole |= std::uint64_t{mask_of(_mm256_xor_si256(entries[half], frame))} << shift;
-          bit6 |= std::uint64_t{mask_of(_mm256_slli_epi16(frame, 1))} << shift;
-        }
-        const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
-        const std::uint64_t bit6_only = wrong_hole & bit6;
-        counted.blank += __builtin_popcountll(blank);
-        counted.bad_parity += __builtin_popcountll(bad_parity);
-        counted.bit6 += __builtin_popcountll(bit6_only);
-        counted.no_character += __builtin_popcountll(dropped & ~(blank | bad_parity | bit6_only));
-      }
+  std::uint64_t returns = 0;
+  std::uint64_t closings = 0;
+  for (; at + kBlock <= tape.size(); at += kBlock) {
+    __m256i frames[2];
+    std::uint64_t ups = 0;
+    std::uint64_t downs = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+      frames[half] =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
+      const auto shift = static_cast<unsigned>(32 * half);
+      ups |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kUpperShift)))} << shift;
+      downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kLowerShift)))} << shift;
     }
-    counted.carriage_returns += sum_of_bytes(returns);
-    counted.closing_frames += sum_of_bytes(closings);
+    const std::uint64_t in_upper = case_after(ups, downs, carry);
+    carry = in_upper >> 63;
+    __m256i entries[2];
+    std::uint64_t dropped = 0;
+    for (std::size_t half = 0; half < 2; ++half) {
+      const __m256i frame = frames[half];
+      const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
+      entries[half] =
+          _mm256_blendv_epi8(lower_of[code], upper_of[code],
+                             bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
+      // Bit 7 set where the parity hole is wrong or bit 6 is punched.
+      const __m256i bad =
+          _mm256_or_si256(_mm256_xor_si256(entries[half], frame), _mm256_slli_epi16(frame, 1));
+      const __m256i character = _mm256_blendv_epi8(
+          _mm256_and_si256(entries[half], _mm256_set1_epi8(0x7F)), _mm256_setzero_si256(), bad);
+      const std::uint32_t none = mask_of(_mm256_cmpeq_epi8(character, _mm256_setzero_si256()));
+      out = compact(character, ~none, out);
+      dropped |= std::uint64_t{none} << (32 * half);
+      returns += __builtin_popcount(mask_of(_mm256_cmpeq_epi8(character, splat('\n'))));
+      closings += __builtin_popcount(mask_of(_mm256_cmpeq_epi8(character, splat('@'))));
+    }
+    dropped &= ~(ups | downs);
+    if (dropped != 0) [[unlikely]] {
+      count_dropped(frames, entries, dropped, counted);
+    }
   }
+  counted.carriage_returns += returns;
+  counted.closing_frames += closings;
   state = carry != 0 ? Case::kUpper : Case::kLower;
   add(tally, counted);
   return decode_plain(tape.subspan(at), state, out, tally);
