@@ -99,19 +99,6 @@ Read read_back(UnlistLoop loop, std::string_view listing, const std::vector<std:
   return read;
 }
 
-// The words and dots of a listing, each dot on its own.
-std::vector<std::string> items(std::string_view listing) {
-  std::vector<std::string> found;
-  std::size_t at = 0;
-  while ((at = listing.find_first_not_of(" \n", at)) != std::string_view::npos) {
-    const std::size_t end =
-        listing[at] == '.' ? at + 1 : std::min(listing.find_first_of(" \n", at), listing.size());
-    found.emplace_back(listing.substr(at, end - at));
-    at = end;
-  }
-  return found;
-}
-
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
   const auto cap = data.ConsumeIntegral<std::uint16_t>();
@@ -139,7 +126,8 @@ void check(FuzzedDataProvider& data) {
   // from its own listing as it was.
   const std::string listed = list(input, perline, gap);
   const std::string back = unlist(listed);
-  FUZZ_CHECK(items(list(back, perline, gap)) == items(listed));
+  FUZZ_CHECK(test_support::listed_items(list(back, perline, gap)) ==
+             test_support::listed_items(listed));
   FUZZ_CHECK(unlist(list(back, perline, gap)) == back);
 }
 

@@ -116,15 +116,6 @@ TEST_P(Contract, ErrorsAreSticky) {
 // A Sink is never handed an empty piece: a write or a close that makes
 // nothing calls no Sink at all.
 TEST_P(Contract, SinkNeverGetsAnEmptyPiece) {
-  class NoEmptyPieces final : public Sink {
-   public:
-    bool put(const unsigned char* bytes, std::size_t size) override {
-      EXPECT_NE(size, 0U) << "put of 0 bytes";
-      text.append(reinterpret_cast<const char*>(bytes), size);
-      return true;
-    }
-    std::string text;
-  };
   // Inputs that make nothing: bytes without a code, blank tape and shifts,
   // skipped frames; then one that makes something.
   struct Case {
@@ -145,7 +136,7 @@ TEST_P(Contract, SinkNeverGetsAnEmptyPiece) {
     SCOPED_TRACE(c.job.name);
     std::visit(
         [&c](const auto& how) {
-          NoEmptyPieces sink;
+          test_support::NoEmptyPiecesSink sink;
           Converter converter(sink, how);
           EXPECT_TRUE(converter.write(as_bytes("")));
           EXPECT_TRUE(converter.write(as_bytes(c.nothing)));

@@ -98,6 +98,18 @@ inline constexpr std::array<CodeRow, 64> kCodeTable = {{
 }};
 // clang-format on
 
+// Keeps everything, and fails the test that gets an empty piece: a
+// converter never hands a Sink one.
+class NoEmptyPiecesSink final : public Sink {
+ public:
+  bool put(const unsigned char* bytes, std::size_t size) override {
+    EXPECT_NE(size, 0U) << "put of 0 bytes";
+    text.append(reinterpret_cast<const char*>(bytes), size);
+    return true;
+  }
+  std::string text;
+};
+
 // The kernels this processor runs, each suite's first parameter.
 inline std::vector<const Kernel*> kernels() {
   const std::span<const Kernel* const> supported = supported_kernels();

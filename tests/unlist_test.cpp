@@ -302,22 +302,6 @@ TEST(Unlisting, FastLoopMatchesPlainLoop) {
   }
 }
 
-// The words and dots of a listing, in order, without the spaces and line
-// ends between them. Each dot counts alone: a dot that stood between the
-// frames of a word ends its line of dots where the word, read back, no
-// longer does.
-std::vector<std::string> items(std::string_view listing) {
-  std::vector<std::string> found;
-  std::size_t at = 0;
-  while ((at = listing.find_first_not_of(" \n", at)) != std::string_view::npos) {
-    const std::size_t end =
-        listing[at] == '.' ? at + 1 : std::min(listing.find_first_of(" \n", at), listing.size());
-    found.emplace_back(listing.substr(at, end - at));
-    at = end;
-  }
-  return found;
-}
-
 // A tape of whole words (three adjacent frames 0x80-0xBF) and blank frames
 // comes back from its listing as it was, so the listing of what comes back
 // is the listing; any tape's listing comes back as a tape that lists with
@@ -345,7 +329,8 @@ TEST(Unlisting, RoundTripsThroughTheListing) {
         const std::string any = random_tape(random, 700);
         const std::string back = unlist(list(any, perline, gap));
         ASSERT_EQ(to_hex(unlist(list(back, perline, gap))), to_hex(back));
-        ASSERT_EQ(items(list(back, perline, gap)), items(list(any, perline, gap)));
+        ASSERT_EQ(test_support::listed_items(list(back, perline, gap)),
+                  test_support::listed_items(list(any, perline, gap)));
       }
     }
   }
@@ -453,16 +438,7 @@ TEST(Unlister, StopsAtAFailedSink) {
 
 // Blanks, and a bad byte with nothing before it, make no call to the Sink.
 TEST(Unlister, SinkNeverGetsAnEmptyPiece) {
-  class NoEmptyPieces final : public Sink {
-   public:
-    bool put(const unsigned char* bytes, std::size_t size) override {
-      EXPECT_NE(size, 0U) << "put of 0 bytes";
-      text.append(reinterpret_cast<const char*>(bytes), size);
-      return true;
-    }
-    std::string text;
-  };
-  NoEmptyPieces sink;
+  test_support::NoEmptyPiecesSink sink;
   Unlister unlister(sink);
   EXPECT_TRUE(unlister.write(""));
   EXPECT_TRUE(unlister.write(" \n\r\n\t"));

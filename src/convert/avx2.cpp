@@ -157,10 +157,8 @@ static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punch
 }  // namespace
 
 // Counts the frames of a block that were dropped, by reason: rare on a tape
-// in good order, and out of the loop's way. The parity hole was checked as
-// if bit 6 were clear, so with bit 6 punched a wrong hole means good parity
-// after all.
-TAPEWISE_TARGET_AVX2 [[gnu::noinline]] void count_dropped(const __m256i (&frames)[2],
+// in good order, and out of the loop's way.
+[[gnu::noinline]] TAPEWISE_TARGET_AVX2 void count_dropped(const __m256i (&frames)[2],
                                                           const __m256i (&entries)[2],
                                                           std::uint64_t dropped,
                                                           DecodeTally& counted) {
@@ -174,12 +172,7 @@ TAPEWISE_TARGET_AVX2 [[gnu::noinline]] void count_dropped(const __m256i (&frames
     wrong_hole |= std::uint64_t{mask_of(_mm256_xor_si256(entries[half], frame))} << shift;
     bit6 |= std::uint64_t{mask_of(_mm256_slli_epi16(frame, 1))} << shift;
   }
-  const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
-  const std::uint64_t bit6_only = wrong_hole & bit6;
-  counted.blank += __builtin_popcountll(blank);
-  counted.bad_parity += __builtin_popcountll(bad_parity);
-  counted.bit6 += __builtin_popcountll(bit6_only);
-  counted.no_character += __builtin_popcountll(dropped & ~(blank | bad_parity | bit6_only));
+  add_dropped(counted, dropped, blank, wrong_hole, bit6);
 }
 
 // What decode_plain writes, 64 frames at a time; a rest of fewer goes

@@ -80,21 +80,13 @@ constexpr auto kNoted = [] {
 }();
 
 // Counts the frames of a block that were dropped, by reason: rare on a tape
-// in good order, and out of the loop's way. The parity hole was checked as
-// if bit 6 were clear, so with bit 6 punched a wrong hole means good parity
-// after all.
-TAPEWISE_TARGET_AVX512 [[gnu::noinline]] void count_dropped(__m512i frame, __m512i entry,
+// in good order, and out of the loop's way.
+[[gnu::noinline]] TAPEWISE_TARGET_AVX512 void count_dropped(__m512i frame, __m512i entry,
                                                             std::uint64_t dropped,
                                                             DecodeTally& counted) {
   const std::uint64_t wrong_hole = _mm512_movepi8_mask(_mm512_xor_si512(entry, frame));
   const std::uint64_t bit6 = _mm512_test_epi8_mask(frame, splat(kUnpunched));
-  const std::uint64_t blank = _mm512_testn_epi8_mask(frame, frame);
-  const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
-  const std::uint64_t bit6_only = wrong_hole & bit6;
-  counted.blank += _mm_popcnt_u64(blank);
-  counted.bad_parity += _mm_popcnt_u64(bad_parity);
-  counted.bit6 += _mm_popcnt_u64(bit6_only);
-  counted.no_character += _mm_popcnt_u64(dropped & ~(blank | bad_parity | bit6_only));
+  add_dropped(counted, dropped, _mm512_testn_epi8_mask(frame, frame), wrong_hole, bit6);
 }
 
 // The bits of a 32-bit mask spread to the even (or odd) bits of 64.

@@ -8,6 +8,7 @@
 #ifndef TAPEWISE_CONVERT_DECODER_H
 #define TAPEWISE_CONVERT_DECODER_H
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -82,6 +83,22 @@ inline void add(DecodeTally& tally, const DecodeTally& more) {
   tally.bad_parity += more.bad_parity;
   tally.bit6 += more.bit6;
   tally.no_character += more.no_character;
+}
+
+// The frames of a block that a vector loop dropped, counted by reason from
+// bit masks of the block: those dropped, those blank, those whose parity
+// hole is wrong for their code as if bit 6 were clear, and those with bit 6
+// punched. With bit 6 punched a wrong hole means good parity after all, so
+// the frame is dropped for its bit 6; with the right hole, for its parity.
+inline void add_dropped(DecodeTally& tally, std::uint64_t dropped, std::uint64_t blank,
+                        std::uint64_t wrong_hole, std::uint64_t bit6) {
+  const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
+  const std::uint64_t bit6_only = wrong_hole & bit6;
+  tally.blank += static_cast<std::uint64_t>(std::popcount(blank));
+  tally.bad_parity += static_cast<std::uint64_t>(std::popcount(bad_parity));
+  tally.bit6 += static_cast<std::uint64_t>(std::popcount(bit6_only));
+  tally.no_character +=
+      static_cast<std::uint64_t>(std::popcount(dropped & ~(blank | bad_parity | bit6_only)));
 }
 
 // Loops may count in a byte, a byte for each kind or for each place in a

@@ -152,9 +152,7 @@ unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, uns
     counted.carriage_returns += std::popcount(mask_of(returns));
     counted.closing_frames += std::popcount(mask_of(closings));
     if ((kept | shifts) != ~std::uint64_t{0}) {
-      // Frames dropped: rare on a tape in good order. The parity hole was
-      // checked as if bit 6 were clear, so with bit 6 punched a wrong hole
-      // means good parity after all.
+      // Frames dropped: rare on a tape in good order.
       uint8x16x4_t blank;
       uint8x16x4_t wrong_hole;
       uint8x16x4_t bit6;
@@ -164,15 +162,7 @@ unsigned char* decode_neon(std::span<const unsigned char> tape, Case& state, uns
         wrong_hole.val[i] = vtstq_u8(veorq_u8(entries.val[i], frame), vdupq_n_u8(kParityHole));
         bit6.val[i] = vtstq_u8(frame, vdupq_n_u8(kUnpunched));
       }
-      const std::uint64_t blank_mask = mask_of(blank);
-      const std::uint64_t wrong_mask = mask_of(wrong_hole);
-      const std::uint64_t bit6_mask = mask_of(bit6);
-      const std::uint64_t bad_parity = (wrong_mask ^ bit6_mask) & ~blank_mask;
-      const std::uint64_t bit6_only = wrong_mask & bit6_mask;
-      counted.blank += std::popcount(blank_mask);
-      counted.bad_parity += std::popcount(bad_parity);
-      counted.bit6 += std::popcount(bit6_only);
-      counted.no_character += std::popcount(~(kept | shifts | blank_mask | bad_parity | bit6_only));
+      add_dropped(counted, ~(kept | shifts), mask_of(blank), mask_of(wrong_hole), mask_of(bit6));
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;

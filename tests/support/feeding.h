@@ -4,6 +4,7 @@
 #ifndef TAPEWISE_TESTS_SUPPORT_FEEDING_H
 #define TAPEWISE_TESTS_SUPPORT_FEEDING_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -82,6 +83,22 @@ std::string convert(const Job& job, std::string_view input,
   Converter<Job> converter(sink, job);
   feed(converter, input, cuts);
   return std::move(sink.text);
+}
+
+// The words and dots of a listing, in order, without the spaces and line
+// ends between them. Each dot counts alone: a dot that stood between the
+// frames of a word ends its line of dots where the word, read back, no
+// longer does.
+inline std::vector<std::string> listed_items(std::string_view listing) {
+  std::vector<std::string> found;
+  std::size_t at = 0;
+  while ((at = listing.find_first_not_of(" \n", at)) != std::string_view::npos) {
+    const std::size_t end =
+        listing[at] == '.' ? at + 1 : std::min(listing.find_first_of(" \n", at), listing.size());
+    found.emplace_back(listing.substr(at, end - at));
+    at = end;
+  }
+  return found;
 }
 
 // Takes whole pieces until one would pass the cap, then fails for good. It
