@@ -124,8 +124,10 @@ UnlisterCounts Unlister::counts() const {
 
 namespace {
 
-template <class Converter, class Counts, class... Args>
-std::string run(std::string_view input, Counts* counts, Args... args) {
+// The whole input through a fresh converter, and its counts where asked for.
+template <class Converter, class... Args>
+std::string run(std::string_view input, decltype(std::declval<Converter&>().counts())* counts,
+                Args... args) {
   StringSink sink;
   Converter converter(sink, args...);
   converter.write(input);
@@ -134,15 +136,12 @@ std::string run(std::string_view input, Counts* counts, Args... args) {
   return std::move(sink.text);
 }
 
-template <class Counts>
-constexpr Counts* nullptr_of = nullptr;
-
 }  // namespace
 
-std::string encode(std::string_view text) { return run<Encoder>(text, nullptr_of<EncoderCounts>); }
+std::string encode(std::string_view text) { return run<Encoder>(text, nullptr); }
 
 std::string encode(std::string_view text, std::size_t leader, std::size_t trailer) {
-  return run<Encoder>(text, nullptr_of<EncoderCounts>, leader, trailer);
+  return run<Encoder>(text, nullptr, leader, trailer);
 }
 
 std::string encode(std::string_view text, EncoderCounts& counts, std::size_t leader,
@@ -150,14 +149,14 @@ std::string encode(std::string_view text, EncoderCounts& counts, std::size_t lea
   return run<Encoder>(text, &counts, leader, trailer);
 }
 
-std::string decode(std::string_view tape) { return run<Decoder>(tape, nullptr_of<DecoderCounts>); }
+std::string decode(std::string_view tape) { return run<Decoder>(tape, nullptr); }
 
 std::string decode(std::string_view tape, DecoderCounts& counts) {
   return run<Decoder>(tape, &counts);
 }
 
 std::string list(std::string_view tape, int perline, int gap) {
-  return run<Lister>(tape, nullptr_of<ListerCounts>, perline, gap);
+  return run<Lister>(tape, nullptr, perline, gap);
 }
 
 std::string list(std::string_view tape, ListerCounts& counts, int perline, int gap) {

@@ -23,6 +23,7 @@ constexpr auto kDecodeTable = [] {
 // each kind: frame after frame adds 1 << (8 * kind), and the bytes are
 // added into the tally before any of them can overflow.
 static_assert(kFrameKinds * 8 <= 64);
+constexpr std::size_t kMostInAByte = 255;
 
 constexpr std::uint64_t of_kind(std::uint64_t bytes, FrameKind kind) {
   return bytes >> (8 * static_cast<unsigned>(kind)) & 0xFF;

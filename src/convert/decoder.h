@@ -101,10 +101,6 @@ inline void add_dropped(DecodeTally& tally, std::uint64_t dropped, std::uint64_t
       static_cast<std::uint64_t>(std::popcount(dropped & ~(blank | bad_parity | bit6_only)));
 }
 
-// Loops may count in a byte, a byte for each kind or for each place in a
-// register, if they add it up by the time it has counted this many.
-inline constexpr std::size_t kMostInAByte = 255;
-
 // A loop that decodes a piece of tape: its characters go from out on, the
 // case is carried from piece to piece in state, its frames are added to
 // tally, and the end of the text is returned. It may store past that end, within the room
