@@ -5,6 +5,14 @@
 //
 // TAPEWISE_TEST_EMULATOR, when set, is a command (and its arguments, split
 // at spaces) that runs the program, such as "qemu-x86_64 -cpu Nehalem".
+#ifdef __EMSCRIPTEN__
+#include <gtest/gtest.h>
+
+TEST(Program, RunsAsAProcess) {
+  GTEST_SKIP() << "WebAssembly under node cannot start the program as a process (no fork or exec), "
+                  "nor run a second thread beside a test";
+}
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -434,3 +442,5 @@ TEST(ProgramKernel, TheVariableNamesIt) {
 
 }  // namespace
 }  // namespace tapewise
+
+#endif  // __EMSCRIPTEN__

@@ -2,8 +2,14 @@
 // by a signal handler installed without SA_RESTART, writes that come back
 // short, and descriptors left non-blocking, on a pipe that is empty or full.
 // Nothing may be lost or written twice.
-#include "pump.h"
+#ifdef __EMSCRIPTEN__
+#include <gtest/gtest.h>
 
+TEST(Pump, MovesBytesBetweenDescriptors) {
+  GTEST_SKIP() << "WebAssembly under node has no pipes between threads, nor a second thread "
+                  "to fill or drain them";
+}
+#else
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -22,6 +28,7 @@
 #include <string_view>
 #include <thread>
 
+#include "pump.h"
 #include "test_support.h"
 
 namespace tapewise {
@@ -206,3 +213,5 @@ TEST(Interrupted, PumpLosesNothingBetweenPipes) {
 
 }  // namespace
 }  // namespace tapewise
+
+#endif  // __EMSCRIPTEN__

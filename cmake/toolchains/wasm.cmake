@@ -1,0 +1,19 @@
+# WebAssembly with 128-bit SIMD, for browsers and node: built with Debian's
+# Emscripten (emcc) and run under node. Debian's emcc finds the acorn module
+# it needs only with NODE_PATH=/usr/share/nodejs, which the wasm preset sets.
+#
+#   cmake --workflow --preset wasm
+include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+
+# Every engine that runs WebAssembly SIMD (node 16.4 and later, the
+# browsers of 2021 on) is asked for it: the wasm kernel is written for it,
+# and tapewise.js says so in words where it is missing.
+# unlist() reports a bad listing by throwing, so exceptions are on, as
+# WebAssembly's own (which every engine with SIMD but Safari 15.0 has)
+# rather than Emscripten's slower emulation in JavaScript.
+set(CMAKE_CXX_FLAGS_INIT "-msimd128 -fwasm-exceptions")
+# A program is one script with its WebAssembly inside (no .wasm file beside
+# it to be fetched), that reaches the real files under node, and whose
+# memory grows as a test needs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1")
+set(CMAKE_CROSSCOMPILING_EMULATOR node)
