@@ -1,6 +1,5 @@
 # WebAssembly with 128-bit SIMD, for browsers and node: built with Debian's
-# Emscripten (emcc) and run under node. Debian's emcc finds the acorn module
-# it needs only with NODE_PATH=/usr/share/nodejs, which the wasm preset sets.
+# Emscripten (emcc) and run under node.
 #
 #   cmake --workflow --preset wasm
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
@@ -13,7 +12,11 @@ include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 # rather than Emscripten's slower emulation in JavaScript.
 set(CMAKE_CXX_FLAGS_INIT "-msimd128 -fwasm-exceptions")
 # A program is one script with its WebAssembly inside (no .wasm file beside
-# it to be fetched), that reaches the real files under node, and whose
-# memory grows as a test needs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sSINGLE_FILE=1 -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1")
+# it to be fetched), whose memory grows as it needs.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions -sSINGLE_FILE=1 -sALLOW_MEMORY_GROWTH=1")
 set(CMAKE_CROSSCOMPILING_EMULATOR node)
+
+# Debian's emcc links with a script that needs node's acorn module, which it
+# finds (in /usr/share/nodejs, from node-acorn) only when NODE_PATH says so:
+# every link is started with it, however the build is started.
+set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)

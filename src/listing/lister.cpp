@@ -10,17 +10,12 @@ namespace tapewise {
 
 namespace {
 
-enum class Frame : std::uint8_t { kDot, kBinary, kSkipped };
+using Frame = ListFrame;
 
 constexpr auto kFrameClass = [] {
   std::array<Frame, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    if ((byte & 0x80) == 0) {
-      table[byte] = Frame::kDot;
-    } else {
-      table[byte] = (byte & 0x40) == 0 ? Frame::kBinary : Frame::kSkipped;
-    }
-  }
+  for (unsigned byte = 0; byte < 256; ++byte)
+    table[byte] = list_frame(static_cast<unsigned char>(byte));
   return table;
 }();
 
@@ -28,7 +23,7 @@ constexpr auto kFrameClass = [] {
 constexpr auto kOctalPair = [] {
   std::array<std::array<char, 2>, 256> table{};
   for (unsigned byte = 0; byte < 256; ++byte) {
-    const unsigned bits = byte & 0x3F;
+    const unsigned bits = word_bits(static_cast<unsigned char>(byte));
     table[byte] = {static_cast<char>('0' + (bits >> 3)), static_cast<char>('0' + (bits & 7))};
   }
   return table;

@@ -28,6 +28,16 @@
 
 namespace tapewise {
 
+// What a frame is to the listing: a dot without bit 7, one of a word's
+// frames with bit 7 alone, skipped with bits 7 and 6.
+enum class ListFrame : std::uint8_t { kDot, kBinary, kSkipped };
+constexpr ListFrame list_frame(unsigned char frame) {
+  if ((frame & 0x80) == 0) return ListFrame::kDot;
+  return (frame & 0x40) == 0 ? ListFrame::kBinary : ListFrame::kSkipped;
+}
+// The six bits a word's frame gives its word: two of its octal digits.
+constexpr unsigned word_bits(unsigned char frame) { return frame & 0x3FU; }
+
 // A line of dots may be eight times as long as a line of words.
 inline constexpr std::int64_t kDotsPerWord = 8;
 

@@ -1,0 +1,314 @@
+// The library as tapewise.js calls it: plain C functions over numbers and
+// pointers into the module's memory, which web/tapewise_api.js wraps in
+// Uint8Arrays, promises and Errors.
+//
+// Every job is a Stream: bytes go in by tw_stream_write and tw_stream_close,
+// and what they make collects in the stream's output until the caller has
+// copied it out and calls tw_stream_take. Nothing here is shared between
+// streams but the kernel chosen for the next one, so a page may run many.
+#include <emscripten/emscripten.h>
+#include <malloc.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "convert/decoder.h"
+#include "convert/encoder.h"
+#include "converter.h"
+#include "kernel/kernels.h"
+#include "listing/lister.h"
+#include "tapewise/tapewise.h"
+#include "unlisting/unlister.h"
+
+namespace tapewise::web {
+namespace {
+
+// A Sink that keeps what it is given until it is taken.
+class Collected final : public Sink {
+ public:
+  bool put(const unsigned char* bytes, std::size_t size) override {
+    bytes_.insert(bytes_.end(), bytes, bytes + size);
+    return true;
+  }
+  const unsigned char* data() const { return bytes_.data(); }
+  std::size_t size() const { return bytes_.size(); }
+  // Keeps the room, so that a stream of many pieces allocates once.
+  void clear() { bytes_.clear(); }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+// The counts of a job, as the numbers JavaScript reads: doubles, which hold
+// every count below 2^53 (8 PiB) exactly.
+inline constexpr std::size_t kMostCounts = 9;
+using Counts = std::array<double, kMostCounts>;
+
+class Stream {
+ public:
+  Stream() = default;
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
+  virtual ~Stream() = default;
+
+  virtual bool write(std::span<const unsigned char> bytes) = 0;
+  virtual bool close() = 0;
+  // Fills in the counts, in the order web/tapewise_api.js names them.
+  virtual void counts(Counts& into) const = 0;
+  virtual const ListingError* error() const { return nullptr; }
+
+  Collected output;
+};
+
+template <class Job>
+class JobStream final : public Stream {
+ public:
+  explicit JobStream(Job job) : converter_(output, job) {}
+  bool write(std::span<const unsigned char> bytes) override { return converter_.write(bytes); }
+  bool close() override { return converter_.close(); }
+  void counts(Counts& into) const override { fill(converter_.job().counts(), into); }
+  const ListingError* error() const override {
+    if constexpr (std::is_same_v<Job, Unlisting>) {
+      const auto& error = converter_.job().state.error;
+      return error ? &*error : nullptr;
+    } else {
+      return nullptr;
+    }
+  }
+
+ private:
+  static void fill(const EncoderCounts& c, Counts& into) {
+    into = {as_number(c.bytes_read),   as_number(c.bytes_dropped), as_number(c.frames_punched),
+            as_number(c.shift_frames), as_number(c.blank_frames),  as_number(c.closing_frames)};
+  }
+  static void fill(const DecoderCounts& c, Counts& into) {
+    into = {as_number(c.frames_read),         as_number(c.characters),
+            as_number(c.shift_frames),        as_number(c.carriage_returns),
+            as_number(c.closing_frames),      as_number(c.dropped_blank),
+            as_number(c.dropped_bad_parity),  as_number(c.dropped_bit6),
+            as_number(c.dropped_no_character)};
+  }
+  static void fill(const ListerCounts& c, Counts& into) {
+    into = {as_number(c.frames_read), as_number(c.words), as_number(c.dots), as_number(c.skipped),
+            as_number(c.partial_word_frames)};
+  }
+  static void fill(const UnlisterCounts& c, Counts& into) {
+    into = {as_number(c.bytes_read), as_number(c.words), as_number(c.dots)};
+  }
+  static double as_number(std::uint64_t count) { return static_cast<double>(count); }
+
+  Converter<Job> converter_;
+};
+
+// The kernel the next stream takes; the best this engine runs until one is
+// chosen.
+const Kernel* next_kernel = nullptr;
+const Kernel& kernel() {
+  if (next_kernel == nullptr) next_kernel = supported_kernels().front();
+  return *next_kernel;
+}
+
+// What a frame is to tape to text, as the picture of a tape labels it: the
+// kinds of FrameKind, with the shift split by the case it shifts to.
+enum class TextMeaning : std::uint8_t {
+  kCharacter,
+  kLineEnd,
+  kClosing,
+  kShiftUp,
+  kShiftDown,
+  kBlank,
+  kBadParity,
+  kBit6,
+  kNoCharacter,
+};
+constexpr std::array<const char*, 9> kTextMeaningNames = {"character",
+                                                          "line end",
+                                                          "closing frame",
+                                                          "shift to upper case",
+                                                          "shift to lower case",
+                                                          "blank, dropped",
+                                                          "bad parity, dropped",
+                                                          "bit 6 punched, dropped",
+                                                          "no character, dropped"};
+
+// And to the listing: a dot, one of a word's three frames, or skipped.
+enum class ListMeaning : std::uint8_t { kDot, kWordFirst, kWordSecond, kWordThird, kSkipped };
+constexpr std::array<const char*, 5> kListMeaningNames = {"dot", "word, first frame (top six bits)",
+                                                          "word, second frame", "word, third frame",
+                                                          "skipped"};
+
+constexpr TextMeaning text_meaning(const DecodeStep& step) {
+  switch (step.kind) {
+    case FrameKind::kCharacter: return TextMeaning::kCharacter;
+    case FrameKind::kLineEnd: return TextMeaning::kLineEnd;
+    case FrameKind::kClosing: return TextMeaning::kClosing;
+    case FrameKind::kShift:
+      return step.next == Case::kUpper ? TextMeaning::kShiftUp : TextMeaning::kShiftDown;
+    case FrameKind::kBlank: return TextMeaning::kBlank;
+    case FrameKind::kBadParity: return TextMeaning::kBadParity;
+    case FrameKind::kBit6: return TextMeaning::kBit6;
+    case FrameKind::kNoCharacter: return TextMeaning::kNoCharacter;
+  }
+  return TextMeaning::kNoCharacter;
+}
+
+// What each frame of a tape means to both jobs, read a piece at a time
+// with the case and the word carried on, as the decoder and the listing
+// carry them: the step the decoder's plain loop takes, and the listing's
+// rule for a frame.
+struct Meanings {
+  Case state = Case::kLower;
+  std::uint64_t binary_frames = 0;  // frames of words so far
+
+  // For frame i of the piece: its meaning to tape to text, the character it
+  // gives (0 for none), its meaning to the listing, the number of its word
+  // counted from 0 (for a word's frames), and the six bits it gives the
+  // word (two octal digits of it).
+  void read(std::span<const unsigned char> tape, unsigned char* text, unsigned char* character,
+            unsigned char* listing, std::uint32_t* word, unsigned char* bits) {
+    for (std::size_t i = 0; i < tape.size(); ++i) {
+      const unsigned char frame = tape[i];
+      const DecodeStep step = decode_step(state, frame);
+      state = step.next;
+      text[i] = static_cast<unsigned char>(text_meaning(step));
+      character[i] = step.character;
+      bits[i] = static_cast<unsigned char>(word_bits(frame));
+      word[i] = static_cast<std::uint32_t>(binary_frames / 3);
+      switch (list_frame(frame)) {
+        case ListFrame::kDot: listing[i] = static_cast<unsigned char>(ListMeaning::kDot); break;
+        case ListFrame::kSkipped:
+          listing[i] = static_cast<unsigned char>(ListMeaning::kSkipped);
+          break;
+        case ListFrame::kBinary:
+          listing[i] = static_cast<unsigned char>(static_cast<unsigned>(ListMeaning::kWordFirst) +
+                                                  binary_frames % 3);
+          ++binary_frames;
+          break;
+      }
+    }
+  }
+};
+
+}  // namespace
+}  // namespace tapewise::web
+
+using tapewise::web::Stream;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* tw_version() { return tapewise::version(); }
+
+// The kernels this engine runs, best first, by number.
+EMSCRIPTEN_KEEPALIVE int tw_kernel_count() {
+  return static_cast<int>(tapewise::supported_kernels().size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_kernel_name(int i) {
+  return tapewise::supported_kernels()[static_cast<std::size_t>(i)]->name.data();
+}
+// The kernel that streams made from now on take; false, and no change, for
+// a name this engine does not run.
+EMSCRIPTEN_KEEPALIVE bool tw_use_kernel(const char* name) {
+  for (const tapewise::Kernel* each : tapewise::supported_kernels()) {
+    if (each->name == name) {
+      tapewise::web::next_kernel = each;
+      return true;
+    }
+  }
+  return false;
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_kernel_in_use() { return tapewise::web::kernel().name.data(); }
+
+EMSCRIPTEN_KEEPALIVE int tw_perline_default() { return tapewise::kPerlineDefault; }
+EMSCRIPTEN_KEEPALIVE int tw_gap_default() { return tapewise::kGapDefault; }
+
+EMSCRIPTEN_KEEPALIVE Stream* tw_encoder_new(double leader, double trailer) {
+  using tapewise::web::JobStream;
+  return new JobStream<tapewise::Encoding>(tapewise::Encoding(tapewise::web::kernel().encode,
+                                                              static_cast<std::uint64_t>(leader),
+                                                              static_cast<std::uint64_t>(trailer)));
+}
+EMSCRIPTEN_KEEPALIVE Stream* tw_decoder_new() {
+  using tapewise::web::JobStream;
+  return new JobStream<tapewise::Decoding>(tapewise::Decoding(tapewise::web::kernel().decode));
+}
+EMSCRIPTEN_KEEPALIVE Stream* tw_lister_new(int perline, int gap) {
+  using tapewise::web::JobStream;
+  return new JobStream<tapewise::Listing>(
+      tapewise::Listing(tapewise::web::kernel().list, perline, gap));
+}
+EMSCRIPTEN_KEEPALIVE Stream* tw_unlister_new() {
+  using tapewise::web::JobStream;
+  return new JobStream<tapewise::Unlisting>(tapewise::Unlisting());
+}
+
+// False once the job has failed (a bad listing); the error says where.
+EMSCRIPTEN_KEEPALIVE bool tw_stream_write(Stream* stream, const unsigned char* bytes,
+                                          std::size_t size) {
+  return stream->write({bytes, size}) && stream->error() == nullptr;
+}
+EMSCRIPTEN_KEEPALIVE bool tw_stream_close(Stream* stream) {
+  return stream->close() && stream->error() == nullptr;
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* tw_stream_output(Stream* stream) {
+  return stream->output.data();
+}
+EMSCRIPTEN_KEEPALIVE std::size_t tw_stream_output_size(Stream* stream) {
+  return stream->output.size();
+}
+EMSCRIPTEN_KEEPALIVE void tw_stream_take(Stream* stream) { stream->output.clear(); }
+// Writes the counts into into (room for kMostCounts doubles).
+EMSCRIPTEN_KEEPALIVE void tw_stream_counts(Stream* stream, double* into) {
+  tapewise::web::Counts counts{};
+  stream->counts(counts);
+  std::copy(counts.begin(), counts.end(), into);
+}
+// The error's whole message ("line L, column C: reason") and its place;
+// null and zeros without one.
+EMSCRIPTEN_KEEPALIVE const char* tw_stream_error(Stream* stream) {
+  const tapewise::ListingError* error = stream->error();
+  return error != nullptr ? error->what() : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE double tw_stream_error_line(Stream* stream) {
+  const tapewise::ListingError* error = stream->error();
+  return error != nullptr ? static_cast<double>(error->line()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE double tw_stream_error_column(Stream* stream) {
+  const tapewise::ListingError* error = stream->error();
+  return error != nullptr ? static_cast<double>(error->column()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE void tw_stream_free(Stream* stream) { delete stream; }
+
+EMSCRIPTEN_KEEPALIVE tapewise::web::Meanings* tw_meanings_new() {
+  return new tapewise::web::Meanings();
+}
+EMSCRIPTEN_KEEPALIVE void tw_meanings_read(tapewise::web::Meanings* meanings,
+                                           const unsigned char* tape, std::size_t size,
+                                           unsigned char* text, unsigned char* character,
+                                           unsigned char* listing, std::uint32_t* word,
+                                           unsigned char* bits) {
+  meanings->read({tape, size}, text, character, listing, word, bits);
+}
+EMSCRIPTEN_KEEPALIVE void tw_meanings_free(tapewise::web::Meanings* meanings) { delete meanings; }
+EMSCRIPTEN_KEEPALIVE const char* tw_text_meaning_name(int meaning) {
+  return tapewise::web::kTextMeaningNames.at(static_cast<std::size_t>(meaning));
+}
+EMSCRIPTEN_KEEPALIVE int tw_text_meaning_count() {
+  return static_cast<int>(tapewise::web::kTextMeaningNames.size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_list_meaning_name(int meaning) {
+  return tapewise::web::kListMeaningNames.at(static_cast<std::size_t>(meaning));
+}
+EMSCRIPTEN_KEEPALIVE int tw_list_meaning_count() {
+  return static_cast<int>(tapewise::web::kListMeaningNames.size());
+}
+
+// The bytes the module has allocated and not freed, for checking that
+// calls give back what they take.
+EMSCRIPTEN_KEEPALIVE double tw_bytes_in_use() { return static_cast<double>(mallinfo().uordblks); }
+
+}  // extern "C"

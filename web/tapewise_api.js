@@ -1,0 +1,357 @@
+// The face of tapewise.js: the library, compiled to WebAssembly above this,
+// as `tapewise`, for a page (<script src="tapewise.js">), a Web Worker
+// (importScripts) and node (require). Everything that knows the tape's
+// format runs in the library; this turns its numbers and pointers into
+// Uint8Arrays, objects and Errors.
+//
+//   await tapewise.ready;
+//   tapewise.encode(new TextEncoder().encode('Hi!\n'))
+//     // Uint8Array [0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89]
+/* global tapewiseModule */
+// eslint-disable-next-line no-var
+var tapewise = (function (createModule) {
+  'use strict';
+
+  // The smallest module that uses a 128-bit vector: a function that
+  // returns v128.const 0. An engine without WebAssembly SIMD refuses it.
+  const kSimdProbe = new Uint8Array([
+    0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00, // "\0asm", version 1
+    0x01, 0x05, 0x01, 0x60, 0x00, 0x01, 0x7b, //       type: () -> v128
+    0x03, 0x02, 0x01, 0x00, //                         one function of it
+    0x0a, 0x16, 0x01, 0x14, 0x00, 0xfd, 0x0c, //       code: v128.const
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // 0
+    0x0b, //                                           end
+  ]);
+
+  // The counts of each job, in the order the module gives them, named as
+  // in the C++ library's structs.
+  const kCountNames = {
+    encode: ['bytes_read', 'bytes_dropped', 'frames_punched', 'shift_frames', 'blank_frames',
+      'closing_frames'],
+    decode: ['frames_read', 'characters', 'shift_frames', 'carriage_returns', 'closing_frames',
+      'dropped_blank', 'dropped_bad_parity', 'dropped_bit6', 'dropped_no_character'],
+    list: ['frames_read', 'words', 'dots', 'skipped', 'partial_word_frames'],
+    unlist: ['bytes_read', 'words', 'dots'],
+  };
+  const kMostCounts = 9;
+
+  const api = {};
+  let M = null;
+
+  function unavailable() {
+    if (typeof WebAssembly !== 'object' || WebAssembly === null ||
+        typeof WebAssembly.instantiate !== 'function') {
+      return 'tapewise cannot run here: this browser or engine has no WebAssembly';
+    }
+    if (!WebAssembly.validate(kSimdProbe)) {
+      return 'tapewise cannot run here: this browser or engine has WebAssembly without ' +
+        'SIMD (128-bit vectors), which tapewise needs; Chrome 91, Firefox 89, Safari 16.4 ' +
+        'and node 16.4 have it';
+    }
+    return null;
+  }
+
+  function loaded() {
+    if (M === null) throw new Error('tapewise is not ready yet: await tapewise.ready first');
+    return M;
+  }
+
+  // Bytes as the library takes them: a Uint8Array, any other view of
+  // bytes, an ArrayBuffer, or a string as its UTF-8 bytes.
+  function bytesOf(input) {
+    if (input instanceof Uint8Array) return input;
+    if (typeof input === 'string') return new TextEncoder().encode(input);
+    if (input instanceof ArrayBuffer) return new Uint8Array(input);
+    if (ArrayBuffer.isView(input)) {
+      return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+    }
+    throw new TypeError('tapewise: expected a Uint8Array, an ArrayBuffer or a string');
+  }
+
+  // perline and gap are the library's ints; anything else is refused
+  // rather than cut down to one.
+  function intOf(value, fallback, name) {
+    if (value === undefined) return fallback;
+    if (!Number.isInteger(value) || value < -2147483648 || value > 2147483647) {
+      throw new RangeError(`tapewise: ${name} must be an integer from -2147483648 to 2147483647`);
+    }
+    return value;
+  }
+
+  function countOf(value, name) {
+    if (value === undefined) return 0;
+    if (!Number.isSafeInteger(value) || value < 0) {
+      throw new RangeError(`tapewise: ${name} must be a whole number of frames`);
+    }
+    return value;
+  }
+
+  // Runs f with the bytes copied into the module's memory, and frees them.
+  function withBytes(bytes, f) {
+    const m = loaded();
+    const at = m._malloc(Math.max(bytes.length, 1));
+    if (at === 0) throw new Error('tapewise: the module is out of memory');
+    try {
+      m.HEAPU8.set(bytes, at);
+      return f(at, bytes.length);
+    } finally {
+      m._free(at);
+    }
+  }
+
+  // The streams' C++ objects are freed at close, at an error and at
+  // dispose(); one dropped without any of them is freed when collected.
+  const abandoned = typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry((stream) => M._tw_stream_free(stream)) : null;
+
+  // One job fed in pieces of any size, cut anywhere: write() returns what
+  // the pieces so far have made that it has not returned yet (often
+  // nothing: the library hands its output on in pieces of 256 KiB), and
+  // close() the rest. counts() may be asked at any time, also after close.
+  class Stream {
+    constructor(job, make) {
+      const m = loaded();
+      this._job = job;
+      this._stream = make(m);
+      this._counts = null;
+      this._error = null;
+      if (abandoned) abandoned.register(this, this._stream, this);
+    }
+
+    write(piece) {
+      this._usable();
+      const ok = withBytes(bytesOf(piece), (at, size) => M._tw_stream_write(this._stream, at, size));
+      return this._after(ok);
+    }
+
+    close() {
+      this._usable();
+      const ok = M._tw_stream_close(this._stream);
+      const output = this._after(ok);
+      this._free();
+      return output;
+    }
+
+    counts() {
+      if (this._stream === 0) return { ...this._counts };
+      const m = loaded();
+      const at = m._malloc(8 * kMostCounts);
+      try {
+        M._tw_stream_counts(this._stream, at);
+        const numbers = new Float64Array(m.HEAPU8.buffer, at, kMostCounts);
+        const counts = {};
+        kCountNames[this._job].forEach((name, i) => { counts[name] = numbers[i]; });
+        return counts;
+      } finally {
+        m._free(at);
+      }
+    }
+
+    // Frees the job without finishing it.
+    dispose() {
+      if (this._stream !== 0) this._free();
+    }
+
+    _usable() {
+      if (this._error !== null) throw this._error;
+      if (this._stream === 0) throw new Error(`tapewise: this ${this._job} stream is closed`);
+    }
+
+    _after(ok) {
+      const m = M;
+      if (!ok) {
+        const message = m.UTF8ToString(m._tw_stream_error(this._stream));
+        const error = new Error(message);
+        error.name = 'ListingError';
+        error.line = m._tw_stream_error_line(this._stream);
+        error.column = m._tw_stream_error_column(this._stream);
+        this._error = error;
+        this._free();
+        throw error;
+      }
+      const at = m._tw_stream_output(this._stream);
+      const output = m.HEAPU8.slice(at, at + m._tw_stream_output_size(this._stream));
+      m._tw_stream_take(this._stream);
+      return output;
+    }
+
+    _free() {
+      this._counts = this.counts();
+      if (abandoned) abandoned.unregister(this);
+      M._tw_stream_free(this._stream);
+      this._stream = 0;
+    }
+  }
+
+  // Text to tape, as tapewise -f; leader and trailer add that many blank
+  // frames before and after.
+  class Encoder extends Stream {
+    constructor({ leader, trailer } = {}) {
+      const before = countOf(leader, 'leader');
+      const after = countOf(trailer, 'trailer');
+      super('encode', (m) => m._tw_encoder_new(before, after));
+    }
+  }
+  // Tape to text, as tapewise -a.
+  class Decoder extends Stream {
+    constructor() { super('decode', (m) => m._tw_decoder_new()); }
+  }
+  // The listing of a binary tape, as tapewise [perline [gap]].
+  class Lister extends Stream {
+    constructor(perline, gap) {
+      super('list', (m) => m._tw_lister_new(intOf(perline, m._tw_perline_default(), 'perline'),
+        intOf(gap, m._tw_gap_default(), 'gap')));
+    }
+  }
+  // A listing read back into its tape; a byte that cannot be read throws an
+  // Error named ListingError, whose message gives its line and column
+  // ("line 3, column 9: ..."), as do its line and column.
+  class Unlister extends Stream {
+    constructor() { super('unlist', (m) => m._tw_unlister_new()); }
+  }
+
+  // The whole input through a fresh stream, whose counts go into counts
+  // when it is given.
+  function whole(stream, input, counts) {
+    try {
+      const first = stream.write(input);
+      const rest = stream.close();
+      if (counts) Object.assign(counts, stream.counts());
+      if (first.length === 0) return rest;
+      const output = new Uint8Array(first.length + rest.length);
+      output.set(first);
+      output.set(rest, first.length);
+      return output;
+    } finally {
+      stream.dispose();
+    }
+  }
+
+  // What each frame of a tape means to tape to text and to the listing,
+  // read a piece at a time; read() gives, for each frame of the piece:
+  //   text       its meaning to tape to text, a number naming one of
+  //              tapewise.textMeanings ("character", "shift to upper case",
+  //              "bad parity, dropped", ...)
+  //   character  the character code it gives there (0 for none)
+  //   listing    its meaning to the listing, one of tapewise.listMeanings
+  //              ("dot", "word, second frame", "skipped", ...)
+  //   word       for a word's frame, its word's number, from 0
+  //   bits       the six bits it gives its word (two octal digits)
+  class FrameReader {
+    constructor() {
+      this._reader = loaded()._tw_meanings_new();
+    }
+
+    read(piece) {
+      if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
+      const tape = bytesOf(piece);
+      const n = tape.length;
+      const m = M;
+      // The words' numbers first, where they are aligned for 32 bits, then
+      // the frames, then a byte of each other meaning for each frame.
+      const at = m._malloc(Math.max(9 * n, 8));
+      if (at === 0) throw new Error('tapewise: the module is out of memory');
+      try {
+        const word = at;
+        const input = at + 4 * n;
+        const text = input + n;
+        const character = text + n;
+        const listing = character + n;
+        const bits = listing + n;
+        m.HEAPU8.set(tape, input);
+        m._tw_meanings_read(this._reader, input, n, text, character, listing, word, bits);
+        const heap = m.HEAPU8;
+        return {
+          text: heap.slice(text, text + n),
+          character: heap.slice(character, character + n),
+          listing: heap.slice(listing, listing + n),
+          word: new Uint32Array(heap.buffer.slice(word, word + 4 * n)),
+          bits: heap.slice(bits, bits + n),
+        };
+      } finally {
+        m._free(at);
+      }
+    }
+
+    dispose() {
+      if (this._reader !== 0) M._tw_meanings_free(this._reader);
+      this._reader = 0;
+    }
+  }
+
+  api.Encoder = Encoder;
+  api.Decoder = Decoder;
+  api.Lister = Lister;
+  api.Unlister = Unlister;
+  api.FrameReader = FrameReader;
+
+  // The whole-buffer forms: the library's encode, decode, list and
+  // unlist, byte for byte the program's output. Each takes an object to
+  // fill in with the job's counts, if given one.
+  api.encode = (text, options = {}) => whole(new Encoder(options), text, options.counts);
+  api.decode = (tape, options = {}) => whole(new Decoder(), tape, options.counts);
+  api.list = (tape, perline, gap, options = {}) =>
+    whole(new Lister(perline, gap), tape, options.counts);
+  api.unlist = (listing, options = {}) => whole(new Unlister(), listing, options.counts);
+
+  api.meanings = (tape) => {
+    const reader = new FrameReader();
+    try {
+      return reader.read(tape);
+    } finally {
+      reader.dispose();
+    }
+  };
+
+  // The kernels this engine runs, best first, and the one that streams
+  // made from now on take: "wasm" (WebAssembly SIMD) unless "plain" (a
+  // byte at a time, the loops every other kernel must match) or another is
+  // chosen, as TAPEWISE_KERNEL chooses for the program.
+  api.kernels = () => {
+    const m = loaded();
+    const names = [];
+    for (let i = 0; i < m._tw_kernel_count(); ++i) names.push(m.UTF8ToString(m._tw_kernel_name(i)));
+    return names;
+  };
+  api.kernel = () => loaded().UTF8ToString(loaded()._tw_kernel_in_use());
+  api.useKernel = (name) => {
+    const chosen = withBytes(new TextEncoder().encode(`${name}\0`), (at) => M._tw_use_kernel(at));
+    if (!chosen) {
+      throw new Error(`tapewise: no kernel "${name}" here; this engine runs ${api.kernels().join(', ')}`);
+    }
+  };
+
+  // How much of the module's memory is in use, and how big it has grown:
+  // a call gives back all it takes, so the first stays where it was.
+  api.memory = () => {
+    const m = loaded();
+    return { in_use: m._tw_bytes_in_use(), size: m.HEAPU8.length };
+  };
+
+  api.ready = (async () => {
+    const missing = unavailable();
+    if (missing !== null) throw new Error(missing);
+    const m = await createModule();
+    M = m;
+    api.version = m.UTF8ToString(m._tw_version());
+    api.perlineDefault = m._tw_perline_default();
+    api.gapDefault = m._tw_gap_default();
+    api.textMeanings = [];
+    for (let i = 0; i < m._tw_text_meaning_count(); ++i) {
+      api.textMeanings.push(m.UTF8ToString(m._tw_text_meaning_name(i)));
+    }
+    api.listMeanings = [];
+    for (let i = 0; i < m._tw_list_meaning_count(); ++i) {
+      api.listMeanings.push(m.UTF8ToString(m._tw_list_meaning_name(i)));
+    }
+    return api;
+  })();
+  // Whoever awaits ready sees it fail; nobody awaiting is no error.
+  api.ready.catch(() => {});
+
+  return api;
+})(tapewiseModule);
+
+if (typeof module === 'object' && module !== null && 'exports' in module) {
+  module.exports = tapewise;
+}
