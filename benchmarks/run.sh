@@ -2,7 +2,8 @@
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
 # this processor runs, and examples/unlist reading the binary tape's listing
-# back; then runs the converters' microbenchmarks.
+# back; then runs the converters' microbenchmarks, and times tapewise.js under
+# node (benchmarks/tapewise_js.js).
 #
 #   benchmarks/run.sh            64 MiB inputs, 11 runs of each command
 #   benchmarks/run.sh --quick    1 MiB inputs, 3 runs: only shows that it works
@@ -135,3 +136,14 @@ for kernel in "${kernels[@]}"; do
   TAPEWISE_KERNEL=$kernel "$build/benchmarks/tapewise_bench" --benchmark_min_time="$min_time" 2>&1 |
     grep '^BM_'
 done
+
+# tapewise.js under node, with the wasm kernel and the plain one, against
+# the program; where Debian's emscripten and node are installed.
+echo
+if command -v emcc >/dev/null && command -v node >/dev/null; then
+  cmake --preset wasm >/dev/null
+  cmake --build build/wasm --target tapewise_js >/dev/null
+  node benchmarks/tapewise_js.js build/wasm/web/tapewise.js "$data" "$tapewise" "$((runs < 5 ? runs : 5))"
+else
+  echo "tapewise.js: not timed (needs emscripten and node)"
+fi
