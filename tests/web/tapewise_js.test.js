@@ -366,3 +366,39 @@ test('where WebAssembly or its SIMD is missing, ready fails saying so', async ()
   // The check itself: this engine has SIMD, and the same script loads.
   assert.equal((await loadWith(WebAssembly).ready).version, tapewise.version);
 });
+
+// The README's examples, as they are shown.
+function readmeBlock(language, firstLine) {
+  const readme = fs.readFileSync(path.join(root, 'README.md'), 'utf8');
+  const blocks = [...readme.matchAll(/```(\w+)\n([\s\S]*?)```/g)];
+  const found = blocks.find(([, lang, body]) => lang === language && body.startsWith(firstLine));
+  assert.ok(found, `README.md has a ${language} block that starts with ${firstLine}`);
+  return found[2];
+}
+
+test('the README\'s node example punches hello.tape', () => {
+  const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'tapewise-js-'));
+  try {
+    fs.copyFileSync(script, path.join(folder, 'tapewise.js'));
+    fs.writeFileSync(path.join(folder, 'punch.js'), readmeBlock('js', '// punch.js'));
+    const result = spawnSync(process.execPath, ['punch.js'],
+      { cwd: folder, input: fs.readFileSync(path.join(examples, 'hello.txt')) });
+    assert.equal(result.status, 0, String(result.stderr));
+    sameBytes(result.stdout, fs.readFileSync(path.join(examples, 'hello.tape')), 'punch.js');
+  } finally {
+    fs.rmSync(folder, { recursive: true });
+  }
+});
+
+test('the README\'s page example logs what it says', async () => {
+  const page = readmeBlock('html', '<script src="tapewise.js"></script>');
+  const code = /<script>\n([\s\S]*?)<\/script>/.exec(page)[1];
+  const logged = [];
+  const context = loadWith(WebAssembly);
+  const pageContext = vm.createContext({ tapewise: context, TextDecoder,
+    console: { log: (line) => logged.push(line) } });
+  vm.runInContext(code, pageContext);
+  await context.ready;
+  await new Promise((resolve) => setImmediate(resolve));
+  assert.deepEqual(logged, ['Hello\n@']);
+});
