@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -246,13 +247,24 @@ EMSCRIPTEN_KEEPALIVE Stream* tw_unlister_new() {
   return new JobStream<tapewise::Unlisting>(tapewise::Unlisting());
 }
 
-// False once the job has failed (a bad listing); the error says where.
-EMSCRIPTEN_KEEPALIVE bool tw_stream_write(Stream* stream, const unsigned char* bytes,
-                                          std::size_t size) {
-  return stream->write({bytes, size}) && stream->error() == nullptr;
+// 1 when the piece went well; 0 once the job has failed (a bad listing),
+// and the error says where; -1 when the module's memory ran out, for the
+// output kept here (a page that writes a whole big file at once, rather
+// than in pieces), and the stream is of no more use.
+EMSCRIPTEN_KEEPALIVE int tw_stream_write(Stream* stream, const unsigned char* bytes,
+                                         std::size_t size) {
+  try {
+    return stream->write({bytes, size}) && stream->error() == nullptr ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
 }
-EMSCRIPTEN_KEEPALIVE bool tw_stream_close(Stream* stream) {
-  return stream->close() && stream->error() == nullptr;
+EMSCRIPTEN_KEEPALIVE int tw_stream_close(Stream* stream) {
+  try {
+    return stream->close() && stream->error() == nullptr ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
 }
 EMSCRIPTEN_KEEPALIVE const unsigned char* tw_stream_output(Stream* stream) {
   return stream->output.data();

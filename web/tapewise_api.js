@@ -120,14 +120,13 @@ var tapewise = (function (createModule) {
 
     write(piece) {
       this._usable();
-      const ok = withBytes(bytesOf(piece), (at, size) => M._tw_stream_write(this._stream, at, size));
-      return this._after(ok);
+      return this._after(withBytes(bytesOf(piece),
+        (at, size) => M._tw_stream_write(this._stream, at, size)));
     }
 
     close() {
       this._usable();
-      const ok = M._tw_stream_close(this._stream);
-      const output = this._after(ok);
+      const output = this._after(M._tw_stream_close(this._stream));
       this._free();
       return output;
     }
@@ -157,9 +156,15 @@ var tapewise = (function (createModule) {
       if (this._stream === 0) throw new Error(`tapewise: this ${this._job} stream is closed`);
     }
 
-    _after(ok) {
+    _after(status) {
       const m = M;
-      if (!ok) {
+      if (status < 0) {
+        this._error = new Error(`tapewise: the module ran out of memory in ${this._job}; ` +
+          'give it the input in pieces of a few MiB and take the output as it comes');
+        this._free();
+        throw this._error;
+      }
+      if (status === 0) {
         const message = m.UTF8ToString(m._tw_stream_error(this._stream));
         const error = new Error(message);
         error.name = 'ListingError';

@@ -305,6 +305,13 @@ test('a bad listing throws an Error with its line and column, and the stream sta
   assert.throws(() => tapewise.unlist('0102'), { line: 1, message: /^line 1, column 5: / });
 });
 
+test('output too big for the module\'s memory is an Error in words, and the module goes on', () => {
+  // Three billion blank frames of leader, kept for the one call that
+  // returns them all: more than WebAssembly's 2 GiB of memory.
+  assert.throws(() => tapewise.encode('x', { leader: 3e9 }), /ran out of memory in encode/);
+  assert.equal(hex(tapewise.encode('Hi!\n')), 'bc38bab9bc89bf0b');
+});
+
 test('bad arguments are refused in words', () => {
   assert.throws(() => tapewise.list(new Uint8Array(3), 1.5), RangeError);
   assert.throws(() => tapewise.list(new Uint8Array(3), 8, 2 ** 31), RangeError);
