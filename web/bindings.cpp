@@ -9,6 +9,7 @@
 #include <emscripten/emscripten.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,9 @@ class Stream {
 
   virtual bool write(std::span<const unsigned char> bytes) = 0;
   virtual bool close() = 0;
-  // Fills in the counts, in the order web/tapewise_api.js names them.
+  // Fills in the counts, in the order of their names.
   virtual void counts(Counts& into) const = 0;
+  virtual std::span<const char* const> count_names() const = 0;
   virtual const ListingError* error() const { return nullptr; }
 
   Collected output;
@@ -73,6 +75,9 @@ class JobStream final : public Stream {
   bool write(std::span<const unsigned char> bytes) override { return converter_.write(bytes); }
   bool close() override { return converter_.close(); }
   void counts(Counts& into) const override { fill(converter_.job().counts(), into); }
+  std::span<const char* const> count_names() const override {
+    return names(converter_.job().counts());
+  }
   const ListingError* error() const override {
     if constexpr (std::is_same_v<Job, Unlisting>) {
       const auto& error = converter_.job().state.error;
@@ -83,6 +88,28 @@ class JobStream final : public Stream {
   }
 
  private:
+  // Each job's counts, named as their structs name them.
+  static std::span<const char* const> names(const EncoderCounts& /*counts*/) {
+    static constexpr std::array kNames = {"bytes_read",   "bytes_dropped", "frames_punched",
+                                          "shift_frames", "blank_frames",  "closing_frames"};
+    return kNames;
+  }
+  static std::span<const char* const> names(const DecoderCounts& /*counts*/) {
+    static constexpr std::array kNames = {
+        "frames_read",        "characters",     "shift_frames",
+        "carriage_returns",   "closing_frames", "dropped_blank",
+        "dropped_bad_parity", "dropped_bit6",   "dropped_no_character"};
+    return kNames;
+  }
+  static std::span<const char* const> names(const ListerCounts& /*counts*/) {
+    static constexpr std::array kNames = {"frames_read", "words", "dots", "skipped",
+                                          "partial_word_frames"};
+    return kNames;
+  }
+  static std::span<const char* const> names(const UnlisterCounts& /*counts*/) {
+    static constexpr std::array kNames = {"bytes_read", "words", "dots"};
+    return kNames;
+  }
   static void fill(const EncoderCounts& c, Counts& into) {
     into = {as_number(c.bytes_read),   as_number(c.bytes_dropped), as_number(c.frames_punched),
             as_number(c.shift_frames), as_number(c.blank_frames),  as_number(c.closing_frames)};
@@ -273,11 +300,18 @@ EMSCRIPTEN_KEEPALIVE std::size_t tw_stream_output_size(Stream* stream) {
   return stream->output.size();
 }
 EMSCRIPTEN_KEEPALIVE void tw_stream_take(Stream* stream) { stream->output.clear(); }
-// Writes the counts into into (room for kMostCounts doubles).
+// Writes the counts into into, as many as they have names.
 EMSCRIPTEN_KEEPALIVE void tw_stream_counts(Stream* stream, double* into) {
   tapewise::web::Counts counts{};
   stream->counts(counts);
-  std::copy(counts.begin(), counts.end(), into);
+  std::copy_n(counts.begin(), stream->count_names().size(), into);
+}
+// The names of the counts that tw_stream_counts gives, in its order.
+EMSCRIPTEN_KEEPALIVE int tw_stream_count_count(Stream* stream) {
+  return static_cast<int>(stream->count_names().size());
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_stream_count_name(Stream* stream, int i) {
+  return stream->count_names()[static_cast<std::size_t>(i)];
 }
 // The error's whole message ("line L, column C: reason") and its place;
 // null and zeros without one.

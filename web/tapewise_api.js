@@ -23,17 +23,9 @@ var tapewise = (function (createModule) {
     0x0b, //                                           end
   ]);
 
-  // The counts of each job, in the order the module gives them, named as
-  // in the C++ library's structs.
-  const kCountNames = {
-    encode: ['bytes_read', 'bytes_dropped', 'frames_punched', 'shift_frames', 'blank_frames',
-      'closing_frames'],
-    decode: ['frames_read', 'characters', 'shift_frames', 'carriage_returns', 'closing_frames',
-      'dropped_blank', 'dropped_bad_parity', 'dropped_bit6', 'dropped_no_character'],
-    list: ['frames_read', 'words', 'dots', 'skipped', 'partial_word_frames'],
-    unlist: ['bytes_read', 'words', 'dots'],
-  };
-  const kMostCounts = 9;
+  // The counts' names for each job, as the C++ library's structs name
+  // them, in the order the module gives them: asked of the first stream.
+  const countNames = {};
 
   const api = {};
   let M = null;
@@ -134,12 +126,17 @@ var tapewise = (function (createModule) {
     counts() {
       if (this._stream === 0) return { ...this._counts };
       const m = loaded();
-      const at = m._malloc(8 * kMostCounts);
+      if (!countNames[this._job]) {
+        countNames[this._job] = Array.from({ length: m._tw_stream_count_count(this._stream) },
+          (_, i) => m.UTF8ToString(m._tw_stream_count_name(this._stream, i)));
+      }
+      const names = countNames[this._job];
+      const at = m._malloc(8 * names.length);
       try {
         M._tw_stream_counts(this._stream, at);
-        const numbers = new Float64Array(m.HEAPU8.buffer, at, kMostCounts);
+        const numbers = new Float64Array(m.HEAPU8.buffer, at, names.length);
         const counts = {};
-        kCountNames[this._job].forEach((name, i) => { counts[name] = numbers[i]; });
+        names.forEach((name, i) => { counts[name] = numbers[i]; });
         return counts;
       } finally {
         m._free(at);
