@@ -13,6 +13,7 @@
 #include "listing/avx2.h"
 #include "listing/avx512.h"
 #include "listing/portable.h"
+#include "listing/wasm.h"
 
 namespace tapewise {
 
@@ -65,7 +66,7 @@ constexpr std::array kKernels = {
     Entry{{.name = "wasm",
            .encode = encode_wasm,
            .decode = decode_wasm,
-           .list = list_portable,
+           .list = list_wasm,
            .over_store = std::max(kWasmOverStore, kRunLoopOverStore)},
           always},
 #endif
