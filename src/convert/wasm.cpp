@@ -115,6 +115,8 @@ static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punch
 // for keep 0b0000'0010'0000'0101, the low half takes bytes 0 and 2 and the
 // high half byte 9.
 static_assert(kWasmOverStore >= 8);
+static_assert(kGather[0b101] == 0x0200 && kGatherSecond[0b10] == 0x09,
+              "the gathers of the example above");
 inline unsigned char* compact(v128_t x, std::uint64_t keep, unsigned char* out) {
   const unsigned low = keep & 0xFF;
   const unsigned high = keep >> 8 & 0xFF;
