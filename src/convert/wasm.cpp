@@ -65,16 +65,24 @@ inline std::uint64_t mask_of(const Block& bytes) {
   return mask;
 }
 
-// One byte of all ones for each set bit of the low 16 bits of mask, 0 for
-// each clear one. The mask's low byte is copied to bytes 0-7 and its high
-// byte to bytes 8-15, and byte j keeps bit j % 8 of its copy: for 0x0102,
-// bytes 0 and 9 come out all ones.
-inline v128_t bytes_of(std::uint64_t mask) {
-  const v128_t both = wasm_i16x8_splat(static_cast<std::int16_t>(mask & 0xFFFF));
-  const v128_t spread =
-      wasm_i8x16_shuffle(both, both, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+// One byte of all ones for each set bit of mask, 0 for each clear one,
+// byte i of the block for bit i. Register i takes bytes 2i and 2i + 1 of
+// the mask, the first copied to its bytes 0-7 and the second to 8-15, and
+// byte j keeps bit j % 8 of its copy: for 0x0102, bytes 0 and 9 of
+// register 0 come out all ones.
+inline Block bytes_of(std::uint64_t mask) {
+  const v128_t both = wasm_u64x2_splat(mask);
+  const Block spread = {
+      wasm_i8x16_shuffle(both, both, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1),
+      wasm_i8x16_shuffle(both, both, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3),
+      wasm_i8x16_shuffle(both, both, 4, 4, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 5, 5, 5, 5),
+      wasm_i8x16_shuffle(both, both, 6, 6, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7)};
   const v128_t bit = wasm_u64x2_splat(0x8040201008040201);
-  return wasm_i8x16_eq(wasm_v128_and(spread, bit), bit);
+  Block bytes;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = wasm_i8x16_eq(wasm_v128_and(spread[i], bit), bit);
+  }
+  return bytes;
 }
 
 // A table of 16 * N bytes in N registers of 16, for lookups of 16 bytes at
@@ -177,24 +185,27 @@ unsigned char* decode_wasm(std::span<const unsigned char> tape, Case& state, uns
     const std::uint64_t down_mask = mask_of(downs);
     const std::uint64_t in_upper = case_after(up_mask, down_mask, carry);
     carry = in_upper >> 63;
+    const Block in_upper_bytes = bytes_of(in_upper);
     Block entries;
-    Block none;
+    Block left_out;  // bit 7 set where the frame gives no character
     Block characters;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       const v128_t frame = frames[i];
       // swizzle reads the whole byte, so the code is masked out first.
       const v128_t code = wasm_v128_and(frame, splat(kCodeMask));
-      entries[i] =
-          wasm_v128_bitselect(upper_of[code], lower_of[code], bytes_of(in_upper >> (kLanes * i)));
-      // Bit 7 set where the parity hole is wrong or bit 6 is punched: a
-      // byte added to itself has its bit 6 in bit 7.
-      const v128_t bad =
-          wasm_v128_or(wasm_v128_xor(entries[i], frame), wasm_i8x16_add(frame, frame));
-      characters[i] =
-          wasm_v128_andnot(wasm_v128_and(entries[i], splat(0x7F)), wasm_i8x16_lt(bad, zero));
-      none[i] = wasm_i8x16_eq(characters[i], zero);
+      entries[i] = wasm_v128_bitselect(upper_of[code], lower_of[code], in_upper_bytes[i]);
+      characters[i] = wasm_v128_and(entries[i], splat(0x7F));
+      // A shift, a frame whose parity hole is wrong or that has bit 6
+      // punched, or a code with no character in this case: whatever its
+      // character is, compaction leaves it out. A 16-bit lane shifted left
+      // by one has each byte's bit 6 in its bit 7, in one instruction (the
+      // compiler makes a byte added to itself a shift of bytes, which
+      // engines build of several).
+      left_out[i] =
+          wasm_v128_or(wasm_v128_or(wasm_v128_xor(entries[i], frame), wasm_i16x8_shl(frame, 1)),
+                       wasm_i8x16_eq(characters[i], zero));
     }
-    const std::uint64_t kept = ~mask_of(none);
+    const std::uint64_t kept = ~mask_of(left_out);
     out = compact_block(characters, kept, out);
     const std::uint64_t shifts = up_mask | down_mask;
     counted.carriage_returns += std::popcount(mask_of(returns));
@@ -208,7 +219,7 @@ unsigned char* decode_wasm(std::span<const unsigned char> tape, Case& state, uns
         const v128_t frame = frames[i];
         blank[i] = wasm_i8x16_eq(frame, zero);
         wrong_hole[i] = wasm_v128_xor(entries[i], frame);
-        bit6[i] = wasm_i8x16_add(frame, frame);
+        bit6[i] = wasm_i16x8_shl(frame, 1);
       }
       add_dropped(counted, ~(kept | shifts), mask_of(blank), mask_of(wrong_hole), mask_of(bit6));
     }
@@ -240,7 +251,8 @@ unsigned char* encode_wasm(std::span<const unsigned char> text, Case& state, uns
       const v128_t caseless = wasm_v128_or(
           wasm_v128_or(wasm_i8x16_eq(byte, splat(' ')), wasm_i8x16_eq(byte, splat('\t'))),
           wasm_i8x16_eq(byte, splat('\n')));
-      is_upper[i] = wasm_i8x16_ne(wasm_v128_and(entry, splat(kUpperCaseFlag)), zero);
+      is_upper[i] =
+          wasm_i8x16_eq(wasm_v128_and(entry, splat(kUpperCaseFlag)), splat(kUpperCaseFlag));
       none[i] = wasm_i8x16_eq(entry, zero);
       no_down[i] = wasm_v128_or(wasm_v128_or(is_upper[i], none[i]), caseless);
       frames[i] = wasm_v128_andnot(entry, splat(kUpperCaseFlag));
@@ -269,11 +281,12 @@ unsigned char* encode_wasm(std::span<const unsigned char> text, Case& state, uns
     }
     // Each byte's shift, if any, then its frame, if any, side by side: the
     // pairs of bytes 0-7 of a register, then of bytes 8-15.
+    const Block shifted_bytes = bytes_of(shifted);
     for (std::size_t half = 0; half < 2; ++half) {
       Block pairs;
       for (std::size_t j = 0; j < 2; ++j) {
         const std::size_t i = 2 * half + j;
-        const v128_t wanted = wasm_v128_and(shifts[i], bytes_of(shifted >> (kLanes * i)));
+        const v128_t wanted = wasm_v128_and(shifts[i], shifted_bytes[i]);
         pairs[2 * j] = wasm_i8x16_shuffle(wanted, frames[i], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
                                           21, 6, 22, 7, 23);
         pairs[2 * j + 1] = wasm_i8x16_shuffle(wanted, frames[i], 8, 24, 9, 25, 10, 26, 11, 27, 12,

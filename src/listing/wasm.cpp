@@ -48,8 +48,10 @@ struct WasmWords {
     for (unsigned i = 0; i < runs::kBlock; i += 16) {
       const v128_t frames = wasm_v128_load(block + i);
       bit7 |= std::uint64_t{wasm_i8x16_bitmask(frames)} << i;
-      // A byte added to itself has its bit 6 in bit 7.
-      bit6 |= std::uint64_t{wasm_i8x16_bitmask(wasm_i8x16_add(frames, frames))} << i;
+      // Each byte's bit 6 in its bit 7 by a shift of 16-bit lanes, one
+      // instruction (the compiler makes a byte added to itself a shift of
+      // bytes, which engines build of several).
+      bit6 |= std::uint64_t{wasm_i8x16_bitmask(wasm_i16x8_shl(frames, 1))} << i;
     }
     return runs::masks_of_bits(bit7, bit6);
   }
