@@ -59,10 +59,10 @@ constexpr std::array kKernels = {
           always},
 #endif
 #if TAPEWISE_HAVE_WASM_SIMD
-    // WebAssembly SIMD for text and tape; the portable listing. Always run
-    // here: an engine without SIMD refuses a module built with it before
-    // any of its code runs, so code that runs at all has it (tapewise.js
-    // checks for it before it loads the module).
+    // WebAssembly SIMD for text and tape, and for the words of the
+    // listing. Always run here: an engine without SIMD refuses a module
+    // built with it before any of its code runs, so code that runs at all
+    // has it (tapewise.js checks for it before it loads the module).
     Entry{{.name = "wasm",
            .encode = encode_wasm,
            .decode = decode_wasm,
