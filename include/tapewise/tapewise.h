@@ -364,7 +364,7 @@ TAPEWISE_API std::string list(std::string_view tape, ListerCounts& counts,
 TAPEWISE_API std::string unlist(std::string_view listing);
 
 // The name of the kernel, the set of loops, that every converter of this
-// process uses: "avx512", "avx2", "neon", "portable" or "plain".
+// process uses: "avx512", "avx2", "neon", "wasm", "portable" or "plain".
 TAPEWISE_API std::string_view kernel();
 
 // The names of the kernels this processor runs, best first; the last is

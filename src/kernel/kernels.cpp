@@ -8,10 +8,12 @@
 #include "convert/avx2.h"
 #include "convert/avx512.h"
 #include "convert/neon.h"
+#include "convert/wasm.h"
 #include "kernel/cpu_x86.h"
 #include "listing/avx2.h"
 #include "listing/avx512.h"
 #include "listing/portable.h"
+#include "listing/wasm.h"
 
 namespace tapewise {
 
@@ -54,6 +56,18 @@ constexpr std::array kKernels = {
            .decode = decode_neon,
            .list = list_portable,
            .over_store = std::max(kNeonOverStore, kRunLoopOverStore)},
+          always},
+#endif
+#if TAPEWISE_HAVE_WASM_SIMD
+    // WebAssembly SIMD for text and tape, and for the words of the
+    // listing. Always run here: an engine without SIMD refuses a module
+    // built with it before any of its code runs, so code that runs at all
+    // has it (tapewise.js checks for it before it loads the module).
+    Entry{{.name = "wasm",
+           .encode = encode_wasm,
+           .decode = decode_wasm,
+           .list = list_wasm,
+           .over_store = std::max(kWasmOverStore, kRunLoopOverStore)},
           always},
 #endif
     // For any processor: the plain loops for text and tape, the listing a

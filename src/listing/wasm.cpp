@@ -1,0 +1,88 @@
+// The run loop's words with WebAssembly SIMD: the masks of a block from
+// bitmasks, and eight words at once from four byte swizzles.
+#include "listing/wasm.h"
+
+#if TAPEWISE_HAVE_WASM_SIMD
+
+#include <wasm_simd128.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "listing/block_masks.h"
+#include "listing/run_loop.h"
+#include "listing/word_format.h"
+#include "listing/words.h"
+
+namespace tapewise {
+
+namespace {
+
+// Two words of a register from six frames of 16 loaded: the frames put in
+// both bytes of 16-bit lanes 0-2 and 4-6, lanes 3 and 7 left empty (an
+// index past 15 gives 0) for the separators. One swizzle takes frames 0-5
+// and the other frames 6-11: for the second, lane 4 is frame 9.
+constexpr auto kWordLanes = [] {
+  std::array<std::array<unsigned char, 16>, 2> index{};
+  for (unsigned half = 0; half < 2; ++half) {
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      const unsigned frame = 6 * half + 3 * (lane / 4) + lane % 4;
+      const unsigned char pick = lane % 4 == 3 ? 0x80 : static_cast<unsigned char>(frame);
+      index[half][2 * lane] = pick;
+      index[half][2 * lane + 1] = pick;
+    }
+  }
+  return index;
+}();
+static_assert(kWordLanes[1][8] == 9 && kWordLanes[1][6] == 0x80);
+
+struct WasmWords {
+  // Two loads of 16 frames, 12 apart.
+  static constexpr std::size_t kReads = 12 + 16;
+  static constexpr bool kStoresPastWords = true;
+
+  static runs::Masks masks(const unsigned char* block) {
+    std::uint64_t bit7 = 0;
+    std::uint64_t bit6 = 0;
+    for (unsigned i = 0; i < runs::kBlock; i += 16) {
+      const v128_t frames = wasm_v128_load(block + i);
+      bit7 |= std::uint64_t{wasm_i8x16_bitmask(frames)} << i;
+      // Each byte's bit 6 in its bit 7 by a shift of 16-bit lanes, one
+      // instruction (the compiler makes a byte added to itself a shift of
+      // bytes, which engines build of several).
+      bit6 |= std::uint64_t{wasm_i8x16_bitmask(wasm_i16x8_shl(frames, 1))} << i;
+    }
+    return runs::masks_of_bits(bit7, bit6);
+  }
+
+  // Eight words from 24 frames: two loads of 16, each spread into two
+  // registers of two words, which keep bits 3-5 of each frame, shifted
+  // down, in the lane's first byte and bits 0-2 in its second.
+  static void eight(const unsigned char* frames, std::size_t ending, unsigned char* out) {
+    const v128_t first_digits = wasm_u64x2_splat(runs::kFirstDigits);
+    const v128_t second_digits = wasm_u64x2_splat(runs::kSecondDigits);
+    const unsigned char* blanks = runs::blanks_for(ending);
+    for (std::size_t part = 0; part < 2; ++part) {
+      const v128_t bytes = wasm_v128_load(frames + 12 * part);
+      for (std::size_t half = 0; half < 2; ++half) {
+        const v128_t spread = wasm_i8x16_swizzle(bytes, wasm_v128_load(kWordLanes[half].data()));
+        const v128_t digits = wasm_v128_or(wasm_v128_and(wasm_u16x8_shr(spread, 3), first_digits),
+                                           wasm_v128_and(spread, second_digits));
+        const std::size_t at = 32 * part + 16 * half;
+        wasm_v128_store(out + at, wasm_v128_or(digits, wasm_v128_load(blanks + at)));
+      }
+    }
+  }
+};
+static_assert(runs::Words<WasmWords> && !runs::ScatteringWords<WasmWords>);
+
+}  // namespace
+
+void list_wasm(ListState& state, std::span<const unsigned char> tape, Output& out) {
+  runs::list_words<WasmWords>(state, tape, out);
+}
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_HAVE_WASM_SIMD
