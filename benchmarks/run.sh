@@ -141,8 +141,7 @@ done
 # the program; where Debian's emscripten and node are installed.
 echo
 if command -v emcc >/dev/null && command -v node >/dev/null; then
-  cmake --preset wasm >/dev/null
-  cmake --build build/wasm --target tapewise_js >/dev/null
+  cmake --workflow --preset web >/dev/null
   node benchmarks/tapewise_js.js build/wasm/web/tapewise.js "$data" "$tapewise" "$((runs < 5 ? runs : 5))"
 else
   echo "tapewise.js: not timed (needs emscripten and node)"
