@@ -13,10 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <new>
 #include <span>
-#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "convert/decoder.h"

@@ -96,10 +96,10 @@ var tapewise = (function (createModule) {
   const abandoned = typeof FinalizationRegistry === 'function'
     ? new FinalizationRegistry((stream) => M._tw_stream_free(stream)) : null;
 
-  // One job fed in pieces of any size, cut anywhere: write() returns what
-  // the pieces so far have made that it has not returned yet (often
-  // nothing: the library hands its output on in pieces of 256 KiB), and
-  // close() the rest. counts() may be asked at any time, also after close.
+  // One job fed in pieces of any size, cut anywhere: write() returns all
+  // that its piece made (the library hands on everything a write makes
+  // before it returns), and close() what only the end makes. counts() may
+  // be asked at any time, also after close.
   class Stream {
     constructor(job, make) {
       const m = loaded();
