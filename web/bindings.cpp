@@ -338,6 +338,12 @@ EMSCRIPTEN_KEEPALIVE void tw_meanings_read(tapewise::web::Meanings* meanings,
                                            unsigned char* bits) {
   meanings->read({tape, size}, text, character, listing, word, bits);
 }
+// A reader carrying on from where another has got to: a page keeps these
+// every so far along a long tape, to read any part of it from the nearest.
+EMSCRIPTEN_KEEPALIVE tapewise::web::Meanings* tw_meanings_copy(
+    const tapewise::web::Meanings* meanings) {
+  return new tapewise::web::Meanings(*meanings);
+}
 EMSCRIPTEN_KEEPALIVE void tw_meanings_free(tapewise::web::Meanings* meanings) { delete meanings; }
 EMSCRIPTEN_KEEPALIVE const char* tw_text_meaning_name(int meaning) {
   return tapewise::web::kTextMeaningNames.at(static_cast<std::size_t>(meaning));

@@ -167,6 +167,10 @@ var tapewise = (function (createModule) {
         error.name = 'ListingError';
         error.line = m._tw_stream_error_line(this._stream);
         error.column = m._tw_stream_error_column(this._stream);
+        // The tape of what this piece held up to the last word or dot
+        // before the error, which the program writes before it stops.
+        const at = m._tw_stream_output(this._stream);
+        error.output = m.HEAPU8.slice(at, at + m._tw_stream_output_size(this._stream));
         this._error = error;
         this._free();
         throw error;
@@ -207,7 +211,8 @@ var tapewise = (function (createModule) {
   }
   // A listing read back into its tape; a byte that cannot be read throws an
   // Error named ListingError, whose message gives its line and column
-  // ("line 3, column 9: ..."), as do its line and column.
+  // ("line 3, column 9: ..."), as do its line and column, and whose output
+  // is the tape the failing piece made before the error.
   class Unlister extends Stream {
     constructor() { super('unlist', (m) => m._tw_unlister_new()); }
   }
@@ -273,6 +278,15 @@ var tapewise = (function (createModule) {
       } finally {
         m._free(at);
       }
+    }
+
+    // A reader at the same place, which reads on from there as this one
+    // would, whatever this one reads next.
+    clone() {
+      if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
+      const copy = Object.create(FrameReader.prototype);
+      copy._reader = M._tw_meanings_copy(this._reader);
+      return copy;
     }
 
     dispose() {

@@ -286,17 +286,34 @@ test('each frame\'s meaning agrees with the text and the listing', () => {
   assert.deepEqual(items, listed);
   // Read a piece at a time, the meanings are the same.
   const reader = new tapewise.FrameReader();
-  const pieces = cut(tape, [1, 100, 4097, 9000]).map((piece) => reader.read(piece));
+  // A clone taken at each cut reads on from there, as a page reads the
+  // middle of a long tape from the nearest place it kept.
+  const clones = [];
+  const pieces = cut(tape, [1, 100, 4097, 9000]).map((piece) => {
+    clones.push(reader.clone());
+    return reader.read(piece);
+  });
   reader.dispose();
+  const again = cut(tape, [1, 100, 4097, 9000]).reverse().map((piece, i) => {
+    const clone = clones[clones.length - 1 - i];
+    const read = clone.read(piece);
+    clone.dispose();
+    return read;
+  }).reverse();
   for (const key of ['text', 'character', 'listing', 'bits', 'word']) {
     const joined = pieces.flatMap((piece) => [...piece[key]]);
     assert.deepEqual(joined, [...m[key]], key);
+    assert.deepEqual(again.flatMap((piece) => [...piece[key]]), [...m[key]], `${key}, cloned`);
   }
 });
 
 test('a bad listing throws an Error with its line and column, and the stream stays failed', () => {
   assert.throws(() => tapewise.unlist('010203  777777\n0102x3  '),
     { name: 'ListingError', line: 2, column: 5, message: /^line 2, column 5: / });
+  // What the piece made before the error comes with it, as the program
+  // writes it before it stops.
+  assert.throws(() => tapewise.unlist('..010203  777777\n0102x3  '),
+    (error) => { assert.deepEqual([...error.output], [0, 0, 0x81, 0x82, 0x83, 0xbf, 0xbf, 0xbf]); return true; });
   const unlister = new tapewise.Unlister();
   unlister.write('010203  \n');
   assert.throws(() => unlister.write('12345678'), { line: 2, column: 7 });
