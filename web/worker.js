@@ -1,0 +1,84 @@
+// The page's worker: one job over a File or Blob, read a piece at a time
+// with Blob.slice, its output kept as a Blob of pieces, so that a file of
+// any size takes a few pieces of memory plus the output, which the browser
+// may keep on disk. The page sends
+//
+//   { job: 'list', input: file, perline: 8, gap: 1 }
+//
+// and hears { type: 'progress', done, total } after each piece, then
+// { type: 'done', output: Blob, counts } or { type: 'error', message, ... }.
+// The page cancels a job by ending the worker.
+//
+// The job 'floor' converts nothing: it reads the input in the same pieces
+// and collects a Blob of outputSize bytes, for timing what the browser
+// itself costs.
+/* global tapewise */
+
+const kPieceBytes = 4 << 20;
+
+const jobs = {
+  encode: () => new tapewise.Encoder(),
+  decode: () => new tapewise.Decoder(),
+  list: ({ perline, gap }) => new tapewise.Lister(perline, gap),
+  unlist: () => new tapewise.Unlister(),
+};
+
+// Stands in for a stream, making outputSize bytes in all, in step with the
+// input read.
+function floor({ input, outputSize }) {
+  let made = 0;
+  let read = 0;
+  const upTo = (bytes) => {
+    const n = Math.round((outputSize * bytes) / Math.max(input.size, 1)) - made;
+    made += n;
+    return new Uint8Array(n);
+  };
+  return {
+    write(piece) { read += piece.length; return upTo(read); },
+    close() { return upTo(input.size); },
+    counts() { return { bytes_read: read }; },
+    dispose() {},
+  };
+}
+
+function inWords(error) {
+  if (error instanceof RangeError || /memory/i.test(error.message)) {
+    return 'Not enough memory for this job in this browser: ' + error.message;
+  }
+  return error.message;
+}
+
+async function run(request) {
+  const { input } = request;
+  const parts = [];
+  let stream = null;
+  try {
+    await tapewise.ready;
+    stream = request.job === 'floor' ? floor(request) : jobs[request.job](request);
+    for (let done = 0; done < input.size;) {
+      const end = Math.min(done + kPieceBytes, input.size);
+      const piece = new Uint8Array(await input.slice(done, end).arrayBuffer());
+      const output = stream.write(piece);
+      if (output.length > 0) parts.push(new Blob([output]));
+      done = end;
+      self.postMessage({ type: 'progress', done, total: input.size });
+    }
+    const last = stream.close();
+    if (last.length > 0) parts.push(new Blob([last]));
+    self.postMessage({ type: 'done', output: new Blob(parts), counts: stream.counts() });
+  } catch (error) {
+    self.postMessage({
+      type: 'error',
+      message: inWords(error),
+      listing: error.name === 'ListingError',
+      line: error.line,
+      column: error.column,
+      // What the program would have written before it stopped.
+      output: new Blob(parts),
+    });
+  } finally {
+    if (stream !== null) stream.dispose();
+  }
+}
+
+self.onmessage = ({ data }) => { run(data); };
