@@ -8,7 +8,7 @@
 const $ = (id) => document.getElementById(id);
 
 // How much of a result the page shows as text; the download has it all.
-const kShownBytes = 1 << 20;
+const kShownBytes = 128 << 10;
 // How much of an input the guess at its kind reads.
 const kGuessBytes = 64 << 10;
 // Frames the picture reads and works out at a time, and how many such
@@ -47,6 +47,7 @@ const state = {
   source: null, // { name, blob, typed }
   result: null, // { job, output: Blob, counts, sourceName }
   worker: null,
+  asked: null, // what the job in hand, or the result shown, was asked for
   downloadUrl: null,
   tape: null, // the TapeView drawn
 };
@@ -64,8 +65,14 @@ async function guess(source) {
     return { job, why: `${name} is empty: ${jobNames[job]} makes what the program makes of nothing` };
   }
   const head = new Uint8Array(await blob.slice(0, kGuessBytes).arrayBuffer());
-  if (head.every(listingByte) && head.some((b) => b !== 0x20 && b !== 0x0a && b !== 0x0d && b !== 0x09)) {
-    return { job: 'unlist', why: 'it holds only octal digits, dots and spaces: a listing' };
+  // A listing edited by hand may have a typo, which reading it back
+  // should find and show: a few other bytes among many octal digits, dots
+  // and spaces are still a listing.
+  const others = head.filter((b) => !listingByte(b)).length;
+  const items = head.filter((b) => listingByte(b) && b !== 0x20 && b !== 0x0a && b !== 0x0d && b !== 0x09).length;
+  if (items > 0 && (others === 0 || others * 50 <= items || (others < items && /\.list$/i.test(name)))) {
+    const typos = others === 0 ? '' : `, with ${others} other byte${others === 1 ? '' : 's'} among them`;
+    return { job: 'unlist', why: `it holds octal digits, dots and spaces${typos}: a listing` };
   }
   if (head.every(printable)) return { job: 'encode', why: 'it is ASCII text' };
   let utf8 = false;
@@ -86,20 +93,25 @@ async function guess(source) {
   const framesWithHoles = counts.frames_read - counts.dropped_blank;
   const read = counts.characters + counts.shift_frames;
   const share = framesWithHoles === 0 ? 0 : Math.round((100 * read) / framesWithHoles);
-  if (share >= 90) {
+  // A binary tape's frames read as characters about one time in four.
+  if (share >= 60) {
     return { job: 'decode', why: `a FIO-DEC tape: ${share}% of the frames with holes in its start read as characters` };
   }
   return { job: 'list', why: `a binary tape: only ${share}% of the frames with holes in its start read as FIO-DEC characters` };
 }
 
-async function open(source) {
+async function open(source, { keepJob = false } = {}) {
   state.source = source;
   showProblem('');
-  const guessed = await guess(source);
-  $('job').value = guessed.job;
-  $('guess').textContent = `Opened ${source.name} (${source.blob.size} bytes). Guessed ${jobNames[guessed.job]}: ${guessed.why}. Choose another job above if that is wrong.`;
+  if (keepJob) {
+    $('guess').textContent = `Reading ${source.name} (${source.blob.size} bytes): ${jobNames[$('job').value]}, the job chosen.`;
+  } else {
+    const guessed = await guess(source);
+    $('job').value = guessed.job;
+    $('guess').textContent = `Opened ${source.name} (${source.blob.size} bytes). Guessed ${jobNames[guessed.job]}: ${guessed.why}. Choose another job above if that is wrong.`;
+  }
   showListOptions();
-  if (!source.typed) showTape(source.blob, guessed.job === 'list' ? 'list' : 'text');
+  if (!source.typed) showTape(source.blob, $('job').value === 'list' ? 'list' : 'text');
   run();
 }
 
@@ -132,7 +144,6 @@ function numberIn(id) {
 function run() {
   const source = state.source;
   if (source === null) return;
-  cancel();
   const job = $('job').value;
   let perline;
   let gap;
@@ -145,7 +156,14 @@ function run() {
     showProblem(error.message);
     return;
   }
+  // A control left after a change says so again; that job is in hand.
+  const asked = { source, job, perline, gap };
+  const same = state.asked !== null && Object.keys(asked).every((key) => asked[key] === state.asked[key]);
+  if (same && (state.worker !== null || state.result !== null)) return;
+  state.asked = asked;
+  cancel();
   showProblem('');
+  forgetResult();
   const worker = newWorker();
   state.worker = worker;
   const started = performance.now();
@@ -165,12 +183,12 @@ function run() {
     if (data.type === 'error') {
       const where = data.listing ? ` (line ${data.line}, column ${data.column})` : '';
       showProblem(`${jobNames[job]} stopped${where}: ${data.message}`);
-      $('status').textContent = `Stopped after ${seconds} s.`;
-      finish({ job, output: data.output, counts: null, source });
+      finish({ job, output: data.output, counts: null, source })
+        .then(() => { $('status').textContent = `Stopped after ${seconds} s.`; });
       return;
     }
-    $('status').textContent = `Done in ${seconds} s.`;
-    finish({ job, output: data.output, counts: data.counts, source });
+    finish({ job, output: data.output, counts: data.counts, source })
+      .then(() => { $('status').textContent = `Done in ${seconds} s.`; });
   };
   worker.onerror = (event) => {
     if (state.worker !== worker) return;
@@ -186,6 +204,23 @@ function megabytes(bytes) {
 
 // ---- The result ------------------------------------------------------------
 
+// No result is offered while the next is being made, nor after it was
+// cancelled: a download is always of what the page shows.
+function forgetResult() {
+  state.result = null;
+  if (state.downloadUrl !== null) URL.revokeObjectURL(state.downloadUrl);
+  state.downloadUrl = null;
+  const download = $('download');
+  download.removeAttribute('href');
+  download.removeAttribute('download');
+  download.setAttribute('aria-disabled', 'true');
+  download.textContent = 'Download';
+  $('reuse').disabled = true;
+  $('result').textContent = '';
+  $('result-summary').textContent = '';
+  showCounts(null);
+}
+
 function outputName(source, job) {
   const base = source.typed ? 'typed' : source.name.replace(/\.[^.]*$/, '') || source.name;
   return base + extensions[job];
@@ -195,7 +230,6 @@ async function finish(result) {
   state.result = result;
   const { job, output, source } = result;
   const name = outputName(source, job);
-  if (state.downloadUrl !== null) URL.revokeObjectURL(state.downloadUrl);
   state.downloadUrl = URL.createObjectURL(output);
   const download = $('download');
   download.href = state.downloadUrl;
@@ -205,7 +239,7 @@ async function finish(result) {
 
   const givesText = job === 'decode' || job === 'list';
   const shown = output.size <= kShownBytes;
-  $('result').value = givesText
+  $('result').textContent = givesText
     ? new TextDecoder('latin1').decode(await output.slice(0, kShownBytes).arrayBuffer())
     : '';
   $('reuse').disabled = !(givesText && shown);
@@ -221,14 +255,17 @@ async function finish(result) {
 // The result's text as the input, to be edited and read back.
 function reuse() {
   const { job } = state.result;
-  $('typed').value = $('result').value;
+  $('typed').value = $('result').textContent;
   $('typed').focus();
   openTyped(job === 'list' ? 'listing' : 'text');
 }
 
+// Typing on in text already typed keeps its job: a listing being edited
+// stays a listing while a typo is in it.
 function openTyped(name) {
   const blob = new Blob([$('typed').value]);
-  open({ name: name === undefined ? 'the typed text' : `the ${name}`, blob, typed: true });
+  const keepJob = name === undefined && state.source !== null && state.source.typed;
+  open({ name: name === undefined ? 'the typed text' : `the ${name}`, blob, typed: true }, { keepJob });
 }
 
 // ---- The damage report -----------------------------------------------------

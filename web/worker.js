@@ -67,6 +67,7 @@ async function run(request) {
     if (last.length > 0) parts.push(new Blob([last]));
     self.postMessage({ type: 'done', output: new Blob(parts), counts: stream.counts() });
   } catch (error) {
+    if (error.output && error.output.length > 0) parts.push(new Blob([error.output]));
     self.postMessage({
       type: 'error',
       message: inWords(error),

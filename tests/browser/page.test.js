@@ -1,0 +1,352 @@
+// The page in a real browser, driven as a user drives it: Debian's
+// chromium, opened from disk, through playwright-core.
+//
+//   TAPEWISE_PAGE=build/wasm/web/index.html TAPEWISE_PROGRAM=build/default/tapewise \
+//     node --test tests/browser/
+//
+// Expected bytes come from the program (TAPEWISE_PROGRAM) or the library
+// (tapewise.js beside the page, under node); expected meanings and counts
+// are written out. The test of the screenshot writes
+// web/screenshot-hello.png afresh, which the README shows.
+'use strict';
+
+const { test, before, after } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { pathToFileURL } = require('node:url');
+const { chromium } = require('playwright-core');
+
+const root = path.join(__dirname, '..', '..');
+const pagePath = path.resolve(process.env.TAPEWISE_PAGE || path.join(root, 'build/wasm/web/index.html'));
+const program = path.resolve(process.env.TAPEWISE_PROGRAM || path.join(root, 'build/default/tapewise'));
+const webDir = path.dirname(pagePath);
+const tapewise = require(path.join(webDir, 'tapewise.js'));
+const example = (name) => path.join(root, 'examples', name);
+
+const run = (args, input) => execFileSync(program, args, { input, maxBuffer: 1 << 30 });
+
+let browser;
+let scratch;
+before(async () => {
+  await tapewise.ready;
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tapewise-page-'));
+});
+after(async () => {
+  await browser.close();
+  fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+// A fresh page from disk, with every request it makes kept, and every
+// error it throws.
+async function openPage(t, { viewport = { width: 1100, height: 900 }, before: init } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  const page = await context.newPage();
+  if (init) await page.addInitScript(init);
+  page.requests = [];
+  page.errors = [];
+  page.on('request', (request) => page.requests.push(request.url()));
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  // Waiting on the page ends at its first error.
+  page.failed = new Promise((resolve, reject) => page.on('pageerror', reject));
+  page.failed.catch(() => {});
+  t.after(async () => {
+    // Nothing but the page's own files, and the Blobs it makes, is asked for.
+    const own = ['index.html', 'page.css', 'page.js', 'tapewise.js', 'tapewise_worker.js']
+      .map((name) => pathToFileURL(path.join(webDir, name)).href);
+    for (const url of page.requests) {
+      assert.ok(own.includes(url) || url.startsWith('blob:'), `the page asked for ${url}`);
+    }
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+  await page.goto(pathToFileURL(pagePath).href);
+  return page;
+}
+
+const ready = (page) => page.waitForSelector('body[data-ready=yes]');
+
+// Waits until the job in hand is done, or stopped with a problem.
+async function settled(page) {
+  await Promise.race([page.failed, page.waitForFunction(() =>
+    /^(Done|Stopped)/.test(document.getElementById('status').textContent))]);
+}
+
+async function openFile(page, file) {
+  await ready(page);
+  await page.setInputFiles('#file', file);
+  await settled(page);
+}
+
+async function download(page) {
+  const [saved] = await Promise.all([page.waitForEvent('download'), page.click('#download')]);
+  return { name: saved.suggestedFilename(), bytes: fs.readFileSync(await saved.path()) };
+}
+
+const problem = (page) => page.$eval('#problem', (p) => (p.hidden ? '' : p.textContent));
+const frameText = (page) => page.textContent('#frame');
+
+// The frame the mouse points at, by its row in the picture.
+async function pointAt(page, frame) {
+  const box = await page.$eval('#strip', (strip) => {
+    strip.scrollIntoView();
+    const r = strip.getBoundingClientRect();
+    return { x: r.x, y: r.y };
+  });
+  // The columns' names take the first row; frames are 20 pixels high.
+  await page.mouse.move(box.x + 150, box.y + 1 + 20 + frame * 20 + 10);
+}
+
+// The colour of the tape's own paper beside frame's holes, as drawn.
+async function paperAt(page, frame) {
+  return page.$eval('#canvas', (canvas, row) => {
+    const ratio = window.devicePixelRatio || 1;
+    const pixel = canvas.getContext('2d')
+      .getImageData(Math.round(94 * ratio), Math.round((20 + row * 20 + 2) * ratio), 1, 1).data;
+    return [...pixel.slice(0, 3)];
+  }, frame);
+}
+
+test('hello.tape opened through the file input: its text, its picture, a frame pointed at, the download', async (t) => {
+  const page = await openPage(t);
+  await openFile(page, example('hello.tape'));
+  assert.match(await page.textContent('#guess'), /tape to text/);
+  assert.equal(await page.$eval('#job', (job) => job.value), 'decode');
+  const expected = run(['-a'], fs.readFileSync(example('hello.tape')));
+  assert.equal(await page.textContent('#result'), expected.toString('latin1'));
+  assert.match(expected.toString(), /^Hello from the PDP-1!\n/);
+  await page.waitForSelector('#strip[data-drawn]');
+  // The tape starts bc 38: a shift to upper case, then H.
+  await pointAt(page, 1);
+  assert.equal(await frameText(page), 'Frame 1: byte 0x38, octal 070, binary 00111000. ' +
+    'Tape to text: character "H". Listing: dot.');
+  await pointAt(page, 0);
+  assert.match(await frameText(page), /^Frame 0: byte 0xbc, octal 274, binary 10111100\. Tape to text: shift to upper case\./);
+  const saved = await download(page);
+  assert.equal(saved.name, 'hello.txt');
+  assert.deepEqual(saved.bytes, expected);
+  assert.equal(await problem(page), '');
+});
+
+test('hello.tape dropped on the page gives the same', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  const bytes = [...fs.readFileSync(example('hello.tape'))];
+  const dataTransfer = await page.evaluateHandle((tape) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(tape)], 'hello.tape'));
+    return transfer;
+  }, bytes);
+  await page.dispatchEvent('#drop', 'drop', { dataTransfer });
+  await settled(page);
+  assert.equal(await page.textContent('#result'), run(['-a'], Buffer.from(bytes)).toString('latin1'));
+  assert.equal((await download(page)).name, 'hello.txt');
+});
+
+test('words.tape: its words and skipped frame, other perline and gap, a word edited and read back', async (t) => {
+  const page = await openPage(t);
+  const tape = fs.readFileSync(example('words.tape'));
+  await openFile(page, example('words.tape'));
+  assert.equal(await page.$eval('#job', (job) => job.value), 'list');
+  assert.equal(await page.textContent('#result'), run([], tape).toString('latin1'));
+  assert.match(await page.textContent('#result'), /010203 {2}123456 {2}777777/);
+  await page.waitForSelector('#strip[data-drawn]');
+
+  // The skipped frame, 0xff, is drawn on paper of another colour, and the
+  // report's Next moves to it.
+  const skipped = tape.indexOf(0xff);
+  assert.ok(skipped > 0);
+  assert.notDeepEqual(await paperAt(page, skipped), await paperAt(page, skipped - 1));
+  assert.deepEqual(await paperAt(page, skipped - 1), await paperAt(page, skipped - 2));
+  await page.click('#counts tr:has-text("skipped") button');
+  await page.waitForFunction((at) => document.getElementById('frame').textContent.startsWith(`Frame ${at}:`), skipped);
+  assert.equal(await frameText(page), `Frame ${skipped}: byte 0xff, octal 377, binary 11111111. ` +
+    'Tape to text: bad parity, dropped. Listing: skipped.');
+  // The first word's frames, moved to with the keyboard.
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
+  const first = tape.indexOf(0x81);
+  for (let i = 0; i < first + 1; ++i) await page.keyboard.press('ArrowDown');
+  assert.match(await frameText(page), /^Frame \d+: byte 0x82, .* Listing: word, second frame of word 0, digits 02\.$/);
+
+  for (const [perline, gap] of [[3, 0], [1, 2], [0, 0]]) {
+    await page.fill('#perline', String(perline));
+    await page.fill('#gap', String(gap));
+    await page.press('#gap', 'Enter');
+    await settled(page);
+    assert.equal(await page.textContent('#result'), run([String(perline), String(gap)], tape).toString('latin1'),
+      `perline ${perline}, gap ${gap}`);
+  }
+
+  await page.click('#reuse');
+  const edited = (await page.inputValue('#typed')).replace('123456', '765432');
+  assert.notEqual(edited, await page.inputValue('#typed'));
+  await page.fill('#typed', edited);
+  await page.waitForFunction(() => document.getElementById('guess').textContent.includes('the typed text'));
+  assert.equal(await page.$eval('#job', (job) => job.value), 'unlist');
+  await settled(page);
+  const saved = await download(page);
+  assert.equal(saved.name, 'typed.tape');
+  assert.deepEqual([...saved.bytes], [...tapewise.unlist(edited)]);
+  // 765432 as its frames: 0x80 with two octal digits each.
+  assert.ok(saved.bytes.includes(Buffer.from([0x80 | 0o76, 0x80 | 0o54, 0x80 | 0o32])));
+});
+
+test('a worn tape: the damage report gives the library\'s counts, and steps to the frames', async (t) => {
+  const page = await openPage(t);
+  const tape = fs.readFileSync(example('worn.tape'));
+  await openFile(page, example('worn.tape'));
+  const report = await page.$$eval('#counts tr', (rows) =>
+    Object.fromEntries(rows.map((row) => [row.cells[0].textContent, Number(row.cells[1].textContent.replace(/,/g, ''))])));
+  const counts = {};
+  tapewise.decode(tape, { counts });
+  assert.deepEqual(report, Object.fromEntries(Object.entries(counts).map(([k, v]) => [k.replace(/_/g, ' '), v])));
+  // Written out: 22 frames, one worn to bad parity (0xa3), one to bit 6
+  // (0xe6), three blank.
+  assert.equal(report['frames read'], 22);
+  assert.equal(report['dropped bad parity'], 1);
+  assert.equal(report['dropped bit6'], 1);
+  assert.equal(report['dropped blank'], 3);
+  await page.click('#counts tr:has-text("dropped bad parity") button');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 7:'));
+  assert.match(await frameText(page), /byte 0xa3, .* Tape to text: bad parity, dropped\./);
+  await page.click('#counts tr:has-text("dropped blank") button');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 21:'));
+  // After the last blank frame, the first again.
+  await page.click('#counts tr:has-text("dropped blank") button');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 0:'));
+});
+
+// Bad input of every kind gives the program's bytes, or its error in words.
+test('bad input: an image, an empty file, text that is not ASCII, a listing with a typo', async (t) => {
+  const cases = [
+    // A PNG's first bytes: a binary tape, listed.
+    { name: 'picture.png', bytes: Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0x0d, 0x49, 0x48, 0x44, 0x52]), job: 'list', args: [] },
+    { name: 'empty.txt', bytes: Buffer.alloc(0), job: 'encode', args: ['-f'] },
+    { name: 'café.txt', bytes: Buffer.from('naïve café, 2½ €\n'), job: 'encode', args: ['-f'] },
+  ];
+  const page = await openPage(t);
+  await ready(page);
+  for (const { name, bytes, job, args } of cases) {
+    const file = path.join(scratch, name);
+    fs.writeFileSync(file, bytes);
+    await page.setInputFiles('#file', file);
+    await page.waitForFunction((wanted) => document.getElementById('guess').textContent.includes(wanted), name);
+    await settled(page);
+    assert.equal(await page.$eval('#job', (select) => select.value), job, name);
+    assert.equal(await problem(page), '', name);
+    assert.deepEqual((await download(page)).bytes, run(args, bytes), name);
+  }
+  // A listing with a typo: the error with its line and column, and the
+  // tape of what came before it.
+  const listing = '010203  777777\n0102x3  \n';
+  fs.writeFileSync(path.join(scratch, 'typo.list'), listing);
+  await page.setInputFiles('#file', path.join(scratch, 'typo.list'));
+  await page.waitForFunction(() => /^Stopped/.test(document.getElementById('status').textContent));
+  assert.match(await problem(page), /line 2, column 5/);
+  assert.deepEqual([...(await download(page)).bytes], [0x81, 0x82, 0x83, 0xbf, 0xbf, 0xbf]);
+});
+
+test('without WebAssembly, or without its SIMD, the page says so in words', async (t) => {
+  for (const [init, words] of [
+    [() => { delete globalThis.WebAssembly; }, /has no WebAssembly/],
+    [() => { WebAssembly.validate = () => false; }, /without SIMD/],
+  ]) {
+    const page = await openPage(t, { before: init });
+    await page.waitForFunction(() => !document.getElementById('problem').hidden);
+    assert.match(await problem(page), words);
+    assert.ok(await page.$eval('#file', (input) => input.disabled));
+  }
+});
+
+test('the keyboard reaches every control, and a narrow window needs no sideways scrolling', async (t) => {
+  const page = await openPage(t, { viewport: { width: 360, height: 700 } });
+  await openFile(page, example('words.tape'));
+  const controls = await page.$$eval('input, select, textarea, button, a[href], [tabindex]', (all) =>
+    all.filter((c) => !c.disabled && c.getAttribute('tabindex') !== '-1').map((c) => c.id));
+  const reached = new Set();
+  for (let i = 0; i < 3 * controls.length; ++i) {
+    await page.keyboard.press('Tab');
+    reached.add(await page.evaluate(() => document.activeElement.id));
+  }
+  assert.deepEqual([...controls].filter((id) => !reached.has(id)), []);
+  // Every control has a name a screen reader can say.
+  const unnamed = await page.$$eval('input, select, textarea, button, a', (all) =>
+    all.filter((c) => (c.labels ? c.labels.length === 0 : true) && !c.getAttribute('aria-label') &&
+      c.textContent.trim() === '').map((c) => c.id));
+  assert.deepEqual(unnamed, []);
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
+});
+
+// 256 MiB of random bytes, listed: about 730 MiB of listing.
+function bigTape() {
+  const file = path.join(scratch, 'big.bin');
+  if (!fs.existsSync(file)) {
+    const piece = crypto.randomBytes(16 << 20);
+    const out = fs.openSync(file, 'w');
+    for (let i = 0; i < 16; ++i) fs.writeSync(out, piece);
+    fs.closeSync(out);
+  }
+  return file;
+}
+
+test('a 256 MiB tape: the page stays responsive, and the whole listing is the program\'s', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  const file = bigTape();
+  // A timer that ticks every 20 ms, and the longest it was kept waiting.
+  await page.evaluate(() => {
+    window.ticks = 0;
+    window.longestWait = 0;
+    let last = performance.now();
+    setInterval(() => {
+      const now = performance.now();
+      window.longestWait = Math.max(window.longestWait, now - last);
+      last = now;
+      window.ticks += 1;
+    }, 20);
+  });
+  await page.setInputFiles('#file', file);
+  await page.waitForSelector('#strip[data-drawn]');
+  const { ticks: before } = await page.evaluate(() => ({ ticks: window.ticks }));
+  await page.waitForFunction(() => document.getElementById('progress').value > 0.25);
+  await settled(page);
+  const { ticks, longestWait } = await page.evaluate(() => ({ ticks: window.ticks, longestWait: window.longestWait }));
+  assert.ok(ticks > before + 10, `the timer ticked ${ticks - before} times during the job`);
+  assert.ok(longestWait < 1000, `the timer waited ${longestWait} ms`);
+  assert.equal(await problem(page), '');
+  // The whole listing, downloaded, is the program's.
+  const saved = await download(page);
+  assert.equal(saved.name, 'big.list');
+  const hash = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
+  assert.equal(saved.bytes.length, Number(execFileSync('sh', ['-c', `"${program}" < "${file}" | wc -c`])));
+  assert.equal(hash(saved.bytes), execFileSync('sh', ['-c', `"${program}" < "${file}" | sha256sum`]).toString().slice(0, 64));
+});
+
+test('Cancel stops a job', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  await page.setInputFiles('#file', bigTape());
+  await page.waitForFunction(() => document.getElementById('progress').value > 0);
+  await page.click('#cancel');
+  assert.equal(await page.textContent('#status'), 'Cancelled.');
+  const progress = await page.$eval('#progress', (p) => p.value);
+  await page.waitForTimeout(1500);
+  assert.equal(await page.textContent('#status'), 'Cancelled.');
+  assert.equal(await page.$eval('#progress', (p) => p.value), progress);
+  assert.ok(await page.$eval('#cancel', (button) => button.disabled));
+  assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');
+});
+
+test('the screenshot the README shows: hello.tape open', async (t) => {
+  const page = await openPage(t, { viewport: { width: 1000, height: 800 } });
+  await openFile(page, example('hello.tape'));
+  await page.waitForSelector('#strip[data-drawn]');
+  assert.equal(await problem(page), '');
+  await pointAt(page, 1);
+  await page.screenshot({ path: path.join(root, 'web', 'screenshot-hello.png'), fullPage: true });
+});
