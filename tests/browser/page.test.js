@@ -50,6 +50,12 @@ async function openPage(t, { viewport = { width: 1100, height: 900 }, before: in
   page.requests = [];
   page.errors = [];
   page.on('request', (request) => page.requests.push(request.url()));
+  // What the page's policy stops never leaves it.
+  page.on('requestfailed', (request) => {
+    if (request.failure().errorText === 'csp') {
+      page.requests.splice(page.requests.indexOf(request.url()), 1);
+    }
+  });
   page.on('pageerror', (error) => page.errors.push(error.message));
   // Waiting on the page ends at its first error.
   page.failed = new Promise((resolve, reject) => page.on('pageerror', reject));
@@ -214,6 +220,10 @@ test('a worn tape: the damage report gives the library\'s counts, and steps to t
   await page.click('#counts tr:has-text("dropped bad parity") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 7:'));
   assert.match(await frameText(page), /byte 0xa3, .* Tape to text: bad parity, dropped\./);
+  // The only one: Next finds it again, from the start.
+  await page.click('#counts tr:has-text("dropped bad parity") button');
+  await page.waitForFunction(() => document.getElementById('step-status').textContent === 'From the start again.');
+  assert.match(await frameText(page), /^Frame 7:/);
   await page.click('#counts tr:has-text("dropped blank") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 21:'));
   // After the last blank frame, the first again.
@@ -261,6 +271,37 @@ test('without WebAssembly, or without its SIMD, the page says so in words', asyn
     assert.match(await problem(page), words);
     assert.ok(await page.$eval('#file', (input) => input.disabled));
   }
+});
+
+test('the page\'s policy refuses connections, code from elsewhere, inline code and eval', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  const refused = await page.evaluate(async () => {
+    const violations = [];
+    document.addEventListener('securitypolicyviolation', (event) => violations.push(event.effectiveDirective));
+    const tried = [];
+    try { await fetch('http://127.0.0.1:9/'); } catch (error) { tried.push('fetch'); }
+    // Code from a string, as eval takes it. (The test's own evaluate is
+    // not the page's, and the policy does not bind it; a timer is.)
+    setTimeout('window.ranInline = true;', 0); // eslint-disable-line no-implied-eval
+    const remote = document.createElement('script');
+    remote.src = 'http://127.0.0.1:9/x.js';
+    document.head.append(remote);
+    const inline = document.createElement('script');
+    inline.textContent = 'window.ranInline = true;';
+    document.head.append(inline);
+    const button = document.createElement('button');
+    button.setAttribute('onclick', 'window.ranInline = true;');
+    document.body.append(button);
+    button.click();
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { violations: [...new Set(violations)].sort(), tried, ranInline: window.ranInline === true };
+  });
+  assert.deepEqual(refused, {
+    violations: ['connect-src', 'script-src', 'script-src-attr', 'script-src-elem'],
+    tried: ['fetch'],
+    ranInline: false,
+  });
 });
 
 test('the keyboard reaches every control, and a narrow window needs no sideways scrolling', async (t) => {
@@ -332,8 +373,12 @@ test('Cancel stops a job', async (t) => {
   await ready(page);
   await page.setInputFiles('#file', bigTape());
   await page.waitForFunction(() => document.getElementById('progress').value > 0);
+  assert.equal(page.workers().length, 1);
   await page.click('#cancel');
   assert.equal(await page.textContent('#status'), 'Cancelled.');
+  // The worker is gone, not left working on.
+  await page.waitForTimeout(500);
+  assert.equal(page.workers().length, 0);
   const progress = await page.$eval('#progress', (p) => p.value);
   await page.waitForTimeout(1500);
   assert.equal(await page.textContent('#status'), 'Cancelled.');
