@@ -219,6 +219,15 @@ struct Meanings {
       }
     }
   }
+
+  // Carries the case and the word on past the piece, meaning nothing: how
+  // a page gets to the middle of a long tape.
+  void skip(std::span<const unsigned char> tape) {
+    for (const unsigned char frame : tape) {
+      state = decode_step(state, frame).next;
+      binary_frames += list_frame(frame) == ListFrame::kBinary ? 1 : 0;
+    }
+  }
 };
 
 }  // namespace
@@ -337,6 +346,10 @@ EMSCRIPTEN_KEEPALIVE void tw_meanings_read(tapewise::web::Meanings* meanings,
                                            unsigned char* listing, std::uint32_t* word,
                                            unsigned char* bits) {
   meanings->read({tape, size}, text, character, listing, word, bits);
+}
+EMSCRIPTEN_KEEPALIVE void tw_meanings_skip(tapewise::web::Meanings* meanings,
+                                           const unsigned char* tape, std::size_t size) {
+  meanings->skip({tape, size});
 }
 // A reader carrying on from where another has got to: a page keeps these
 // every so far along a long tape, to read any part of it from the nearest.

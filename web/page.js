@@ -355,10 +355,12 @@ class TapeFrames {
           await this.blob.slice(from, Math.min(from + kChunkFrames, this.size)).arrayBuffer());
         if (this.disposed) return false;
         const reader = this.starts[c].clone();
-        const meanings = reader.read(bytes);
+        // Only the chunk asked for, and the one before it, which the view
+        // likely shows too, are kept; the rest are passed over.
+        if (c >= k - 1) this.keep(c, { bytes, meanings: reader.read(bytes) });
+        else reader.skip(bytes);
         if (c + 1 === this.starts.length) this.starts.push(reader);
         else reader.dispose();
-        if (c >= k - 1) this.keep(c, { bytes, meanings });
       }
       return true;
     });

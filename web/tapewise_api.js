@@ -280,6 +280,14 @@ var tapewise = (function (createModule) {
       }
     }
 
+    // Reads past a piece as read() would, without saying what its frames
+    // mean, many times faster: for getting to the middle of a long tape.
+    skip(piece) {
+      if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
+      const tape = bytesOf(piece);
+      withBytes(tape, (at, size) => M._tw_meanings_skip(this._reader, at, size));
+    }
+
     // A reader at the same place, which reads on from there as this one
     // would, whatever this one reads next.
     clone() {

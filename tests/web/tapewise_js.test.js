@@ -300,10 +300,22 @@ test('each frame\'s meaning agrees with the text and the listing', () => {
     clone.dispose();
     return read;
   }).reverse();
+  // Skipped past, a piece leaves the reader where reading it does, in
+  // either case and anywhere in a word.
+  const skipped = [];
+  for (let at = 1; at < tape.length; at += 499) {
+    const skipper = new tapewise.FrameReader();
+    skipper.skip(tape.subarray(0, at));
+    skipped.push([at, skipper.read(tape.subarray(at))]);
+    skipper.dispose();
+  }
   for (const key of ['text', 'character', 'listing', 'bits', 'word']) {
     const joined = pieces.flatMap((piece) => [...piece[key]]);
     assert.deepEqual(joined, [...m[key]], key);
     assert.deepEqual(again.flatMap((piece) => [...piece[key]]), [...m[key]], `${key}, cloned`);
+    for (const [at, rest] of skipped) {
+      assert.deepEqual([...rest[key]], [...m[key]].slice(at), `${key}, after skipping ${at}`);
+    }
   }
 });
 
