@@ -578,6 +578,7 @@ class TapeView {
   moveTo(i) {
     if (this.count === 0) return;
     this.cursor = Math.max(0, Math.min(this.count - 1, i));
+    $('goto').value = this.cursor;
     this.show(this.cursor);
     this.draw();
     this.describe();
@@ -695,6 +696,10 @@ function wire() {
     if ($('download').hasAttribute('aria-disabled')) event.preventDefault();
   });
 
+  $('goto').addEventListener('change', () => {
+    const frame = Number($('goto').value);
+    if (state.tape !== null && Number.isInteger(frame)) state.tape.moveTo(frame);
+  });
   const strip = $('strip');
   strip.addEventListener('scroll', () => state.tape && state.tape.draw());
   window.addEventListener('resize', () => state.tape && state.tape.draw());

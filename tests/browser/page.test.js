@@ -366,6 +366,21 @@ test('a 256 MiB tape: the page stays responsive, and the whole listing is the pr
   const hash = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
   assert.equal(saved.bytes.length, Number(execFileSync('sh', ['-c', `"${program}" < "${file}" | wc -c`])));
   assert.equal(hash(saved.bytes), execFileSync('sh', ['-c', `"${program}" < "${file}" | sha256sum`]).toString().slice(0, 64));
+  // The picture's last frame, a quarter of a billion frames in.
+  const bytes = fs.readFileSync(file);
+  const last = bytes.at(-1);
+  await page.focus('#strip');
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => /^Frame 268435455: byte/.test(document.getElementById('frame').textContent));
+  assert.match(await frameText(page), new RegExp(`^Frame 268435455: byte 0x${last.toString(16).padStart(2, '0')},`));
+  await page.waitForFunction(() => Number(document.getElementById('strip').dataset.drawn) > 268435400);
+  // And one in the middle, gone to by its number: the view scrolls to it.
+  const middle = 100000007;
+  await page.fill('#goto', String(middle));
+  await page.press('#goto', 'Enter');
+  await page.waitForFunction((at) => document.getElementById('frame').textContent.startsWith(`Frame ${at}: byte`), middle);
+  assert.match(await frameText(page), new RegExp(`: byte 0x${bytes[middle].toString(16).padStart(2, '0')},`));
+  await page.waitForFunction((at) => Math.abs(Number(document.getElementById('strip').dataset.drawn) - at) < 40, middle);
 });
 
 test('Cancel stops a job', async (t) => {
