@@ -2,8 +2,9 @@
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
 # this processor runs, and examples/unlist reading the binary tape's listing
-# back; then runs the converters' microbenchmarks, and times tapewise.js under
-# node (benchmarks/tapewise_js.js).
+# back; then runs the converters' microbenchmarks, times tapewise.js under
+# node (benchmarks/tapewise_js.js) and the page in headless Chromium
+# (benchmarks/page_in_chromium.js).
 #
 #   benchmarks/run.sh            64 MiB inputs, 11 runs of each command
 #   benchmarks/run.sh --quick    1 MiB inputs, 3 runs: only shows that it works
@@ -145,4 +146,22 @@ if command -v emcc >/dev/null && command -v node >/dev/null; then
   node benchmarks/tapewise_js.js build/wasm/web/tapewise.js "$data" "$tapewise" "$((runs < 5 ? runs : 5))"
 else
   echo "tapewise.js: not timed (needs emscripten and node)"
+fi
+
+# The page itself in headless Chromium (benchmarks/page_in_chromium.js):
+# each job in the page's worker against the browser's own floor, and the
+# first screen of the tape's picture; where Debian's chromium and the
+# playwright-core of package.json are installed, with emscripten to build
+# the page.
+echo
+missing=()
+[[ -x /usr/bin/chromium ]] || missing+=("/usr/bin/chromium")
+[[ -d node_modules/playwright-core ]] || missing+=("node_modules/playwright-core (npm ci)")
+command -v emcc >/dev/null || missing+=("emscripten")
+command -v node >/dev/null || missing+=("node")
+if ((${#missing[@]} == 0)); then
+  cmake --workflow --preset web >/dev/null
+  node benchmarks/page_in_chromium.js build/wasm/web "$data" "$build" "$((runs < 5 ? runs : 5))"
+else
+  echo "the page in Chromium: not timed (missing: ${missing[*]})"
 fi

@@ -110,15 +110,19 @@ var tapewise = (function (createModule) {
       if (abandoned) abandoned.register(this, this._stream, this);
     }
 
-    write(piece) {
+    // Given take, write() and close() hand it the output as a view of the
+    // module's memory instead of returning a copy: one copy fewer for a
+    // caller that copies it anyway (into a Blob, a file, a socket). The
+    // view is good only until take returns.
+    write(piece, take) {
       this._usable();
       return this._after(withBytes(bytesOf(piece),
-        (at, size) => M._tw_stream_write(this._stream, at, size)));
+        (at, size) => M._tw_stream_write(this._stream, at, size)), take);
     }
 
-    close() {
+    close(take) {
       this._usable();
-      const output = this._after(M._tw_stream_close(this._stream));
+      const output = this._after(M._tw_stream_close(this._stream), take);
       this._free();
       return output;
     }
@@ -153,7 +157,7 @@ var tapewise = (function (createModule) {
       if (this._stream === 0) throw new Error(`tapewise: this ${this._job} stream is closed`);
     }
 
-    _after(status) {
+    _after(status, take) {
       const m = M;
       if (status < 0) {
         this._error = new Error(`tapewise: the module ran out of memory in ${this._job}; ` +
@@ -176,9 +180,18 @@ var tapewise = (function (createModule) {
         throw error;
       }
       const at = m._tw_stream_output(this._stream);
-      const output = m.HEAPU8.slice(at, at + m._tw_stream_output_size(this._stream));
-      m._tw_stream_take(this._stream);
-      return output;
+      const size = m._tw_stream_output_size(this._stream);
+      if (take === undefined) {
+        const output = m.HEAPU8.slice(at, at + size);
+        m._tw_stream_take(this._stream);
+        return output;
+      }
+      try {
+        take(m.HEAPU8.subarray(at, at + size));
+      } finally {
+        m._tw_stream_take(this._stream);
+      }
+      return undefined;
     }
 
     _free() {

@@ -34,8 +34,8 @@ function floor({ input, outputSize }) {
     return new Uint8Array(n);
   };
   return {
-    write(piece) { read += piece.length; return upTo(read); },
-    close() { return upTo(input.size); },
+    write(piece, take) { read += piece.length; take(upTo(read)); },
+    close(take) { take(upTo(input.size)); },
     counts() { return { bytes_read: read }; },
     dispose() {},
   };
@@ -52,21 +52,30 @@ async function run(request) {
   const { input } = request;
   const parts = [];
   let stream = null;
+  let next = null;
   try {
     await tapewise.ready;
     stream = request.job === 'floor' ? floor(request) : jobs[request.job](request);
+    // The output goes straight from the module's memory into the Blob.
+    const keep = (output) => { if (output.length > 0) parts.push(new Blob([output])); };
+    // The next piece is asked for before this one is converted, so that
+    // the browser reads while the module works.
+    const read = (from) => (from < input.size
+      ? input.slice(from, Math.min(from + kPieceBytes, input.size)).arrayBuffer() : null);
+    next = read(0);
     for (let done = 0; done < input.size;) {
-      const end = Math.min(done + kPieceBytes, input.size);
-      const piece = new Uint8Array(await input.slice(done, end).arrayBuffer());
-      const output = stream.write(piece);
-      if (output.length > 0) parts.push(new Blob([output]));
+      const piece = new Uint8Array(await next);
+      const end = done + piece.length;
+      next = read(end);
+      stream.write(piece, keep);
       done = end;
       self.postMessage({ type: 'progress', done, total: input.size });
     }
-    const last = stream.close();
-    if (last.length > 0) parts.push(new Blob([last]));
+    stream.close(keep);
     self.postMessage({ type: 'done', output: new Blob(parts), counts: stream.counts() });
   } catch (error) {
+    // A read still under way fails unheard.
+    if (next !== null) next.catch(() => {});
     if (error.output && error.output.length > 0) parts.push(new Blob([error.output]));
     self.postMessage({
       type: 'error',

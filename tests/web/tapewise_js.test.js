@@ -157,11 +157,18 @@ function cut(bytes, places) {
   return pieces;
 }
 
-// A stream fed pieces, its output joined, and its counts.
-function streamed(make, pieces) {
+// A stream fed pieces, its output joined, and its counts; into takes the
+// output as views of the module's memory, copied at once.
+function streamed(make, pieces, { into = false } = {}) {
   const stream = make();
-  const outputs = pieces.map((piece) => stream.write(piece));
-  outputs.push(stream.close());
+  const outputs = [];
+  const take = (view) => outputs.push(Buffer.from(view));
+  for (const piece of pieces) {
+    if (into) assert.equal(stream.write(piece, take), undefined);
+    else outputs.push(stream.write(piece));
+  }
+  if (into) stream.close(take);
+  else outputs.push(stream.close());
   return { output: Buffer.concat(outputs), counts: stream.counts() };
 }
 
@@ -211,9 +218,11 @@ test('streams of big inputs in uneven pieces take whole vector blocks', () => {
     eachKernel((kernel) => {
       const counts = {};
       const whole = job.whole(input, counts);
-      const pieces = streamed(job.make, cut(input, places));
-      sameBytes(pieces.output, whole, `${job.name} ${kernel}`);
-      assert.deepEqual(pieces.counts, counts, `${job.name} ${kernel}`);
+      for (const into of [false, true]) {
+        const pieces = streamed(job.make, cut(input, places), { into });
+        sameBytes(pieces.output, whole, `${job.name} ${kernel}${into ? ', into views' : ''}`);
+        assert.deepEqual(pieces.counts, counts, `${job.name} ${kernel}`);
+      }
     });
   }
 });

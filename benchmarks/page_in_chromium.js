@@ -1,0 +1,320 @@
+// The page in headless Chromium, opened from disk as a user opens it: each
+// job run by the page's own worker on a File the browser reads from disk,
+// against the floor (the worker's job 'floor': the same pieces read with
+// Blob.slice and a Blob of the same output size collected, the browser's
+// own cost) and against the native program on the same file; then the time
+// from choosing a tape of the full size to the first screen of its picture.
+// Called by benchmarks/run.sh; on its own:
+//
+//   node benchmarks/page_in_chromium.js WEB_DIR INPUTS PROGRAM_DIR RUNS
+//
+// WEB_DIR is the built page (build/wasm/web), INPUTS a folder of run.sh's
+// inputs, PROGRAM_DIR the native build (build/release: tapewise and
+// examples/unlist). Times are the least of RUNS runs, and nothing is
+// asserted of them; a job that fails, or whose output is not as long as the
+// program's, fails the script.
+'use strict';
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawn, spawnSync } = require('node:child_process');
+const { chromium } = require(path.join(__dirname, '..', 'node_modules', 'playwright-core'));
+
+const [webDir, inputs, programDir, runsArgument] = process.argv.slice(2);
+if (!webDir || !inputs || !programDir) {
+  console.error('usage: node benchmarks/page_in_chromium.js WEB_DIR INPUTS PROGRAM_DIR RUNS');
+  process.exit(2);
+}
+const runs = Math.max(1, Number(runsArgument || 5));
+const program = path.resolve(programDir, 'tapewise');
+const unlist = path.resolve(programDir, 'examples', 'unlist');
+
+// goal: the most the worker may take, in times the floor.
+const jobs = [
+  { name: 'text to tape', job: 'encode', file: 'text.txt', native: [program, '-f'], goal: 1.5 },
+  { name: 'tape to text', job: 'decode', file: 'text.tape', native: [program, '-a'], goal: 1.5 },
+  { name: 'listing, binary tape', job: 'list', file: 'binary.tape', native: [program, '8', '1'],
+    goal: 3 },
+  { name: 'listing, random bytes', job: 'list', file: 'random.bin', native: [program, '8', '1'],
+    goal: 3 },
+  { name: 'listing to tape', job: 'unlist', file: 'binary.list', native: [unlist], goal: 3 },
+];
+const kFirstScreenGoal = 0.5;
+
+function processor() {
+  const text = fs.readFileSync('/proc/cpuinfo', 'utf8');
+  const field = (name) => (text.match(new RegExp(`^${name}\\s*:\\s*(.*)$`, 'm')) || [])[1] || '?';
+  return `${field('model name')}, family ${field('cpu family')} model ${field('model')}`;
+}
+
+function nativeKernel() {
+  const tool = path.resolve(programDir, 'tools', 'tapewise_kernels');
+  const chosen = spawnSync(tool, ['--chosen']);
+  return chosen.status === 0 ? chosen.stdout.toString().trim() : 'unknown';
+}
+
+function least(times) {
+  return Math.min(...times);
+}
+
+// The native program on the file, its output to /dev/null, in seconds.
+function nativeSeconds([command, ...args], file) {
+  const input = fs.openSync(file, 'r');
+  const output = fs.openSync('/dev/null', 'w');
+  try {
+    const start = process.hrtime.bigint();
+    const result = spawnSync(command, args, { stdio: [input, output, 'inherit'] });
+    if (result.status !== 0) throw new Error(`${command} ${args.join(' ')} <${file} failed`);
+    return Number(process.hrtime.bigint() - start) / 1e9;
+  } finally {
+    fs.closeSync(input);
+    fs.closeSync(output);
+  }
+}
+
+// How many bytes the native program writes for the file: what the page's
+// output must match.
+function nativeOutputSize([command, ...args], file) {
+  return new Promise((resolve, reject) => {
+    const input = fs.openSync(file, 'r');
+    const child = spawn(command, args, { stdio: [input, 'pipe', 'inherit'] });
+    fs.closeSync(input);
+    let bytes = 0;
+    child.stdout.on('data', (chunk) => { bytes += chunk.length; });
+    child.on('error', reject);
+    child.on('close', (status) => {
+      if (status === 0) resolve(bytes);
+      else reject(new Error(`${command} ${args.join(' ')} <${file} failed`));
+    });
+  });
+}
+
+// Put into the page: runs one job in a new worker made as the page makes
+// its own, and times it from the request to the answer, the worker having
+// loaded tapewise.js first (its start is timed on its own). Resolves with
+// milliseconds and the output's size, or the worker's error.
+function installRunner() {
+  function answer(worker) {
+    return new Promise((resolve) => {
+      worker.onmessage = ({ data }) => { if (data.type !== 'progress') resolve(data); };
+      worker.onerror = (event) => resolve({ type: 'error', message: event.message });
+    });
+  }
+  window.benchmarkRun = async ({ job, file, perline, gap, outputSize }) => {
+    const files = [...document.getElementById('benchmark-files').files];
+    const input = files.find((f) => f.name === file);
+    if (input === undefined) return { type: 'error', message: `${file} is not in the page` };
+    const started = performance.now();
+    const url = URL.createObjectURL(
+      new Blob([`(${tapewiseWorker.toString()})();`], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    try {
+      // An empty floor only waits for the module to be ready.
+      let reply = answer(worker);
+      worker.postMessage({ job: 'floor', input: new Blob([]), outputSize: 0 });
+      let data = await reply;
+      if (data.type !== 'done') return data;
+      const ready = performance.now();
+      reply = answer(worker);
+      worker.postMessage({ job, input, perline, gap, outputSize });
+      data = await reply;
+      const ms = performance.now() - ready;
+      if (data.type !== 'done') return { type: 'error', message: data.message };
+      // A Blob the browser could not keep has its size but cannot be read.
+      await data.output.slice(-1).arrayBuffer();
+      return { type: 'done', ms, startMs: ready - started, outputSize: data.output.size };
+    } finally {
+      worker.terminate();
+    }
+  };
+  // The browser keeps every output until the page lets go of its Blob,
+  // which a page with so little on its own heap may not do for long: run
+  // after run, the outputs would fill the browser's memory for Blobs, as no
+  // page that runs one job at a time fills it. The browser frees them in
+  // its own process, on the same cores: it gets a moment for that before
+  // the next run.
+  window.benchmarkCollect = (settleMs) => {
+    gc();
+    return new Promise((resolve) => setTimeout(resolve, settleMs));
+  };
+}
+
+// Put into the page before #file is set: window.firstScreen resolves with
+// the milliseconds from the change event, caught before the page's own
+// handler, to the moment #strip says its first screen is drawn.
+function awaitFirstScreen() {
+  window.firstScreen = new Promise((resolve) => {
+    let chosen = null;
+    window.addEventListener('change', (event) => {
+      if (event.target.id === 'file' && chosen === null) chosen = performance.now();
+    }, { capture: true });
+    const strip = document.getElementById('strip');
+    new MutationObserver(() => {
+      if (chosen !== null && strip.hasAttribute('data-drawn')) {
+        resolve(performance.now() - chosen);
+      }
+    }).observe(strip, { attributes: true, attributeFilter: ['data-drawn'] });
+    const problem = document.getElementById('problem');
+    new MutationObserver(() => {
+      if (!problem.hidden) resolve(`the page shows a problem: ${problem.textContent}`);
+    }).observe(problem, { attributes: true, childList: true, subtree: true });
+  });
+}
+
+// A job of 64 MiB takes about a second here: one that has not answered in
+// two minutes never will, and the script says so rather than waiting on.
+function within(promise, what, ms = 120000) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what}: no answer in ${ms / 1000} s`)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+function ready(page) {
+  return page.waitForSelector('body[data-ready="yes"]', { state: 'attached', timeout: 30000 });
+}
+
+async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  await page.goto(url);
+  await ready(page);
+  return { page, problems };
+}
+
+function table(rows) {
+  const widths = rows[0].map((_, i) => Math.max(...rows.map((row) => row[i].length)));
+  const padded = (cell, i) => (i === 0 ? cell.padEnd(widths[i]) : cell.padStart(widths[i]));
+  return rows.map((row) => row.map(padded).join('  ')).join('\n');
+}
+
+(async () => {
+  const present = jobs.filter((job) => fs.existsSync(path.join(inputs, job.file)));
+  const failures = [];
+
+  // The native program first, alone on the machine.
+  for (const job of present) {
+    const file = path.join(inputs, job.file);
+    job.inputSize = fs.statSync(file).size;
+    job.outputSize = await nativeOutputSize(job.native, file);
+    job.nativeSeconds = least(Array.from({ length: runs }, () => nativeSeconds(job.native, file)));
+  }
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--no-sandbox', '--js-flags=--expose-gc'],
+  });
+  try {
+    const url = `file://${path.resolve(webDir, 'index.html')}`;
+    const { page, problems } = await openPage(browser, url);
+    await page.evaluate(() => {
+      const files = document.createElement('input');
+      files.type = 'file';
+      files.multiple = true;
+      files.id = 'benchmark-files';
+      files.hidden = true;
+      document.body.append(files);
+    });
+    // Paths, not bytes: the browser gets Files backed by the files on disk.
+    await page.setInputFiles('#benchmark-files',
+      present.map((job) => path.resolve(inputs, job.file)));
+    await page.evaluate(installRunner);
+
+    const starts = [];
+    for (const job of present) {
+      const { file, outputSize } = job;
+      const request = { job: job.job, file, perline: 8, gap: 1, outputSize };
+      const settleMs = job.outputSize >= 16 << 20 ? 250 : 0;
+      const worker = [];
+      const floor = [];
+      // In turn, so that whatever slows the machine slows both alike.
+      for (let i = 0; i < runs; ++i) {
+        const ran = await within(page.evaluate((r) => window.benchmarkRun(r), request),
+          `${job.name} on ${job.file}`);
+        await page.evaluate((ms) => window.benchmarkCollect(ms), settleMs);
+        if (ran.type !== 'done') {
+          failures.push(`${job.name} on ${job.file}: the worker reported an error: ${ran.message}`);
+          break;
+        }
+        if (ran.outputSize !== job.outputSize) {
+          failures.push(`${job.name} on ${job.file}: the page made ${ran.outputSize} bytes, ` +
+            `the native program ${job.outputSize}`);
+          break;
+        }
+        worker.push(ran.ms / 1000);
+        starts.push(ran.startMs / 1000);
+        const floored = await within(
+          page.evaluate((r) => window.benchmarkRun({ ...r, job: 'floor' }), request),
+          `the floor for ${job.name} on ${job.file}`);
+        await page.evaluate((ms) => window.benchmarkCollect(ms), settleMs);
+        if (floored.type !== 'done' || floored.outputSize !== job.outputSize) {
+          failures.push(`the floor for ${job.name} on ${job.file} failed: ` +
+            `${floored.message || `${floored.outputSize} bytes`}`);
+          break;
+        }
+        floor.push(floored.ms / 1000);
+      }
+      job.workerSeconds = worker.length === runs ? least(worker) : NaN;
+      job.floorSeconds = floor.length === runs ? least(floor) : NaN;
+    }
+
+    // The first screen of a tape of the full size, the page loaded afresh
+    // each time, while its worker decodes the whole tape beside it.
+    const tape = path.resolve(inputs, 'text.tape');
+    const screens = [];
+    for (let i = 0; i < runs && fs.existsSync(tape); ++i) {
+      await page.reload();
+      await ready(page);
+      await page.evaluate(awaitFirstScreen);
+      await page.setInputFiles('#file', tape);
+      const ms = await within(page.evaluate(() => window.firstScreen),
+        'the first screen of text.tape');
+      if (typeof ms !== 'number') {
+        failures.push(`opening text.tape: ${ms}`);
+        break;
+      }
+      screens.push(ms / 1000);
+    }
+    if (problems.length > 0) failures.push(`the page threw: ${problems.join('; ')}`);
+    await page.close();
+
+    const f = (x) => (Number.isFinite(x) ? `${x.toFixed(3)} s` : '-');
+    const mib = (bytes) => `${(bytes / 2 ** 20).toFixed(1)} MiB`;
+    console.log(`The page in Chromium ${browser.version()}, headless, opened from file://; ` +
+      `least of ${runs} runs, each in a new worker once tapewise.js is ready`);
+    console.log(`processor: ${processor()} (${os.cpus().length} cores); native program ` +
+      `${path.relative(process.cwd(), program)}, kernel ${nativeKernel()}, output to /dev/null`);
+    const rows = [['job', 'input', 'worker', 'floor', 'to floor', 'native', 'goal', 'met']];
+    for (const job of present) {
+      const ratio = job.workerSeconds / job.floorSeconds;
+      const known = Number.isFinite(ratio);
+      rows.push([`${job.name} (${job.file})`, mib(job.inputSize), f(job.workerSeconds),
+        f(job.floorSeconds), known ? `${ratio.toFixed(2)}x` : '-', f(job.nativeSeconds),
+        `<= ${job.goal}x floor`, known ? (ratio <= job.goal ? 'yes' : 'no') : '-']);
+    }
+    if (screens.length > 0) {
+      const first = least(screens);
+      rows.push(['first screen (text.tape)', mib(fs.statSync(tape).size), f(first), '', '', '',
+        `<= ${kFirstScreenGoal} s`, first <= kFirstScreenGoal ? 'yes' : 'no']);
+    }
+    console.log(table(rows));
+    if (starts.length > 0) {
+      console.log(`a worker's start, until tapewise.js is ready (not in the times above): ` +
+        `${f(least(starts))} at least`);
+    }
+    console.log('the goals are for the 64 MiB inputs; on smaller ones the fixed costs weigh more');
+  } finally {
+    await browser.close();
+  }
+  if (failures.length > 0) {
+    for (const failure of failures) console.error(`page_in_chromium: ${failure}`);
+    process.exit(1);
+  }
+})().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
