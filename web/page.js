@@ -100,7 +100,14 @@ async function guess(source) {
   return { job: 'list', why: `a binary tape: only ${share}% of the frames with holes in its start read as FIO-DEC characters` };
 }
 
-async function open(source, { keepJob = false } = {}) {
+// Opens what was chosen, saying in words why not where it cannot be read.
+function open(source, options) {
+  opening(source, options).catch((error) => {
+    showProblem(`Could not read ${source.name}: ${error.message}`);
+  });
+}
+
+async function opening(source, { keepJob = false } = {}) {
   state.source = source;
   showProblem('');
   if (keepJob) {
@@ -239,9 +246,13 @@ async function finish(result) {
 
   const givesText = job === 'decode' || job === 'list';
   const shown = output.size <= kShownBytes;
-  $('result').textContent = givesText
-    ? new TextDecoder('latin1').decode(await output.slice(0, kShownBytes).arrayBuffer())
-    : '';
+  let start = new ArrayBuffer(0);
+  try {
+    if (givesText) start = await output.slice(0, kShownBytes).arrayBuffer();
+  } catch (error) {
+    showProblem(`The browser lost the result (${error.message}); run the job again, or free some memory first.`);
+  }
+  $('result').textContent = new TextDecoder('latin1').decode(start);
   $('reuse').disabled = !(givesText && shown);
   let summary = `${jobNames[job]} made ${name}, ${megabytes(output.size)}`;
   if (givesText && !shown) summary += `; the first ${megabytes(kShownBytes)} are shown, the download has it all`;

@@ -15,6 +15,19 @@
 /* global tapewise */
 
 const kPieceBytes = 4 << 20;
+const kFreeOutputBytes = 256 << 20;
+const kPacedBytesPerMs = 128 << 10; // 128 MiB/s
+
+// Every part of the output can be read back: a part the browser could not
+// keep fails here, in words, rather than as a broken download later.
+async function readable(parts, bytes) {
+  try {
+    await Promise.all(parts.map((part) => part.slice(part.size - 1).arrayBuffer()));
+  } catch (error) {
+    throw new Error(`This browser could not keep all ${Math.round(bytes / (1 << 20))} MiB ` +
+      `of the output: it ran out of room for it (${error.message})`);
+  }
+}
 
 const jobs = {
   encode: () => new tapewise.Encoder(),
@@ -57,7 +70,23 @@ async function run(request) {
     await tapewise.ready;
     stream = request.job === 'floor' ? floor(request) : jobs[request.job](request);
     // The output goes straight from the module's memory into the Blob.
-    const keep = (output) => { if (output.length > 0) parts.push(new Blob([output])); };
+    let kept = 0;
+    let pacedSince = 0;
+    const keep = (output) => {
+      if (output.length === 0) return;
+      parts.push(new Blob([output]));
+      kept += output.length;
+    };
+    // Chromium keeps some hundreds of MiB of Blobs in memory and moves the
+    // rest to disk as it comes; a worker that makes them faster than that
+    // finds them broken ("could not be read"). Past kFreeOutputBytes the
+    // output is held to kPacedBytesPerMs, which the browser keeps up with.
+    const pace = async () => {
+      if (kept <= kFreeOutputBytes) return;
+      if (pacedSince === 0) pacedSince = performance.now();
+      const wait = pacedSince + (kept - kFreeOutputBytes) / kPacedBytesPerMs - performance.now();
+      if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+    };
     // The next piece is asked for before this one is converted, so that
     // the browser reads while the module works.
     const read = (from) => (from < input.size
@@ -68,10 +97,12 @@ async function run(request) {
       const end = done + piece.length;
       next = read(end);
       stream.write(piece, keep);
+      await pace();
       done = end;
       self.postMessage({ type: 'progress', done, total: input.size });
     }
     stream.close(keep);
+    await readable(parts, kept);
     self.postMessage({ type: 'done', output: new Blob(parts), counts: stream.counts() });
   } catch (error) {
     // A read still under way fails unheard.

@@ -180,7 +180,10 @@ test('words.tape: its words and skipped frame, other perline and gap, a word edi
   assert.match(await frameText(page), /^Frame \d+: byte 0x82, .* Listing: word, second frame of word 0, digits 02\.$/);
 
   for (const [perline, gap] of [[3, 0], [1, 2], [0, 0]]) {
+    // Each number is taken when Enter is pressed in it, and runs the job.
     await page.fill('#perline', String(perline));
+    await page.press('#perline', 'Enter');
+    await settled(page);
     await page.fill('#gap', String(gap));
     await page.press('#gap', 'Enter');
     await settled(page);
@@ -323,19 +326,21 @@ test('the keyboard reaches every control, and a narrow window needs no sideways 
   assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth));
 });
 
-// 256 MiB of random bytes, listed: about 730 MiB of listing.
+// 512 MiB of random bytes, listed: about 940 MiB of listing, more than
+// the browser keeps in memory, so that it must move the output to disk as
+// it comes.
 function bigTape() {
   const file = path.join(scratch, 'big.bin');
   if (!fs.existsSync(file)) {
     const piece = crypto.randomBytes(16 << 20);
     const out = fs.openSync(file, 'w');
-    for (let i = 0; i < 16; ++i) fs.writeSync(out, piece);
+    for (let i = 0; i < 32; ++i) fs.writeSync(out, piece);
     fs.closeSync(out);
   }
   return file;
 }
 
-test('a 256 MiB tape: the page stays responsive, and the whole listing is the program\'s', async (t) => {
+test('a 512 MiB tape: the page stays responsive, and the whole listing is the program\'s', async (t) => {
   const page = await openPage(t);
   await ready(page);
   const file = bigTape();
@@ -366,16 +371,16 @@ test('a 256 MiB tape: the page stays responsive, and the whole listing is the pr
   const hash = (bytes) => crypto.createHash('sha256').update(bytes).digest('hex');
   assert.equal(saved.bytes.length, Number(execFileSync('sh', ['-c', `"${program}" < "${file}" | wc -c`])));
   assert.equal(hash(saved.bytes), execFileSync('sh', ['-c', `"${program}" < "${file}" | sha256sum`]).toString().slice(0, 64));
-  // The picture's last frame, a quarter of a billion frames in.
+  // The picture's last frame, half a billion frames in.
   const bytes = fs.readFileSync(file);
   const last = bytes.at(-1);
   await page.focus('#strip');
   await page.keyboard.press('End');
-  await page.waitForFunction(() => /^Frame 268435455: byte/.test(document.getElementById('frame').textContent));
-  assert.match(await frameText(page), new RegExp(`^Frame 268435455: byte 0x${last.toString(16).padStart(2, '0')},`));
-  await page.waitForFunction(() => Number(document.getElementById('strip').dataset.drawn) > 268435400);
+  await page.waitForFunction(() => /^Frame 536870911: byte/.test(document.getElementById('frame').textContent));
+  assert.match(await frameText(page), new RegExp(`^Frame 536870911: byte 0x${last.toString(16).padStart(2, '0')},`));
+  await page.waitForFunction(() => Number(document.getElementById('strip').dataset.drawn) > 536870800);
   // And one in the middle, gone to by its number: the view scrolls to it.
-  const middle = 100000007;
+  const middle = 300000007;
   await page.fill('#goto', String(middle));
   await page.press('#goto', 'Enter');
   await page.waitForFunction((at) => document.getElementById('frame').textContent.startsWith(`Frame ${at}: byte`), middle);
