@@ -45,7 +45,7 @@ window.addEventListener('unhandledrejection', (event) => {
 
 const state = {
   source: null, // { name, blob, typed }
-  result: null, // { job, output: Blob, counts, sourceName }
+  result: null, // { job, output: Blob, counts, source }
   worker: null,
   asked: null, // what the job in hand, or the result shown, was asked for
   downloadUrl: null,
@@ -53,8 +53,27 @@ const state = {
 };
 
 const printable = (b) => b === 0x09 || b === 0x0a || b === 0x0d || (b >= 0x20 && b <= 0x7e);
-const listingByte = (b) => (b >= 0x30 && b <= 0x37) || b === 0x2e || b === 0x20 ||
-  b === 0x09 || b === 0x0a || b === 0x0d;
+
+// How much of the start of a file the library reads as a listing: its
+// words and dots, and where it stopped if it did. A start cut short is
+// read up to its last line.
+function readsAsListing(head, cut) {
+  const lineEnd = head.lastIndexOf(0x0a);
+  const lines = cut && lineEnd >= 0 ? head.subarray(0, lineEnd + 1) : head;
+  const reader = new tapewise.Unlister();
+  let error = null;
+  try {
+    reader.write(lines);
+    reader.close();
+  } catch (thrown) {
+    if (thrown.name !== 'ListingError') throw thrown;
+    error = `line ${thrown.line}, column ${thrown.column}`;
+  } finally {
+    reader.dispose();
+  }
+  const counts = reader.counts();
+  return { words: counts.words, dots: counts.dots, items: counts.words + counts.dots, error };
+}
 
 // The job a user most likely wants for what was opened, and why; the
 // tape's kind is told by how much of it the decoder reads as characters.
@@ -65,14 +84,15 @@ async function guess(source) {
     return { job, why: `${name} is empty: ${jobNames[job]} makes what the program makes of nothing` };
   }
   const head = new Uint8Array(await blob.slice(0, kGuessBytes).arrayBuffer());
+  const listing = readsAsListing(head, blob.size > head.length);
   // A listing edited by hand may have a typo, which reading it back
-  // should find and show: a few other bytes among many octal digits, dots
-  // and spaces are still a listing.
-  const others = head.filter((b) => !listingByte(b)).length;
-  const items = head.filter((b) => listingByte(b) && b !== 0x20 && b !== 0x0a && b !== 0x0d && b !== 0x09).length;
-  if (items > 0 && (others === 0 || others * 50 <= items || (others < items && /\.list$/i.test(name)))) {
-    const typos = others === 0 ? '' : `, with ${others} other byte${others === 1 ? '' : 's'} among them`;
-    return { job: 'unlist', why: `it holds octal digits, dots and spaces${typos}: a listing` };
+  // should find and show.
+  if (listing.items > 0 && (listing.error === null || /\.list$/i.test(name))) {
+    const typo = listing.error === null ? '' : ` (with a typo at ${listing.error})`;
+    return {
+      job: 'unlist',
+      why: `it reads as a listing, ${listing.words} words and ${listing.dots} dots in its start${typo}`,
+    };
   }
   if (head.every(printable)) return { job: 'encode', why: 'it is ASCII text' };
   let utf8 = false;
