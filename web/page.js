@@ -253,28 +253,31 @@ function outputName(source, job) {
   return base + extensions[job];
 }
 
+// Shows a job's result and offers it, or, for a job that stopped (no
+// counts), what it made before it stopped, as the program writes it.
 async function finish(result) {
-  state.result = result;
   const { job, output, source } = result;
   const name = outputName(source, job);
+  const givesText = job === 'decode' || job === 'list';
+  const shown = output.size <= kShownBytes;
+  let start;
+  try {
+    start = await output.slice(0, givesText ? kShownBytes : 1).arrayBuffer();
+  } catch (error) {
+    showProblem(`The browser lost the result (${error.message}); run the job again, or free some memory first.`);
+    return;
+  }
+  state.result = result;
   state.downloadUrl = URL.createObjectURL(output);
   const download = $('download');
   download.href = state.downloadUrl;
   download.download = name;
   download.removeAttribute('aria-disabled');
   download.textContent = `Download ${name} (${megabytes(output.size)})`;
-
-  const givesText = job === 'decode' || job === 'list';
-  const shown = output.size <= kShownBytes;
-  let start = new ArrayBuffer(0);
-  try {
-    if (givesText) start = await output.slice(0, kShownBytes).arrayBuffer();
-  } catch (error) {
-    showProblem(`The browser lost the result (${error.message}); run the job again, or free some memory first.`);
-  }
-  $('result').textContent = new TextDecoder('latin1').decode(start);
+  $('result').textContent = givesText ? new TextDecoder('latin1').decode(start) : '';
   $('reuse').disabled = !(givesText && shown);
   let summary = `${jobNames[job]} made ${name}, ${megabytes(output.size)}`;
+  if (result.counts === null) summary += ', up to where it stopped';
   if (givesText && !shown) summary += `; the first ${megabytes(kShownBytes)} are shown, the download has it all`;
   if (!givesText) summary += ': a tape, drawn below';
   $('result-summary').textContent = `${summary}.`;
