@@ -380,7 +380,7 @@ class TapeFrames {
   // Reads chunk k, and every one before it that no reader starts yet;
   // resolves false if the tape was put away meanwhile.
   load(k) {
-    this.queue = this.queue.then(async () => {
+    const loaded = this.queue.then(async () => {
       if (this.disposed) return false;
       if (this.chunks.has(k)) return true;
       for (let c = Math.min(k, this.starts.length - 1); c <= k; ++c) {
@@ -398,7 +398,9 @@ class TapeFrames {
       }
       return true;
     });
-    return this.queue;
+    // A chunk that could not be read leaves the next to be tried.
+    this.queue = loaded.catch(() => false);
+    return loaded;
   }
 
   keep(k, chunk) {
@@ -497,7 +499,9 @@ class TapeView {
       // for the first screen.
       this.strip.dataset.drawn = String(first);
     }
-    for (const k of missing) this.frames.load(k).then((ok) => { if (ok) this.draw(); });
+    for (const k of missing) {
+      this.frames.load(k).then((ok) => { if (ok) this.draw(); }, unreadable);
+    }
   }
 
   drawHeader(g, width) {
@@ -627,7 +631,7 @@ class TapeView {
     const frame = this.frames.frame(i);
     if (frame === null) {
       $('frame').textContent = `Frame ${i}: reading…`;
-      this.frames.load(Math.floor(i / kChunkFrames)).then((ok) => { if (ok) this.describe(); });
+      this.frames.load(Math.floor(i / kChunkFrames)).then((ok) => { if (ok) this.describe(); }, unreadable);
       return;
     }
     const b = frame.byte;
@@ -668,6 +672,10 @@ class TapeView {
     }
     $('step-status').textContent = 'None found.';
   }
+}
+
+function unreadable(error) {
+  showProblem(`Could not read the tape to draw it: ${error.message}`);
 }
 
 function shown(code) {
