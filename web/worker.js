@@ -17,6 +17,7 @@
 const kPieceBytes = 4 << 20;
 const kFreeOutputBytes = 256 << 20;
 const kPacedBytesPerMs = 128 << 10; // 128 MiB/s
+const kPacedCreditMs = 250; // 32 MiB
 
 // Every part of the output can be read back: a part the browser could not
 // keep fails here, in words, rather than as a broken download later.
@@ -71,7 +72,8 @@ async function run(request) {
     stream = request.job === 'floor' ? floor(request) : jobs[request.job](request);
     // The output goes straight from the module's memory into the Blob.
     let kept = 0;
-    let pacedSince = 0;
+    let paced = kFreeOutputBytes; // output let through so far, past the free
+    let due = 0; // when it may all have been made, at the paced rate
     const keep = (output) => {
       if (output.length === 0) return;
       parts.push(new Blob([output]));
@@ -82,10 +84,13 @@ async function run(request) {
     // finds them broken ("could not be read"). Past kFreeOutputBytes the
     // output is held to kPacedBytesPerMs, which the browser keeps up with.
     const pace = async () => {
-      if (kept <= kFreeOutputBytes) return;
-      if (pacedSince === 0) pacedSince = performance.now();
-      const wait = pacedSince + (kept - kFreeOutputBytes) / kPacedBytesPerMs - performance.now();
-      if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
+      if (kept <= paced) return;
+      // Time spent waiting on reads is made up for, but only so far: a
+      // long burst would outrun the browser as a free run does.
+      const now = performance.now();
+      due = Math.max(due, now - kPacedCreditMs) + (kept - paced) / kPacedBytesPerMs;
+      paced = kept;
+      if (due > now) await new Promise((resolve) => setTimeout(resolve, due - now));
     };
     // The next piece is asked for before this one is converted, so that
     // the browser reads while the module works.
