@@ -412,8 +412,7 @@ class TapeFrames {
 const kRow = 20; // CSS pixels a frame takes
 const kHeader = 20; // the columns' names, above the frames
 const kHole = 14; // between channels
-const kFrameNumberWidth = 84;
-const kStripLeft = kFrameNumberWidth + 8;
+const kFont = '13px ui-monospace, monospace';
 // Channels 8 to 1 from left to right, as the bits of the byte are written,
 // the feed hole between the third and the fourth.
 const kStripWidth = 9 * kHole + 12;
@@ -428,6 +427,14 @@ class TapeView {
     this.strip = $('strip');
     this.canvas = $('canvas');
     this.searchId = 0;
+    // The frame numbers take as much room as the longest needs, and the
+    // paper starts after them.
+    const g = this.canvas.getContext('2d');
+    g.font = kFont;
+    this.numberWidth = Math.ceil(Math.max(g.measureText('frame').width,
+      g.measureText(String(Math.max(this.count - 1, 0))).width)) + 4;
+    this.stripLeft = this.numberWidth + 8;
+    this.canvas.dataset.paperLeft = String(this.stripLeft);
     $('spacer').style.height = `${Math.min(this.count * kRow, kMostScrollPixels) + kHeader}px`;
     this.strip.scrollTop = 0;
     delete this.strip.dataset.drawn;
@@ -478,7 +485,7 @@ class TapeView {
     const { first, offset } = this.top();
     const rows = Math.ceil((height - kHeader + offset) / kRow) + 1;
     const missing = new Set();
-    g.font = '13px ui-monospace, monospace';
+    g.font = kFont;
     g.textBaseline = 'middle';
     g.save();
     g.beginPath();
@@ -509,14 +516,14 @@ class TapeView {
     g.fillRect(0, 0, width, kHeader);
     g.fillStyle = '#333';
     g.textAlign = 'right';
-    g.fillText('frame', kFrameNumberWidth, kHeader / 2);
+    g.fillText('frame', this.numberWidth, kHeader / 2);
     g.textAlign = 'center';
-    for (let channel = 8, x = kStripLeft + 6 + kHole / 2; channel >= 1; --channel, x += kHole) {
+    for (let channel = 8, x = this.stripLeft + 6 + kHole / 2; channel >= 1; --channel, x += kHole) {
       if (channel === 3) x += kHole;
       g.fillText(String(channel), x, kHeader / 2);
     }
     g.textAlign = 'left';
-    const x = kStripLeft + kStripWidth + 10;
+    const x = this.stripLeft + kStripWidth + 10;
     g.fillText('hex', x, kHeader / 2);
     g.fillText(this.labels === 'list' ? 'in the listing' : 'as text', x + 30, kHeader / 2);
   }
@@ -524,17 +531,17 @@ class TapeView {
   drawRow(g, i, y, frame, width) {
     const marked = frame !== null && this.marked(frame);
     g.fillStyle = marked ? '#f6d4cf' : '#f3ead2';
-    g.fillRect(kStripLeft, y, kStripWidth, kRow);
+    g.fillRect(this.stripLeft, y, kStripWidth, kRow);
     if (i === this.cursor || i === this.hover) {
       g.fillStyle = i === this.cursor ? 'rgba(40, 90, 200, 0.25)' : 'rgba(40, 90, 200, 0.12)';
       g.fillRect(0, y, width, kRow);
     }
     g.fillStyle = '#555';
     g.textAlign = 'right';
-    g.fillText(String(i), kFrameNumberWidth, y + kRow / 2);
+    g.fillText(String(i), this.numberWidth, y + kRow / 2);
     g.textAlign = 'left';
     const middle = y + kRow / 2;
-    for (let channel = 8, x = kStripLeft + 6 + kHole / 2; channel >= 1; --channel, x += kHole) {
+    for (let channel = 8, x = this.stripLeft + 6 + kHole / 2; channel >= 1; --channel, x += kHole) {
       if (channel === 3) { // the feed hole, between channels 4 and 3
         g.beginPath();
         g.arc(x, middle, 2, 0, 2 * Math.PI);
@@ -552,7 +559,7 @@ class TapeView {
         g.stroke();
       }
     }
-    const x = kStripLeft + kStripWidth + 10;
+    const x = this.stripLeft + kStripWidth + 10;
     if (frame === null) {
       g.fillStyle = '#888';
       g.fillText('…', x, middle);

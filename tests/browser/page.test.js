@@ -104,15 +104,16 @@ async function pointAt(page, frame) {
     return { x: r.x, y: r.y };
   });
   // The columns' names take the first row; frames are 20 pixels high.
-  await page.mouse.move(box.x + 150, box.y + 1 + 20 + frame * 20 + 10);
+  await page.mouse.move(box.x + 100, box.y + 1 + 20 + frame * 20 + 10);
 }
 
 // The colour of the tape's own paper beside frame's holes, as drawn.
 async function paperAt(page, frame) {
   return page.$eval('#canvas', (canvas, row) => {
     const ratio = window.devicePixelRatio || 1;
+    const left = Number(canvas.dataset.paperLeft) + 2;
     const pixel = canvas.getContext('2d')
-      .getImageData(Math.round(94 * ratio), Math.round((20 + row * 20 + 2) * ratio), 1, 1).data;
+      .getImageData(Math.round(left * ratio), Math.round((20 + row * 20 + 2) * ratio), 1, 1).data;
     return [...pixel.slice(0, 3)];
   }, frame);
 }
