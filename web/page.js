@@ -416,6 +416,7 @@ const kFont = '13px ui-monospace, monospace';
 // Channels 8 to 1 from left to right, as the bits of the byte are written,
 // the feed hole between the third and the fourth.
 const kStripWidth = 9 * kHole + 12;
+const kFeedHole = 3.5; // the feed hole's place among the channels
 
 class TapeView {
   constructor(blob, labels) {
@@ -518,14 +519,20 @@ class TapeView {
     g.textAlign = 'right';
     g.fillText('frame', this.numberWidth, kHeader / 2);
     g.textAlign = 'center';
-    for (let channel = 8, x = this.stripLeft + 6 + kHole / 2; channel >= 1; --channel, x += kHole) {
-      if (channel === 3) x += kHole;
-      g.fillText(String(channel), x, kHeader / 2);
+    for (let channel = 8; channel >= 1; --channel) {
+      g.fillText(String(channel), this.holeX(channel), kHeader / 2);
     }
     g.textAlign = 'left';
     const x = this.stripLeft + kStripWidth + 10;
     g.fillText('hex', x, kHeader / 2);
     g.fillText(this.labels === 'list' ? 'in the listing' : 'as text', x + 30, kHeader / 2);
+  }
+
+  // Where a channel's holes are drawn across the strip: 8 at the left, 1
+  // at the right, and the feed hole (kFeedHole) between 4 and 3.
+  holeX(channel) {
+    const place = channel === kFeedHole ? 5 : 8 - channel + (channel <= 3 ? 1 : 0);
+    return this.stripLeft + 6 + kHole / 2 + place * kHole;
   }
 
   drawRow(g, i, y, frame, width) {
@@ -541,16 +548,13 @@ class TapeView {
     g.fillText(String(i), this.numberWidth, y + kRow / 2);
     g.textAlign = 'left';
     const middle = y + kRow / 2;
-    for (let channel = 8, x = this.stripLeft + 6 + kHole / 2; channel >= 1; --channel, x += kHole) {
-      if (channel === 3) { // the feed hole, between channels 4 and 3
-        g.beginPath();
-        g.arc(x, middle, 2, 0, 2 * Math.PI);
-        g.fillStyle = '#222';
-        g.fill();
-        x += kHole;
-      }
+    g.beginPath();
+    g.arc(this.holeX(kFeedHole), middle, 2, 0, 2 * Math.PI);
+    g.fillStyle = '#222';
+    g.fill();
+    for (let channel = 8; channel >= 1; --channel) {
       g.beginPath();
-      g.arc(x, middle, 5, 0, 2 * Math.PI);
+      g.arc(this.holeX(channel), middle, 5, 0, 2 * Math.PI);
       if (frame !== null && (frame.byte >> (channel - 1)) & 1) {
         g.fillStyle = '#222';
         g.fill();
@@ -566,7 +570,7 @@ class TapeView {
       return;
     }
     g.fillStyle = '#555';
-    g.fillText(frame.byte.toString(16).padStart(2, '0'), x, middle);
+    g.fillText(digits(frame.byte, 16, 2), x, middle);
     g.fillStyle = marked ? '#a0180b' : '#111';
     g.fillText(this.label(frame), x + 30, middle);
   }
@@ -584,8 +588,7 @@ class TapeView {
       const meaning = tapewise.listMeanings[frame.listing];
       if (!meaning.startsWith('word')) return meaning === 'dot' ? '.' : `✕ ${meaning}`;
       const place = meaning.startsWith('word, first') ? 0 : meaning.startsWith('word, second') ? 1 : 2;
-      const digits = frame.bits.toString(8).padStart(2, '0');
-      return `${'··'.repeat(place)}${digits}${'··'.repeat(2 - place)}  word ${frame.word}`;
+      return `${'··'.repeat(place)}${digits(frame.bits, 8, 2)}${'··'.repeat(2 - place)}  word ${frame.word}`;
     }
     const meaning = tapewise.textMeanings[frame.text];
     if (meaning === 'character') return `${shown(frame.character)}`;
@@ -646,9 +649,9 @@ class TapeView {
     const gives = frame.character !== 0 ? ` "${shown(frame.character)}"` : '';
     const listing = tapewise.listMeanings[frame.listing];
     const word = listing.startsWith('word')
-      ? ` of word ${frame.word}, digits ${frame.bits.toString(8).padStart(2, '0')}` : '';
-    $('frame').textContent = `Frame ${i}: byte 0x${b.toString(16).padStart(2, '0')}, ` +
-      `octal ${b.toString(8).padStart(3, '0')}, binary ${b.toString(2).padStart(8, '0')}. ` +
+      ? ` of word ${frame.word}, digits ${digits(frame.bits, 8, 2)}` : '';
+    $('frame').textContent = `Frame ${i}: byte 0x${digits(b, 16, 2)}, ` +
+      `octal ${digits(b, 8, 3)}, binary ${digits(b, 2, 8)}. ` +
       `Tape to text: ${text}${gives}. Listing: ${listing}${word}.`;
   }
 
@@ -679,6 +682,11 @@ class TapeView {
     }
     $('step-status').textContent = 'None found.';
   }
+}
+
+// A number in a base, with as many digits as its widest value has.
+function digits(value, base, width) {
+  return value.toString(base).padStart(width, '0');
 }
 
 function unreadable(error) {
