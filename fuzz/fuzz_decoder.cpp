@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/decoder.h"
 #include "fuzz_support.h"
 #include "kernel/kernels.h"
+#include "text_tape/decoder.h"
 
 namespace tapewise::fuzz {
 namespace {

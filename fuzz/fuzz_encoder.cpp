@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/encoder.h"
-#include "convert/tapecode.h"
 #include "fuzz_support.h"
 #include "kernel/kernels.h"
+#include "text_tape/encoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise::fuzz {
 namespace {

@@ -23,11 +23,11 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
-#include "convert/tapecode.h"
 #include "feeding.h"
 #include "kernel/kernels.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise::fuzz {
 

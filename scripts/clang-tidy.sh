@@ -27,7 +27,7 @@ if command -v em-config >/dev/null; then
   if [[ ! -d $sysroot/include ]]; then
     echo 'int main() {}' | NODE_PATH=/usr/share/nodejs em++ -x c++ -fsyntax-only - >/dev/null
   fi
-  git ls-files -z 'web/*.cpp' 'src/*/wasm.cpp' | xargs -0 -n1 -P"$(nproc)" sh -c \
+  git ls-files -z 'web/*.cpp' 'web/*/*.cpp' 'src/*/wasm.cpp' | xargs -0 -n1 -P"$(nproc)" sh -c \
     'clang-tidy --quiet "$1" -- -std=c++20 --target=wasm32-unknown-emscripten \
        --sysroot="$0" -isystem "$0/include/compat" -msimd128 -fwasm-exceptions \
        -Isrc -Iinclude -Ibuild/tidy/include' "$sysroot" 2>&1 |

@@ -14,10 +14,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
 #include "kernel/kernels.h"
 #include "test_support.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 
 namespace tapewise {
 namespace {

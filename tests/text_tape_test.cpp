@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
-#include "convert/tapecode.h"
 #include "test_support.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise {
 namespace {

@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "convert/avx2.h"
-#include "convert/avx512.h"
-#include "convert/neon.h"
-#include "convert/wasm.h"
 #include "kernel/cpu_x86.h"
 #include "listing/avx2.h"
 #include "listing/avx512.h"
 #include "listing/portable.h"
 #include "listing/wasm.h"
+#include "text_tape/avx2.h"
+#include "text_tape/avx512.h"
+#include "text_tape/neon.h"
+#include "text_tape/wasm.h"
 
 namespace tapewise {
 

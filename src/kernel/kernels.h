@@ -11,9 +11,9 @@
 #include <span>
 #include <string_view>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
 #include "listing/lister.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 
 namespace tapewise {
 

@@ -6,9 +6,9 @@
 
 #include <span>
 
-#include "convert/wasm.h"
 #include "listing/lister.h"
 #include "output.h"
+#include "text_tape/wasm.h"
 
 namespace tapewise {
 

@@ -1,15 +1,15 @@
 // Text to tape and tape to text with WebAssembly's 128-bit SIMD, for the
 // wasm kernel. A module built with it is refused by an engine without it,
 // so the loops need no check before they run.
-#ifndef TAPEWISE_CONVERT_WASM_H
-#define TAPEWISE_CONVERT_WASM_H
+#ifndef TAPEWISE_TEXT_TAPE_WASM_H
+#define TAPEWISE_TEXT_TAPE_WASM_H
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "convert/decoder.h"
-#include "convert/tapecode.h"
+#include "text_tape/decoder.h"
+#include "text_tape/tapecode.h"
 
 #if defined(__wasm_simd128__)
 #define TAPEWISE_HAVE_WASM_SIMD 1
@@ -32,4 +32,4 @@ inline constexpr std::size_t kWasmOverStore = 8;
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_WASM_H
+#endif  // TAPEWISE_TEXT_TAPE_WASM_H

@@ -4,7 +4,7 @@
 // given back; and a clear refusal where WebAssembly or its SIMD is missing.
 //
 //   TAPEWISE_JS=build/wasm/web/tapewise.js TAPEWISE_PROGRAM=build/default/tapewise \
-//     node --test tests/web/
+//     node --test tests/web/tapewise_js/
 //
 // TAPEWISE_PROGRAM is the command that runs the program (split at spaces;
 // "node build/wasm/tapewise.js" runs the one built with Emscripten).
@@ -17,7 +17,7 @@ const path = require('node:path');
 const vm = require('node:vm');
 const { spawnSync } = require('node:child_process');
 
-const root = path.resolve(__dirname, '../..');
+const root = path.resolve(__dirname, '../../..');
 const script = path.resolve(process.env.TAPEWISE_JS || path.join(root, 'build/wasm/web/tapewise.js'));
 const program = (process.env.TAPEWISE_PROGRAM || path.join(root, 'build/default/tapewise')).split(' ');
 const examples = path.join(root, 'examples');

@@ -8,7 +8,7 @@
 // expand), with one more shuffle for every eight bytes. Whatever is left
 // over at the end of a piece, less than 64 bytes, goes through the plain
 // loop, which carries the case on.
-#include "convert/avx2.h"
+#include "text_tape/avx2.h"
 
 #if TAPEWISE_HAVE_AVX2
 
@@ -17,9 +17,9 @@
 #include <array>
 #include <cstdint>
 
-#include "convert/block_tables.h"
-#include "convert/decoder.h"
-#include "convert/encoder.h"
+#include "text_tape/block_tables.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 
 namespace tapewise {
 

@@ -1,16 +1,16 @@
 // Text to tape and tape to text with AVX-512 VBMI and VBMI2, for the avx512
 // kernel: on x86-64 builds by g++ or clang, compiled for the features
 // kernel/cpu_x86.h names, and run only where avx512_runs_here() says so.
-#ifndef TAPEWISE_CONVERT_AVX512_H
-#define TAPEWISE_CONVERT_AVX512_H
+#ifndef TAPEWISE_TEXT_TAPE_AVX512_H
+#define TAPEWISE_TEXT_TAPE_AVX512_H
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "convert/decoder.h"
-#include "convert/tapecode.h"
 #include "kernel/cpu_x86.h"
+#include "text_tape/decoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise {
 
@@ -27,4 +27,4 @@ inline constexpr std::size_t kAvx512OverStore = 64;
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_AVX512_H
+#endif  // TAPEWISE_TEXT_TAPE_AVX512_H

@@ -1,16 +1,16 @@
 // Text to tape and tape to text with AVX2, for the avx2 kernel: on x86-64
 // builds by g++ or clang, compiled for the features kernel/cpu_x86.h names,
 // and run only where avx2_runs_here() says so.
-#ifndef TAPEWISE_CONVERT_AVX2_H
-#define TAPEWISE_CONVERT_AVX2_H
+#ifndef TAPEWISE_TEXT_TAPE_AVX2_H
+#define TAPEWISE_TEXT_TAPE_AVX2_H
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "convert/decoder.h"
-#include "convert/tapecode.h"
 #include "kernel/cpu_x86.h"
+#include "text_tape/decoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise {
 
@@ -27,4 +27,4 @@ inline constexpr std::size_t kAvx2OverStore = 8;
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_AVX2_H
+#endif  // TAPEWISE_TEXT_TAPE_AVX2_H

@@ -1,15 +1,15 @@
 // Text to tape and tape to text with NEON (Advanced SIMD), for the neon
 // kernel, on little-endian 64-bit ARM. Every AArch64 processor that Linux
 // runs on has Advanced SIMD, so the loops need no check before they run.
-#ifndef TAPEWISE_CONVERT_NEON_H
-#define TAPEWISE_CONVERT_NEON_H
+#ifndef TAPEWISE_TEXT_TAPE_NEON_H
+#define TAPEWISE_TEXT_TAPE_NEON_H
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
-#include "convert/decoder.h"
-#include "convert/tapecode.h"
+#include "text_tape/decoder.h"
+#include "text_tape/tapecode.h"
 
 // The masks the loops gather from their comparisons count byte i as bit i
 // of a 64-bit lane, which holds on little-endian ARM only.
@@ -35,4 +35,4 @@ inline constexpr std::size_t kNeonOverStore = 8;
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_NEON_H
+#endif  // TAPEWISE_TEXT_TAPE_NEON_H

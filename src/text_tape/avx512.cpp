@@ -6,7 +6,7 @@
 // nothing, and the case masks are AVX-512's own mask registers. Whatever is
 // left over at the end of a piece, less than 64 bytes, goes through the
 // plain loop, which carries the case on.
-#include "convert/avx512.h"
+#include "text_tape/avx512.h"
 
 #if TAPEWISE_HAVE_AVX512
 
@@ -22,9 +22,9 @@
 #include <array>
 #include <cstdint>
 
-#include "convert/block_tables.h"
-#include "convert/decoder.h"
-#include "convert/encoder.h"
+#include "text_tape/block_tables.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 
 namespace tapewise {
 

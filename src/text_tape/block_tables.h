@@ -5,15 +5,15 @@
 // time. The code tables are derived from the
 // plain loops' steps, so a vector loop that looks them up reads the same
 // code as they do.
-#ifndef TAPEWISE_CONVERT_BLOCK_TABLES_H
-#define TAPEWISE_CONVERT_BLOCK_TABLES_H
+#ifndef TAPEWISE_TEXT_TAPE_BLOCK_TABLES_H
+#define TAPEWISE_TEXT_TAPE_BLOCK_TABLES_H
 
 #include <array>
 #include <cstdint>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
-#include "convert/tapecode.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise::block {
 
@@ -186,4 +186,4 @@ inline constexpr auto kExpand = [] {
 
 }  // namespace tapewise::block
 
-#endif  // TAPEWISE_CONVERT_BLOCK_TABLES_H
+#endif  // TAPEWISE_TEXT_TAPE_BLOCK_TABLES_H

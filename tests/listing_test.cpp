@@ -1,7 +1,5 @@
 // The listing, on every kernel, and its run-at-a-time loop against the
 // plain loop.
-#include "listing/lister.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "converter.h"
+#include "listing/lister.h"
 #include "test_support.h"
 
 namespace tapewise {

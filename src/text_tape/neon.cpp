@@ -11,7 +11,7 @@
 // frames put in, with a tbl from a small table for every eight bytes.
 // Whatever is left over at the end of a piece, less than 64 bytes, goes
 // through the plain loop, which carries the case on.
-#include "convert/neon.h"
+#include "text_tape/neon.h"
 
 #if TAPEWISE_HAVE_NEON
 
@@ -21,9 +21,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "convert/block_tables.h"
-#include "convert/decoder.h"
-#include "convert/encoder.h"
+#include "text_tape/block_tables.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 
 namespace tapewise {
 

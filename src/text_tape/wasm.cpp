@@ -10,7 +10,7 @@
 // swizzle from a small table for every eight bytes. Whatever is left over
 // at the end of a piece, less than 64 bytes, goes through the plain loop,
 // which carries the case on.
-#include "convert/wasm.h"
+#include "text_tape/wasm.h"
 
 #if TAPEWISE_HAVE_WASM_SIMD
 
@@ -21,9 +21,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "convert/block_tables.h"
-#include "convert/decoder.h"
-#include "convert/encoder.h"
+#include "text_tape/block_tables.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 
 namespace tapewise {
 

@@ -2,12 +2,12 @@
 // chromium, opened from disk, through playwright-core.
 //
 //   TAPEWISE_PAGE=build/wasm/web/index.html TAPEWISE_PROGRAM=build/default/tapewise \
-//     node --test tests/browser/
+//     node --test tests/web/page/
 //
 // Expected bytes come from the program (TAPEWISE_PROGRAM) or the library
 // (tapewise.js beside the page, under node); expected meanings and counts
 // are written out. The test of the screenshot writes
-// web/screenshot-hello.png afresh, which the README shows.
+// web/page/screenshot-hello.png afresh, which the README shows.
 'use strict';
 
 const { test, before, after } = require('node:test');
@@ -20,7 +20,7 @@ const path = require('node:path');
 const { pathToFileURL } = require('node:url');
 const { chromium } = require('playwright-core');
 
-const root = path.join(__dirname, '..', '..');
+const root = path.join(__dirname, '..', '..', '..');
 const pagePath = path.resolve(process.env.TAPEWISE_PAGE || path.join(root, 'build/wasm/web/index.html'));
 const program = path.resolve(process.env.TAPEWISE_PROGRAM || path.join(root, 'build/default/tapewise'));
 const webDir = path.dirname(pagePath);
@@ -414,5 +414,5 @@ test('the screenshot the README shows: hello.tape open', async (t) => {
   await page.waitForSelector('#strip[data-drawn]');
   assert.equal(await problem(page), '');
   await pointAt(page, 1);
-  await page.screenshot({ path: path.join(root, 'web', 'screenshot-hello.png'), fullPage: true });
+  await page.screenshot({ path: path.join(root, 'web', 'page', 'screenshot-hello.png'), fullPage: true });
 });

@@ -18,12 +18,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "convert/decoder.h"
-#include "convert/encoder.h"
 #include "converter.h"
 #include "kernel/kernels.h"
 #include "listing/lister.h"
 #include "tapewise/tapewise.h"
+#include "text_tape/decoder.h"
+#include "text_tape/encoder.h"
 #include "unlisting/unlister.h"
 
 namespace tapewise::web {
