@@ -6,7 +6,7 @@
 #
 # Each file belongs to one of three components, which cmake/package.cmake
 # makes into Debian's three packages: program (tapewise), library
-# (libtapewise0, the shared library of a BUILD_SHARED_LIBS build) and
+# (libtapewise1, the shared library of a BUILD_SHARED_LIBS build) and
 # development (libtapewise-dev).
 include(CMakePackageConfigHelpers)
 
@@ -50,7 +50,7 @@ if(BUILD_SHARED_LIBS)
   install(TARGETS tapewise_shared EXPORT tapewiseTargets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
                   NAMELINK_COMPONENT development)
-  install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise0
+  install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise1
           COMPONENT library EXCLUDE_FROM_ALL)
 else()
   install(TARGETS tapewise_lib EXPORT tapewiseTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -5,11 +5,11 @@
 #
 #   tapewise          the program and tapewise(1); the program has the
 #                     library linked in, so it needs no other package
-#   libtapewise0      the shared library, libtapewise.so.0
+#   libtapewise1      the shared library, libtapewise.so.1
 #   libtapewise-dev   the headers, the libtapewise.so link, the static
 #                     library, the CMake package, tapewise.pc, tapewise(3)
 #
-# `cpack -G DEB` in any other build folder makes them too (libtapewise0
+# `cpack -G DEB` in any other build folder makes them too (libtapewise1
 # only from a BUILD_SHARED_LIBS build). Programs and libraries are stripped,
 # and manual pages and changelogs gzipped, on the way into the packages.
 set(CPACK_GENERATOR DEB)
@@ -26,7 +26,7 @@ if(BUILD_SHARED_LIBS)
   list(APPEND CPACK_COMPONENTS_ALL library)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
 endif()
-# libtapewise-dev depends on libtapewise0 of the very same version.
+# libtapewise-dev depends on libtapewise1 of the very same version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -49,7 +49,7 @@ This package holds the program, tapewise (-f for text to tape, -a for tape
 to text, no option for the listing). It reads standard input and writes
 standard output in constant memory, and reports read and write errors.")
 
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise0)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 # Programs built against this version run with any later 0.x.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

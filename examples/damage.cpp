@@ -42,22 +42,22 @@ int main() {
   lister.close();
 
   const tapewise::DecoderCounts text = decoder.counts();
-  std::printf("frames read %llu\n", static_cast<unsigned long long>(text.frames_read));
+  std::printf("frames read %llu\n", static_cast<unsigned long long>(text.input_frames));
   std::printf("as FIO-DEC text (tapewise -a):\n");
   row("characters", text.characters);
-  row("  of them line ends", text.carriage_returns);
+  row("  of them line ends", text.carriage_return_frames);
   row("  of them closing frames", text.closing_frames);
   row("shift frames", text.shift_frames);
-  row("dropped, blank", text.dropped_blank);
-  row("dropped, bad parity", text.dropped_bad_parity);
-  row("dropped, bit 6 punched", text.dropped_bit6);
-  row("dropped, code without a character", text.dropped_no_character);
+  row("dropped, blank", text.blank_frames);
+  row("dropped, bad parity", text.bad_parity_frames);
+  row("dropped, bit 6 punched", text.bit6_frames);
+  row("dropped, code without a character", text.no_character_frames);
 
   const tapewise::ListerCounts binary = lister.counts();
   std::printf("as a binary tape (tapewise):\n");
   row("words", binary.words);
   row("dots", binary.dots);
-  row("skipped, bits 7 and 6", binary.skipped);
+  row("skipped, bits 7 and 6", binary.skipped_frames);
   row("frames of a last word cut short", binary.partial_word_frames);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "converter.h"
+#include "jobs.h"
 #include "kernel/kernels.h"
-#include "unlisting/unlister.h"
 
 namespace tapewise {
 
@@ -45,14 +45,11 @@ class Lister::State : public Converter<Listing> {
   using Converter::Converter;
 };
 
-Encoder::Encoder(Sink& sink)
-    : state_(std::make_unique<State>(sink, Encoding(chosen_kernel().encode))) {}
 Encoder::Encoder(Sink& sink, std::size_t leader, std::size_t trailer)
-    : state_(std::make_unique<State>(sink, Encoding(chosen_kernel().encode, leader, trailer))) {}
-Decoder::Decoder(Sink& sink)
-    : state_(std::make_unique<State>(sink, Decoding(chosen_kernel().decode))) {}
+    : state_(std::make_unique<State>(sink, encoding(chosen_kernel(), leader, trailer))) {}
+Decoder::Decoder(Sink& sink) : state_(std::make_unique<State>(sink, decoding(chosen_kernel()))) {}
 Lister::Lister(Sink& sink, int perline, int gap)
-    : state_(std::make_unique<State>(sink, Listing(chosen_kernel().list, perline, gap))) {}
+    : state_(std::make_unique<State>(sink, listing(chosen_kernel(), perline, gap))) {}
 
 // A converter that has been moved from has no state, and does nothing.
 // NOLINTBEGIN(bugprone-macro-parentheses): Type is a class name
@@ -105,7 +102,8 @@ class Unlister::State : public Converter<Unlisting> {
   const ListingError* error() const { return job().state.error ? &*job().state.error : nullptr; }
 };
 
-Unlister::Unlister(Sink& sink) : state_(std::make_unique<State>(sink, Unlisting())) {}
+Unlister::Unlister(Sink& sink)
+    : state_(std::make_unique<State>(sink, unlisting(chosen_kernel()))) {}
 Unlister::Unlister(Unlister&& other) noexcept = default;
 Unlister& Unlister::operator=(Unlister&& other) noexcept = default;
 Unlister::~Unlister() = default;

@@ -17,10 +17,7 @@ namespace {
 
 using test_support::as_bytes;
 using test_support::CappedSink;
-using test_support::decoding;
-using test_support::encoding;
 using test_support::from_hex;
-using test_support::listing;
 using test_support::NamedJob;
 using test_support::to_hex;
 

@@ -24,35 +24,35 @@ namespace tapewise {
 
 // The counts compared field by field, and printed with their names.
 bool operator==(const EncoderCounts& a, const EncoderCounts& b) {
-  return a.bytes_read == b.bytes_read && a.bytes_dropped == b.bytes_dropped &&
-         a.frames_punched == b.frames_punched && a.shift_frames == b.shift_frames &&
+  return a.input_bytes == b.input_bytes && a.dropped_bytes == b.dropped_bytes &&
+         a.punched_frames == b.punched_frames && a.shift_frames == b.shift_frames &&
          a.blank_frames == b.blank_frames && a.closing_frames == b.closing_frames;
 }
 bool operator==(const DecoderCounts& a, const DecoderCounts& b) {
-  return a.frames_read == b.frames_read && a.characters == b.characters &&
-         a.shift_frames == b.shift_frames && a.carriage_returns == b.carriage_returns &&
-         a.closing_frames == b.closing_frames && a.dropped_blank == b.dropped_blank &&
-         a.dropped_bad_parity == b.dropped_bad_parity && a.dropped_bit6 == b.dropped_bit6 &&
-         a.dropped_no_character == b.dropped_no_character;
+  return a.input_frames == b.input_frames && a.characters == b.characters &&
+         a.shift_frames == b.shift_frames && a.carriage_return_frames == b.carriage_return_frames &&
+         a.closing_frames == b.closing_frames && a.blank_frames == b.blank_frames &&
+         a.bad_parity_frames == b.bad_parity_frames && a.bit6_frames == b.bit6_frames &&
+         a.no_character_frames == b.no_character_frames;
 }
 bool operator==(const ListerCounts& a, const ListerCounts& b) {
-  return a.frames_read == b.frames_read && a.words == b.words && a.dots == b.dots &&
-         a.skipped == b.skipped && a.partial_word_frames == b.partial_word_frames;
+  return a.input_frames == b.input_frames && a.words == b.words && a.dots == b.dots &&
+         a.skipped_frames == b.skipped_frames && a.partial_word_frames == b.partial_word_frames;
 }
 void PrintTo(const EncoderCounts& c, std::ostream* os) {
-  *os << "{read " << c.bytes_read << ", dropped " << c.bytes_dropped << ", punched "
-      << c.frames_punched << ", shifts " << c.shift_frames << ", blank " << c.blank_frames
+  *os << "{read " << c.input_bytes << ", dropped " << c.dropped_bytes << ", punched "
+      << c.punched_frames << ", shifts " << c.shift_frames << ", blank " << c.blank_frames
       << ", closing " << c.closing_frames << "}";
 }
 void PrintTo(const DecoderCounts& c, std::ostream* os) {
-  *os << "{read " << c.frames_read << ", characters " << c.characters << ", shifts "
-      << c.shift_frames << ", returns " << c.carriage_returns << ", closing " << c.closing_frames
-      << ", blank " << c.dropped_blank << ", bad parity " << c.dropped_bad_parity << ", bit 6 "
-      << c.dropped_bit6 << ", no character " << c.dropped_no_character << "}";
+  *os << "{read " << c.input_frames << ", characters " << c.characters << ", shifts "
+      << c.shift_frames << ", returns " << c.carriage_return_frames << ", closing " << c.closing_frames
+      << ", blank " << c.blank_frames << ", bad parity " << c.bad_parity_frames << ", bit 6 "
+      << c.bit6_frames << ", no character " << c.no_character_frames << "}";
 }
 void PrintTo(const ListerCounts& c, std::ostream* os) {
-  *os << "{read " << c.frames_read << ", words " << c.words << ", dots " << c.dots << ", skipped "
-      << c.skipped << ", partial " << c.partial_word_frames << "}";
+  *os << "{read " << c.input_frames << ", words " << c.words << ", dots " << c.dots << ", skipped "
+      << c.skipped_frames << ", partial " << c.partial_word_frames << "}";
 }
 
 namespace {
@@ -67,20 +67,20 @@ DecoderCounts expected_decoder_counts(std::string_view tape) {
   DecoderCounts c;
   for (const char byte : tape) {
     const auto frame = static_cast<unsigned char>(byte);
-    ++c.frames_read;
+    ++c.input_frames;
     if (frame == 0xBA || frame == 0xBC) {
       ++c.shift_frames;
     } else if (frame == 0xBF) {
       ++c.characters;
-      ++c.carriage_returns;
+      ++c.carriage_return_frames;
     } else if (frame == 0x00) {
-      ++c.dropped_blank;
+      ++c.blank_frames;
     } else if (std::popcount(unsigned{frame}) % 2 == 0) {
-      ++c.dropped_bad_parity;
+      ++c.bad_parity_frames;
     } else if ((frame & 0x40) != 0) {
-      ++c.dropped_bit6;
+      ++c.bit6_frames;
     } else if (kCodeTable[frame & 0x3F].lower == 0) {
-      ++c.dropped_no_character;
+      ++c.no_character_frames;
     } else {
       ++c.characters;
       if (frame == 0x0B) ++c.closing_frames;
@@ -102,9 +102,9 @@ bool has_code(char byte) {
 EncoderCounts expected_encoder_counts(std::string_view text, std::string_view tape,
                                       std::size_t leader, std::size_t trailer, bool closed) {
   EncoderCounts c;
-  c.bytes_read = text.size();
-  for (const char byte : text) c.bytes_dropped += has_code(byte) ? 0 : 1;
-  c.frames_punched = tape.size();
+  c.input_bytes = text.size();
+  for (const char byte : text) c.dropped_bytes += has_code(byte) ? 0 : 1;
+  c.punched_frames = tape.size();
   for (const char frame : tape.substr(leader)) {
     c.shift_frames += frame == '\xBA' || frame == '\xBC' ? 1 : 0;
   }
@@ -118,11 +118,11 @@ ListerCounts expected_lister_counts(std::string_view tape) {
   std::uint64_t binary = 0;
   for (const char byte : tape) {
     const auto frame = static_cast<unsigned char>(byte);
-    ++c.frames_read;
+    ++c.input_frames;
     if (frame < 0x80) {
       ++c.dots;
     } else if (frame >= 0xC0) {
-      ++c.skipped;
+      ++c.skipped_frames;
     } else {
       ++binary;
     }
@@ -204,7 +204,7 @@ void expect_counts_along(Job job, std::string_view input, const std::vector<std:
 TEST_P(Counts, DecoderCountsEveryFrameByWhatItIs) {
   std::mt19937 random(6);
   for (const std::string& tape : tapes()) {
-    expect_counts_along(test_support::decoding(kernel()), tape, random_cuts(tape.size(), random),
+    expect_counts_along(decoding(kernel()), tape, random_cuts(tape.size(), random),
                         [](std::string_view read, std::string_view, bool) {
                           return expected_decoder_counts(read);
                         });
@@ -224,7 +224,7 @@ TEST_P(Counts, EncoderCountsShiftsAndDroppedBytes) {
   }
   for (const std::string& text : texts) {
     for (const std::pair<std::size_t, std::size_t> blank : {std::pair{0, 0}, {3, 70}}) {
-      expect_counts_along(test_support::encoding(kernel(), blank.first, blank.second), text,
+      expect_counts_along(encoding(kernel(), blank.first, blank.second), text,
                           random_cuts(text.size(), random),
                           [blank](std::string_view read, std::string_view tape, bool closed) {
                             return expected_encoder_counts(read, tape, blank.first, blank.second,
@@ -238,7 +238,7 @@ TEST_P(Counts, ListerCountsWordsDotsAndSkips) {
   std::mt19937 random(8);
   for (const std::string& tape : tapes()) {
     for (const auto& [perline, gap] : {std::pair{8, 1}, {2, 0}, {1, 40}}) {
-      expect_counts_along(test_support::listing(kernel(), perline, gap), tape,
+      expect_counts_along(listing(kernel(), perline, gap), tape,
                           random_cuts(tape.size(), random),
                           [](std::string_view read, std::string_view, bool) {
                             return expected_lister_counts(read);
@@ -258,16 +258,16 @@ TEST(CountsAddUp, OnRandomInput) {
     for (char& byte : input) byte = static_cast<char>(random());
     DecoderCounts d;
     decode(input, d);
-    EXPECT_EQ(d.frames_read, d.characters + d.shift_frames + d.dropped_blank +
-                                 d.dropped_bad_parity + d.dropped_bit6 + d.dropped_no_character);
-    EXPECT_LE(d.carriage_returns + d.closing_frames, d.characters);
+    EXPECT_EQ(d.input_frames, d.characters + d.shift_frames + d.blank_frames +
+                                 d.bad_parity_frames + d.bit6_frames + d.no_character_frames);
+    EXPECT_LE(d.carriage_return_frames + d.closing_frames, d.characters);
     EncoderCounts e;
     encode(input, e, 5, 7);
-    EXPECT_EQ(e.frames_punched,
-              e.bytes_read - e.bytes_dropped + e.shift_frames + e.blank_frames + e.closing_frames);
+    EXPECT_EQ(e.punched_frames,
+              e.input_bytes - e.dropped_bytes + e.shift_frames + e.blank_frames + e.closing_frames);
     ListerCounts l;
     list(input, l);
-    EXPECT_EQ(l.frames_read, l.dots + 3 * l.words + l.partial_word_frames + l.skipped);
+    EXPECT_EQ(l.input_frames, l.dots + 3 * l.words + l.partial_word_frames + l.skipped_frames);
   }
 }
 
@@ -277,21 +277,21 @@ TEST(CountsAddUp, OnRandomInput) {
 TEST(WholeBuffers, GiveTheCounts) {
   DecoderCounts d;
   EXPECT_EQ(decode(from_hex("BC 31 BA 31 BF 0B 00 B1 70 8A"), d), "Aa\n@");
-  EXPECT_EQ(d, (DecoderCounts{.frames_read = 10,
+  EXPECT_EQ(d, (DecoderCounts{.input_frames = 10,
                               .characters = 4,
                               .shift_frames = 2,
-                              .carriage_returns = 1,
+                              .carriage_return_frames = 1,
                               .closing_frames = 1,
-                              .dropped_blank = 1,
-                              .dropped_bad_parity = 1,
-                              .dropped_bit6 = 1,
-                              .dropped_no_character = 1}));
+                              .blank_frames = 1,
+                              .bad_parity_frames = 1,
+                              .bit6_frames = 1,
+                              .no_character_frames = 1}));
 
   EncoderCounts e;
   EXPECT_EQ(encode("Hi$\n", e), from_hex("BC 38 BA B9 BF 0B"));
-  EXPECT_EQ(e, (EncoderCounts{.bytes_read = 4,
-                              .bytes_dropped = 1,
-                              .frames_punched = 6,
+  EXPECT_EQ(e, (EncoderCounts{.input_bytes = 4,
+                              .dropped_bytes = 1,
+                              .punched_frames = 6,
                               .shift_frames = 2,
                               .blank_frames = 0,
                               .closing_frames = 1}));
@@ -302,7 +302,7 @@ TEST(WholeBuffers, GiveTheCounts) {
   EXPECT_EQ(list(from_hex("81 82 00 83 C5 BF BF BF 81"), l, 8, 0), "\n.\n010203  777777  ");
   EXPECT_EQ(l,
             (ListerCounts{
-                .frames_read = 9, .words = 2, .dots = 1, .skipped = 1, .partial_word_frames = 1}));
+                .input_frames = 9, .words = 2, .dots = 1, .skipped_frames = 1, .partial_word_frames = 1}));
 }
 
 TEST(LeaderAndTrailer, AreBlankFramesAroundTheTape) {
@@ -313,7 +313,7 @@ TEST(LeaderAndTrailer, AreBlankFramesAroundTheTape) {
   EXPECT_EQ(encode("A", e, 60, 60),
             std::string(60, '\0') + from_hex("BC 31 0B") + std::string(60, '\0'));
   EXPECT_EQ(e.blank_frames, 120U);
-  EXPECT_EQ(e.frames_punched, 123U);
+  EXPECT_EQ(e.punched_frames, 123U);
   // They read back as nothing, and list as dots.
   EXPECT_EQ(decode(encode("a", 2, 3)), "a@");
   EXPECT_EQ(list(encode("", 2, 3), 8, 0), "......");
@@ -327,7 +327,7 @@ TEST(LeaderAndTrailer, AreBlankFramesAroundTheTape) {
   encoder.close();
   encoder.close();
   EXPECT_EQ(sink.text, from_hex("00 00 31 0B 00"));
-  EXPECT_EQ(encoder.counts().frames_punched, 5U);
+  EXPECT_EQ(encoder.counts().punched_frames, 5U);
 }
 
 }  // namespace

@@ -98,11 +98,11 @@ TEST(Handles, MoveCarriesTheState) {
   ASSERT_TRUE(first.write(text));  // a std::string as it is
   Encoder second(std::move(first));
   EXPECT_TRUE(second.write(std::string_view("b")));
-  EXPECT_EQ(second.counts().bytes_read, 2U);  // the counts move with the rest
+  EXPECT_EQ(second.counts().input_bytes, 2U);  // the counts move with the rest
   // NOLINTBEGIN(bugprone-use-after-move,clang-analyzer-cplusplus.Move): that is the point
   EXPECT_FALSE(first.write("c"));
   EXPECT_FALSE(first.close());
-  EXPECT_EQ(first.counts().bytes_read, 0U);
+  EXPECT_EQ(first.counts().input_bytes, 0U);
   // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   Encoder third(sink);
   third = std::move(second);

@@ -17,7 +17,6 @@ namespace {
 
 using test_support::convert;
 using test_support::from_hex;
-using test_support::listing;
 
 std::string repeat(const std::string& piece, int times) {
   std::string out;

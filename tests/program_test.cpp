@@ -38,10 +38,7 @@ namespace tapewise {
 namespace {
 
 using test_support::convert;
-using test_support::decoding;
-using test_support::encoding;
 using test_support::from_hex;
-using test_support::listing;
 
 // What the plain loops make of an input in memory: what every kernel must
 // make of it through the program.

@@ -13,9 +13,6 @@ namespace {
 
 using test_support::all_bytes;
 using test_support::convert;
-using test_support::decoding;
-using test_support::encoding;
-using test_support::listing;
 using test_support::NamedJob;
 
 class Split : public test_support::EveryKernel {};

@@ -18,8 +18,6 @@ namespace {
 
 using test_support::all_bytes;
 using test_support::convert;
-using test_support::decoding;
-using test_support::encoding;
 using test_support::from_hex;
 using test_support::kCodeTable;
 using test_support::to_hex;

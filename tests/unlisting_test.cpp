@@ -45,12 +45,12 @@ struct Outcome {
 
   bool operator==(const Outcome& other) const {
     return tape == other.tape && line == other.line && column == other.column &&
-           reason == other.reason && counts.bytes_read == other.counts.bytes_read &&
+           reason == other.reason && counts.input_bytes == other.counts.input_bytes &&
            counts.words == other.counts.words && counts.dots == other.counts.dots;
   }
   friend void PrintTo(const Outcome& o, std::ostream* os) {
     *os << "tape " << to_hex(o.tape) << "; error at " << o.line << ":" << o.column << " \""
-        << o.reason << "\"; read " << o.counts.bytes_read << ", words " << o.counts.words
+        << o.reason << "\"; read " << o.counts.input_bytes << ", words " << o.counts.words
         << ", dots " << o.counts.dots;
   }
 };
@@ -205,12 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
 // What is read, counted: the bytes up to the one that showed the error.
 TEST(Unlisting, CountsWhatItRead) {
   const Outcome good = read_back(unlist_fast, kFullLine + "..\n777777");
-  EXPECT_EQ(good.counts.bytes_read, kFullLine.size() + 9);
+  EXPECT_EQ(good.counts.input_bytes, kFullLine.size() + 9);
   EXPECT_EQ(good.counts.words, 10U);
   EXPECT_EQ(good.counts.dots, 2U);
   // The CR is the error; the 0 after it showed it.
   const Outcome bad = read_back(unlist_fast, ". 010203\r0 .....");
-  EXPECT_EQ(bad.counts.bytes_read, 10U);
+  EXPECT_EQ(bad.counts.input_bytes, 10U);
   EXPECT_EQ(bad.counts.words, 1U);
   EXPECT_EQ(bad.counts.dots, 1U);
 }
@@ -358,7 +358,7 @@ TEST(Unlister, ErrorIsStickyAndFirst) {
   EXPECT_EQ(unlister.error()->line(), 2U);
   EXPECT_EQ(unlister.error()->column(), 8U);
   const UnlisterCounts counts = unlister.counts();
-  EXPECT_EQ(counts.bytes_read, 17U);
+  EXPECT_EQ(counts.input_bytes, 17U);
   // Nothing more is read or written, and the first error stays.
   EXPECT_FALSE(unlister.write("777777 "));
   EXPECT_FALSE(unlister.write(""));
@@ -367,7 +367,7 @@ TEST(Unlister, ErrorIsStickyAndFirst) {
   EXPECT_EQ(to_hex(sink.text), "81 82 83 00 BF BF BF");
   EXPECT_EQ(unlister.error()->line(), 2U);
   EXPECT_EQ(unlister.error()->column(), 8U);
-  EXPECT_EQ(unlister.counts().bytes_read, counts.bytes_read);
+  EXPECT_EQ(unlister.counts().input_bytes, counts.input_bytes);
 }
 
 TEST(Unlister, CloseFindsAListingCutShort) {
@@ -408,12 +408,12 @@ TEST(Unlister, MovedFromDoesNothing) {
   EXPECT_FALSE(first.write("."));
   EXPECT_FALSE(first.close());
   EXPECT_EQ(first.error(), nullptr);
-  EXPECT_EQ(first.counts().bytes_read, 0U);
+  EXPECT_EQ(first.counts().input_bytes, 0U);
   // NOLINTEND(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
   Unlister third(sink);
   third = std::move(second);
   EXPECT_TRUE(third.close());
-  EXPECT_EQ(third.counts().bytes_read, 13U);
+  EXPECT_EQ(third.counts().input_bytes, 13U);
   EXPECT_EQ(third.counts().words, 2U);
   EXPECT_EQ(to_hex(sink.text), "81 82 83 00 80 80 80");
 }

@@ -124,51 +124,65 @@ class TAPEWISE_API StringSink final : public Sink {
 // whatever the kernel and however the input was cut, and they add up, as
 // each struct says. Once the Sink has failed they stop where the
 // conversion stopped.
+//
+// Every count is named for what it counts, the kind first and the unit
+// last: input_bytes, dropped_bytes, shift_frames, bad_parity_frames. Words,
+// dots and characters are units of their own.
 
 // Text to tape: every byte read is punched as one frame (after a shift
 // frame, where the case changes) or dropped, so
 //
-//   frames_punched = bytes_read - bytes_dropped + shift_frames
+//   punched_frames = input_bytes - dropped_bytes + shift_frames
 //                    + blank_frames + closing_frames
 struct EncoderCounts {
-  std::uint64_t bytes_read = 0;
-  std::uint64_t bytes_dropped = 0;   // bytes that have no code
-  std::uint64_t frames_punched = 0;  // every frame, of every kind below
+  std::uint64_t input_bytes = 0;
+  std::uint64_t dropped_bytes = 0;   // bytes that have no code
+  std::uint64_t punched_frames = 0;  // every frame, of every kind below
   std::uint64_t shift_frames = 0;    // 0xBC and 0xBA
   std::uint64_t blank_frames = 0;    // leader and trailer, 0x00 each
   std::uint64_t closing_frames = 0;  // 0x0B: 1 once closed, 0 before
 };
 
 // Tape to text: every frame read gives one character, or is a shift frame,
-// or is dropped for the first of four reasons that applies, so
+// or is dropped for the first of four reasons that applies (the last four
+// counts), so
 //
-//   frames_read = characters + shift_frames + dropped_blank
-//                 + dropped_bad_parity + dropped_bit6 + dropped_no_character
+//   input_frames = characters + shift_frames + blank_frames
+//                  + bad_parity_frames + bit6_frames + no_character_frames
 //
 // A damaged tape shows in the four: a clean FIO-DEC tape drops none.
 struct DecoderCounts {
-  std::uint64_t frames_read = 0;
-  std::uint64_t characters = 0;            // characters written, the two below among them
-  std::uint64_t shift_frames = 0;          // 0xBA and 0xBC, which write nothing
-  std::uint64_t carriage_returns = 0;      // 0xBF frames, each a line feed
-  std::uint64_t closing_frames = 0;        // 0x0B frames, each an "@"
-  std::uint64_t dropped_blank = 0;         // 0x00, blank tape
-  std::uint64_t dropped_bad_parity = 0;    // an even number of holes, blank excepted
-  std::uint64_t dropped_bit6 = 0;          // an odd number of holes, bit 6 among them
-  std::uint64_t dropped_no_character = 0;  // a good frame whose code has no character
+  std::uint64_t input_frames = 0;
+  std::uint64_t characters = 0;              // characters written, the two below among them
+  std::uint64_t shift_frames = 0;            // 0xBA and 0xBC, which write nothing
+  std::uint64_t carriage_return_frames = 0;  // 0xBF, each a line feed
+  std::uint64_t closing_frames = 0;          // 0x0B, each an "@"
+  std::uint64_t blank_frames = 0;            // 0x00, blank tape
+  std::uint64_t bad_parity_frames = 0;       // an even number of holes, blank excepted
+  std::uint64_t bit6_frames = 0;             // an odd number of holes, bit 6 among them
+  std::uint64_t no_character_frames = 0;     // a good frame whose code has no character
 };
 
 // The listing: every frame read is a dot, a frame of a word, or skipped, so
 //
-//   frames_read = dots + 3 * words + partial_word_frames + skipped
+//   input_frames = dots + 3 * words + partial_word_frames + skipped_frames
 struct ListerCounts {
-  std::uint64_t frames_read = 0;
-  std::uint64_t words = 0;    // words listed, each of three binary frames
-  std::uint64_t dots = 0;     // frames without bit 7, each listed as a dot
-  std::uint64_t skipped = 0;  // frames with bits 7 and 6 both punched
+  std::uint64_t input_frames = 0;
+  std::uint64_t words = 0;           // words listed, each of three binary frames
+  std::uint64_t dots = 0;            // frames without bit 7, each listed as a dot
+  std::uint64_t skipped_frames = 0;  // frames with bits 7 and 6 both punched
   // Binary frames of a word not yet whole, 0 to 2; after close(), those of a
   // last word the tape cut short, which the listing does not show.
   std::uint64_t partial_word_frames = 0;
+};
+
+// A listing read back: the bytes of the listing, and the words and dots
+// among them. Once the listing has gone wrong, input_bytes counts up to
+// the byte at which the error was found.
+struct UnlisterCounts {
+  std::uint64_t input_bytes = 0;
+  std::uint64_t words = 0;
+  std::uint64_t dots = 0;
 };
 
 // Text to tape (tapewise -f): "Hi, you\n" -> BC 38 BA B9 9B 80 98 26 94 BF 0B.
@@ -181,8 +195,7 @@ struct ListerCounts {
 // punches none.
 class TAPEWISE_API Encoder {
  public:
-  explicit Encoder(Sink& sink);
-  Encoder(Sink& sink, std::size_t leader, std::size_t trailer);
+  explicit Encoder(Sink& sink, std::size_t leader = 0, std::size_t trailer = 0);
   Encoder(Encoder&& other) noexcept;
   Encoder& operator=(Encoder&& other) noexcept;
   Encoder(const Encoder&) = delete;
@@ -274,14 +287,6 @@ class TAPEWISE_API ListingError : public std::runtime_error {
   std::size_t line_;
   std::size_t column_;
   std::size_t reason_at_;  // where the reason starts in what()
-};
-
-// What an Unlister has read: the bytes of the listing, and the words and
-// dots among them.
-struct UnlisterCounts {
-  std::uint64_t bytes_read = 0;
-  std::uint64_t words = 0;
-  std::uint64_t dots = 0;
 };
 
 // A listing read back into the tape it shows, as a listing edited by hand

@@ -34,6 +34,7 @@ constexpr std::array kKernels = {
            .encode = encode_avx512,
            .decode = decode_avx512,
            .list = list_avx512,
+           .unlist = unlist_fast,
            .over_store = std::max(kAvx512OverStore, kRunLoopOverStore)},
           avx512_runs_here},
 #endif
@@ -43,6 +44,7 @@ constexpr std::array kKernels = {
            .encode = encode_avx2,
            .decode = decode_avx2,
            .list = list_avx2,
+           .unlist = unlist_fast,
            .over_store = std::max(kAvx2OverStore, kRunLoopOverStore)},
           avx2_runs_here},
 #endif
@@ -55,6 +57,7 @@ constexpr std::array kKernels = {
            .encode = encode_neon,
            .decode = decode_neon,
            .list = list_portable,
+           .unlist = unlist_fast,
            .over_store = std::max(kNeonOverStore, kRunLoopOverStore)},
           always},
 #endif
@@ -67,6 +70,7 @@ constexpr std::array kKernels = {
            .encode = encode_wasm,
            .decode = decode_wasm,
            .list = list_wasm,
+           .unlist = unlist_fast,
            .over_store = std::max(kWasmOverStore, kRunLoopOverStore)},
           always},
 #endif
@@ -77,6 +81,7 @@ constexpr std::array kKernels = {
          .encode = encode_plain,
          .decode = decode_plain,
          .list = list_portable,
+         .unlist = unlist_fast,
          .over_store = std::max({kEncodePlainOverStore, kDecodePlainOverStore, kRunLoopOverStore})},
         always},
     // A byte at a time everywhere: the loops all the others must match.
@@ -84,6 +89,7 @@ constexpr std::array kKernels = {
            .encode = encode_plain,
            .decode = decode_plain,
            .list = list_plain,
+           .unlist = unlist_plain,
            .over_store =
                std::max({kEncodePlainOverStore, kDecodePlainOverStore, kListPlainOverStore})},
           always},

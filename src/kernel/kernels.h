@@ -14,6 +14,7 @@
 #include "listing/lister.h"
 #include "text_tape/decoder.h"
 #include "text_tape/encoder.h"
+#include "unlisting/unlister.h"
 
 namespace tapewise {
 
@@ -22,6 +23,7 @@ struct Kernel {
   EncodeLoop encode;
   DecodeLoop decode;
   ListLoop list;
+  UnlistLoop unlist;
   // The most bytes any of its loops stores past the end of what it wrote.
   std::size_t over_store;
 };

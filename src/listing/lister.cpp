@@ -48,7 +48,7 @@ void end_line(Output& out, ListState& state) {
 void list_plain(ListState& state, std::span<const unsigned char> tape, Output& out) {
   for (const unsigned char frame : tape) {
     if (!out.ok()) break;
-    ++state.frames_read;
+    ++state.input_frames;
     switch (kFrameClass[frame]) {
       case Frame::kDot:
         ++state.dots;

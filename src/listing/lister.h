@@ -68,7 +68,7 @@ struct ListState {
   std::array<char, 8> word = {'0', '0', '0', '0', '0', '0', ' ', ' '};
   std::size_t frames_held = 0;  // frames of word read so far, 0 to 2
   // What the frames were; the frames skipped are the rest.
-  std::uint64_t frames_read = 0;
+  std::uint64_t input_frames = 0;
   std::uint64_t dots = 0;
   std::uint64_t binary_frames = 0;
 };
@@ -102,10 +102,10 @@ struct Listing {
 
   // Every binary frame is in a word, or held for the next.
   ListerCounts counts() const {
-    return {.frames_read = state.frames_read,
+    return {.input_frames = state.input_frames,
             .words = (state.binary_frames - state.frames_held) / 3,
             .dots = state.dots,
-            .skipped = state.frames_read - state.dots - state.binary_frames,
+            .skipped_frames = state.input_frames - state.dots - state.binary_frames,
             .partial_word_frames = state.frames_held};
   }
 };

@@ -133,7 +133,7 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
   state.line = runs.line;
   state.column = runs.column;
   state.frames_held = runs.frames_held;
-  state.frames_read += tape.size();
+  state.input_frames += tape.size();
   state.dots += dots;
   state.binary_frames += binary_frames;
   store_word(reinterpret_cast<unsigned char*>(state.word.data()), runs.word);

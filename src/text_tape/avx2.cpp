@@ -223,7 +223,7 @@ TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> t
       count_dropped(frames, entries, dropped, counted);
     }
   }
-  counted.carriage_returns += returns;
+  counted.carriage_return_frames += returns;
   counted.closing_frames += closings;
   state = carry != 0 ? Case::kUpper : Case::kLower;
   add(tally, counted);

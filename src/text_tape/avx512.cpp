@@ -138,7 +138,7 @@ TAPEWISE_TARGET_AVX512 unsigned char* decode_avx512(std::span<const unsigned cha
         closings, _mm512_sad_epu8(_mm512_and_si512(_mm512_srli_epi16(notes, 4), splat(0x0F)),
                                   _mm512_setzero_si512()));
   }
-  counted.carriage_returns += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(returns));
+  counted.carriage_return_frames += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(returns));
   counted.closing_frames += static_cast<std::uint64_t>(_mm512_reduce_add_epi64(closings));
   state = carry != 0 ? Case::kUpper : Case::kLower;
   add(tally, counted);

@@ -30,7 +30,7 @@ constexpr std::uint64_t of_kind(std::uint64_t bytes, FrameKind kind) {
 }
 
 void add_kinds(DecodeTally& tally, std::uint64_t bytes) {
-  tally.carriage_returns += of_kind(bytes, FrameKind::kLineEnd);
+  tally.carriage_return_frames += of_kind(bytes, FrameKind::kLineEnd);
   tally.closing_frames += of_kind(bytes, FrameKind::kClosing);
   tally.blank += of_kind(bytes, FrameKind::kBlank);
   tally.bad_parity += of_kind(bytes, FrameKind::kBadParity);

@@ -5,8 +5,8 @@
 // in the current case:
 //
 //   BC 38 BA B9 9B 80 98 26 94 BF 0B  ->  "Hi, you\n@"
-#ifndef TAPEWISE_CONVERT_DECODER_H
-#define TAPEWISE_CONVERT_DECODER_H
+#ifndef TAPEWISE_TEXT_TAPE_DECODER_H
+#define TAPEWISE_TEXT_TAPE_DECODER_H
 
 #include <bit>
 #include <cstddef>
@@ -66,7 +66,7 @@ constexpr DecodeStep decode_step(Case state, unsigned char frame) {
 // knows how many frames went in and how many characters came out, and the
 // shift frames are the rest.
 struct DecodeTally {
-  std::uint64_t carriage_returns = 0;
+  std::uint64_t carriage_return_frames = 0;
   std::uint64_t closing_frames = 0;
   std::uint64_t blank = 0;
   std::uint64_t bad_parity = 0;
@@ -77,7 +77,7 @@ struct DecodeTally {
 };
 
 inline void add(DecodeTally& tally, const DecodeTally& more) {
-  tally.carriage_returns += more.carriage_returns;
+  tally.carriage_return_frames += more.carriage_return_frames;
   tally.closing_frames += more.closing_frames;
   tally.blank += more.blank;
   tally.bad_parity += more.bad_parity;
@@ -123,7 +123,7 @@ struct Decoding {
 
   DecodeLoop loop;
   Case state = Case::kLower;
-  std::uint64_t frames_read = 0;
+  std::uint64_t input_frames = 0;
   std::uint64_t characters = 0;
   DecodeTally tally;
 
@@ -131,7 +131,7 @@ struct Decoding {
   void write(std::span<const unsigned char> tape, Output& out) {
     out.transform(1, tape, [this](auto piece, unsigned char* to) {
       unsigned char* const end = loop(piece, state, to, tally);
-      frames_read += piece.size();
+      input_frames += piece.size();
       characters += static_cast<std::uint64_t>(end - to);
       return end;
     });
@@ -142,19 +142,19 @@ struct Decoding {
   // Every frame read gave one character, or was dropped for one reason, or
   // else was a shift.
   DecoderCounts counts() const {
-    return {.frames_read = frames_read,
+    return {.input_frames = input_frames,
             .characters = characters,
-            .shift_frames = frames_read - characters - tally.blank - tally.bad_parity - tally.bit6 -
+            .shift_frames = input_frames - characters - tally.blank - tally.bad_parity - tally.bit6 -
                             tally.no_character,
-            .carriage_returns = tally.carriage_returns,
+            .carriage_return_frames = tally.carriage_return_frames,
             .closing_frames = tally.closing_frames,
-            .dropped_blank = tally.blank,
-            .dropped_bad_parity = tally.bad_parity,
-            .dropped_bit6 = tally.bit6,
-            .dropped_no_character = tally.no_character};
+            .blank_frames = tally.blank,
+            .bad_parity_frames = tally.bad_parity,
+            .bit6_frames = tally.bit6,
+            .no_character_frames = tally.no_character};
   }
 };
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_DECODER_H
+#endif  // TAPEWISE_TEXT_TAPE_DECODER_H

@@ -4,8 +4,8 @@
 // change of case, and the closing frame when the text ends:
 //
 //   "Hi, you\n"  ->  BC 38 BA B9 9B 80 98 26 94 BF 0B
-#ifndef TAPEWISE_CONVERT_ENCODER_H
-#define TAPEWISE_CONVERT_ENCODER_H
+#ifndef TAPEWISE_TEXT_TAPE_ENCODER_H
+#define TAPEWISE_TEXT_TAPE_ENCODER_H
 
 #include <array>
 #include <cstddef>
@@ -90,8 +90,8 @@ struct Encoding {
     punch_leader(out);
     out.transform(kMostFramesPerByte, text, [this](auto piece, unsigned char* to) {
       unsigned char* const end = loop(piece, state, to, tally.shift_frames);
-      tally.bytes_read += piece.size();
-      tally.frames_punched += static_cast<std::uint64_t>(end - to);
+      tally.input_bytes += piece.size();
+      tally.punched_frames += static_cast<std::uint64_t>(end - to);
       return end;
     });
   }
@@ -103,14 +103,14 @@ struct Encoding {
     tally.closing_frames = 1;
     out.fill(0, trailer);
     tally.blank_frames += trailer;
-    tally.frames_punched += 1 + trailer;
+    tally.punched_frames += 1 + trailer;
   }
 
   // The loops count shift frames and all frames; a byte gave either a frame
   // of its own or none.
   EncoderCounts counts() const {
     EncoderCounts counts = tally;
-    counts.bytes_dropped = counts.bytes_read - (counts.frames_punched - counts.shift_frames -
+    counts.dropped_bytes = counts.input_bytes - (counts.punched_frames - counts.shift_frames -
                                                 counts.blank_frames - counts.closing_frames);
     return counts;
   }
@@ -119,11 +119,11 @@ struct Encoding {
   void punch_leader(Output& out) {
     out.fill(0, leader);
     tally.blank_frames += leader;
-    tally.frames_punched += leader;
+    tally.punched_frames += leader;
     leader = 0;
   }
 };
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_ENCODER_H
+#endif  // TAPEWISE_TEXT_TAPE_ENCODER_H

@@ -6,8 +6,8 @@
 // holes in all. A code means one character in lower case and another in
 // upper case; two shift frames switch between the cases, and every run
 // starts in lower case without one.
-#ifndef TAPEWISE_CONVERT_TAPECODE_H
-#define TAPEWISE_CONVERT_TAPECODE_H
+#ifndef TAPEWISE_TEXT_TAPE_TAPECODE_H
+#define TAPEWISE_TEXT_TAPE_TAPECODE_H
 
 #include <array>
 #include <cstdint>
@@ -73,4 +73,4 @@ constexpr bool is_text_frame(unsigned char frame) {
 
 }  // namespace tapewise
 
-#endif  // TAPEWISE_CONVERT_TAPECODE_H
+#endif  // TAPEWISE_TEXT_TAPE_TAPECODE_H

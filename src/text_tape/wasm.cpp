@@ -208,7 +208,7 @@ unsigned char* decode_wasm(std::span<const unsigned char> tape, Case& state, uns
     const std::uint64_t kept = ~mask_of(left_out);
     out = compact_block(characters, kept, out);
     const std::uint64_t shifts = up_mask | down_mask;
-    counted.carriage_returns += std::popcount(mask_of(returns));
+    counted.carriage_return_frames += std::popcount(mask_of(returns));
     counted.closing_frames += std::popcount(mask_of(closings));
     if ((kept | shifts) != ~std::uint64_t{0}) {
       // Frames dropped: rare on a tape in good order.

@@ -78,7 +78,7 @@ struct Unlisting {
   void close(Output& out) { unlist_end(state, out); }
 
   UnlisterCounts counts() const {
-    return {.bytes_read = state.offset, .words = state.words, .dots = state.dots};
+    return {.input_bytes = state.offset, .words = state.words, .dots = state.dots};
   }
 };
 

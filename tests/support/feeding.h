@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "converter.h"
+#include "jobs.h"
 #include "kernel/kernels.h"
 #include "tapewise/tapewise.h"
 
@@ -63,16 +64,6 @@ template <class Counts>
 bool same_counts(const Counts& a, const Counts& b) {
   static_assert(std::has_unique_object_representations_v<Counts>);
   return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-// The jobs as a kernel does them.
-inline Encoding encoding(const Kernel& kernel, std::uint64_t leader = 0,
-                         std::uint64_t trailer = 0) {
-  return Encoding(kernel.encode, leader, trailer);
-}
-inline Decoding decoding(const Kernel& kernel) { return Decoding(kernel.decode); }
-inline Listing listing(const Kernel& kernel, int perline = kPerlineDefault, int gap = kGapDefault) {
-  return Listing(kernel.list, perline, gap);
 }
 
 // What a fresh converter for the job writes for the input cut at the cuts.

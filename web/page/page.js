@@ -110,7 +110,7 @@ async function guess(source) {
   }
   const counts = {};
   tapewise.decode(head, { counts });
-  const framesWithHoles = counts.frames_read - counts.dropped_blank;
+  const framesWithHoles = counts.input_frames - counts.blank_frames;
   const read = counts.characters + counts.shift_frames;
   const share = framesWithHoles === 0 ? 0 : Math.round((100 * read) / framesWithHoles);
   // A binary tape's frames read as characters about one time in four.
@@ -307,14 +307,18 @@ function openTyped(name) {
 // The counts that name frames one may step through in the picture, with
 // the frame meanings they count.
 const steppable = {
-  dropped_blank: { text: 'blank, dropped' },
-  dropped_bad_parity: { text: 'bad parity, dropped' },
-  dropped_bit6: { text: 'bit 6 punched, dropped' },
-  dropped_no_character: { text: 'no character, dropped' },
+  blank_frames: { text: 'blank, dropped' },
+  bad_parity_frames: { text: 'bad parity, dropped' },
+  bit6_frames: { text: 'bit 6 punched, dropped' },
+  no_character_frames: { text: 'no character, dropped' },
   shift_frames: { text: 'shift to upper case|shift to lower case' },
-  skipped: { list: 'skipped' },
+  skipped_frames: { list: 'skipped' },
   dots: { list: 'dot' },
 };
+
+// The counts of frames that a tape in good order has none of.
+const damage = new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_character_frames',
+  'skipped_frames']);
 
 function showCounts(counts) {
   const body = $('counts').tBodies[0];
@@ -337,7 +341,7 @@ function showCounts(counts) {
       button.type = 'button';
       button.textContent = 'Next';
       button.setAttribute('aria-label', `Next frame counted in ${label.textContent}`);
-      if (name.startsWith('dropped') || name === 'skipped') row.className = 'damage';
+      if (damage.has(name)) row.className = 'damage';
       button.addEventListener('click', () => state.tape.stepTo(meaning));
       step.append(button);
     }

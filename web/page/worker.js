@@ -50,7 +50,7 @@ function floor({ input, outputSize }) {
   return {
     write(piece, take) { read += piece.length; take(upTo(read)); },
     close(take) { take(upTo(input.size)); },
-    counts() { return { bytes_read: read }; },
+    counts() { return { input_bytes: read }; },
     dispose() {},
   };
 }

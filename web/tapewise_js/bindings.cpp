@@ -16,9 +16,12 @@
 #include <new>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "converter.h"
+#include "count_fields.h"
+#include "jobs.h"
 #include "kernel/kernels.h"
 #include "listing/lister.h"
 #include "tapewise/tapewise.h"
@@ -61,7 +64,8 @@ class Stream {
   virtual bool close() = 0;
   // Fills in the counts, in the order of their names.
   virtual void counts(Counts& into) const = 0;
-  virtual std::span<const char* const> count_names() const = 0;
+  virtual std::size_t count_count() const = 0;
+  virtual const char* count_name(std::size_t i) const = 0;
   virtual const ListingError* error() const { return nullptr; }
 
   Collected output;
@@ -73,10 +77,13 @@ class JobStream final : public Stream {
   explicit JobStream(Job job) : converter_(output, job) {}
   bool write(std::span<const unsigned char> bytes) override { return converter_.write(bytes); }
   bool close() override { return converter_.close(); }
-  void counts(Counts& into) const override { fill(converter_.job().counts(), into); }
-  std::span<const char* const> count_names() const override {
-    return names(converter_.job().counts());
+  void counts(Counts& into) const override {
+    const auto counts = converter_.job().counts();
+    std::size_t i = 0;
+    for (const auto& field : fields()) into.at(i++) = static_cast<double>(counts.*field.member);
   }
+  std::size_t count_count() const override { return fields().size(); }
+  const char* count_name(std::size_t i) const override { return fields()[i].name; }
   const ListingError* error() const override {
     if constexpr (std::is_same_v<Job, Unlisting>) {
       const auto& error = converter_.job().state.error;
@@ -87,47 +94,9 @@ class JobStream final : public Stream {
   }
 
  private:
-  // Each job's counts, named as their structs name them.
-  static std::span<const char* const> names(const EncoderCounts& /*counts*/) {
-    static constexpr std::array kNames = {"bytes_read",   "bytes_dropped", "frames_punched",
-                                          "shift_frames", "blank_frames",  "closing_frames"};
-    return kNames;
+  static constexpr auto fields() {
+    return count_fields<decltype(std::declval<const Job&>().counts())>();
   }
-  static std::span<const char* const> names(const DecoderCounts& /*counts*/) {
-    static constexpr std::array kNames = {
-        "frames_read",        "characters",     "shift_frames",
-        "carriage_returns",   "closing_frames", "dropped_blank",
-        "dropped_bad_parity", "dropped_bit6",   "dropped_no_character"};
-    return kNames;
-  }
-  static std::span<const char* const> names(const ListerCounts& /*counts*/) {
-    static constexpr std::array kNames = {"frames_read", "words", "dots", "skipped",
-                                          "partial_word_frames"};
-    return kNames;
-  }
-  static std::span<const char* const> names(const UnlisterCounts& /*counts*/) {
-    static constexpr std::array kNames = {"bytes_read", "words", "dots"};
-    return kNames;
-  }
-  static void fill(const EncoderCounts& c, Counts& into) {
-    into = {as_number(c.bytes_read),   as_number(c.bytes_dropped), as_number(c.frames_punched),
-            as_number(c.shift_frames), as_number(c.blank_frames),  as_number(c.closing_frames)};
-  }
-  static void fill(const DecoderCounts& c, Counts& into) {
-    into = {as_number(c.frames_read),         as_number(c.characters),
-            as_number(c.shift_frames),        as_number(c.carriage_returns),
-            as_number(c.closing_frames),      as_number(c.dropped_blank),
-            as_number(c.dropped_bad_parity),  as_number(c.dropped_bit6),
-            as_number(c.dropped_no_character)};
-  }
-  static void fill(const ListerCounts& c, Counts& into) {
-    into = {as_number(c.frames_read), as_number(c.words), as_number(c.dots), as_number(c.skipped),
-            as_number(c.partial_word_frames)};
-  }
-  static void fill(const UnlisterCounts& c, Counts& into) {
-    into = {as_number(c.bytes_read), as_number(c.words), as_number(c.dots)};
-  }
-  static double as_number(std::uint64_t count) { return static_cast<double>(count); }
 
   Converter<Job> converter_;
 };
@@ -264,22 +233,21 @@ EMSCRIPTEN_KEEPALIVE int tw_gap_default() { return tapewise::kGapDefault; }
 
 EMSCRIPTEN_KEEPALIVE Stream* tw_encoder_new(double leader, double trailer) {
   using tapewise::web::JobStream;
-  return new JobStream<tapewise::Encoding>(tapewise::Encoding(tapewise::web::kernel().encode,
+  return new JobStream<tapewise::Encoding>(tapewise::encoding(tapewise::web::kernel(),
                                                               static_cast<std::uint64_t>(leader),
                                                               static_cast<std::uint64_t>(trailer)));
 }
 EMSCRIPTEN_KEEPALIVE Stream* tw_decoder_new() {
   using tapewise::web::JobStream;
-  return new JobStream<tapewise::Decoding>(tapewise::Decoding(tapewise::web::kernel().decode));
+  return new JobStream<tapewise::Decoding>(tapewise::decoding(tapewise::web::kernel()));
 }
 EMSCRIPTEN_KEEPALIVE Stream* tw_lister_new(int perline, int gap) {
   using tapewise::web::JobStream;
-  return new JobStream<tapewise::Listing>(
-      tapewise::Listing(tapewise::web::kernel().list, perline, gap));
+  return new JobStream<tapewise::Listing>(tapewise::listing(tapewise::web::kernel(), perline, gap));
 }
 EMSCRIPTEN_KEEPALIVE Stream* tw_unlister_new() {
   using tapewise::web::JobStream;
-  return new JobStream<tapewise::Unlisting>(tapewise::Unlisting());
+  return new JobStream<tapewise::Unlisting>(tapewise::unlisting(tapewise::web::kernel()));
 }
 
 // 1 when the piece went well; 0 once the job has failed (a bad listing),
@@ -312,14 +280,14 @@ EMSCRIPTEN_KEEPALIVE void tw_stream_take(Stream* stream) { stream->output.clear(
 EMSCRIPTEN_KEEPALIVE void tw_stream_counts(Stream* stream, double* into) {
   tapewise::web::Counts counts{};
   stream->counts(counts);
-  std::copy_n(counts.begin(), stream->count_names().size(), into);
+  std::copy_n(counts.begin(), stream->count_count(), into);
 }
 // The names of the counts that tw_stream_counts gives, in its order.
 EMSCRIPTEN_KEEPALIVE int tw_stream_count_count(Stream* stream) {
-  return static_cast<int>(stream->count_names().size());
+  return static_cast<int>(stream->count_count());
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_stream_count_name(Stream* stream, int i) {
-  return stream->count_names()[static_cast<std::size_t>(i)];
+  return stream->count_name(static_cast<std::size_t>(i));
 }
 // The error's whole message ("line L, column C: reason") and its place;
 // null and zeros without one.

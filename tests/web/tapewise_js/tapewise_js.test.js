@@ -230,12 +230,12 @@ test('streams of big inputs in uneven pieces take whole vector blocks', () => {
 test('counts add up as the library says', () => {
   const counts = {};
   tapewise.decode(Uint8Array.from([0xbc, 0x38, 0x00, 0x03, 0x40, 0xbf, 0x0b, 0xba]), { counts });
-  assert.deepEqual(counts, { frames_read: 8, characters: 3, shift_frames: 2, carriage_returns: 1,
-    closing_frames: 1, dropped_blank: 1, dropped_bad_parity: 1, dropped_bit6: 1,
-    dropped_no_character: 0 });
+  assert.deepEqual(counts, { input_frames: 8, characters: 3, shift_frames: 2, carriage_return_frames: 1,
+    closing_frames: 1, blank_frames: 1, bad_parity_frames: 1, bit6_frames: 1,
+    no_character_frames: 0 });
   const listed = {};
   tapewise.list(Uint8Array.from([0x81, 0x82, 0x83, 0x00, 0xc0, 0x81]), 8, 1, { counts: listed });
-  assert.deepEqual(listed, { frames_read: 6, words: 1, dots: 1, skipped: 1, partial_word_frames: 1 });
+  assert.deepEqual(listed, { input_frames: 6, words: 1, dots: 1, skipped_frames: 1, partial_word_frames: 1 });
 });
 
 test('each frame\'s meaning, written out', () => {
@@ -274,10 +274,10 @@ test('each frame\'s meaning agrees with the text and the listing', () => {
   tapewise.decode(tape, { counts });
   const howMany = (meaning) => m.text.filter((t) => tapewise.textMeanings[t] === meaning).length;
   assert.equal(howMany('shift to upper case') + howMany('shift to lower case'), counts.shift_frames);
-  assert.equal(howMany('bad parity, dropped'), counts.dropped_bad_parity);
-  assert.equal(howMany('bit 6 punched, dropped'), counts.dropped_bit6);
-  assert.equal(howMany('blank, dropped'), counts.dropped_blank);
-  assert.equal(howMany('no character, dropped'), counts.dropped_no_character);
+  assert.equal(howMany('bad parity, dropped'), counts.bad_parity_frames);
+  assert.equal(howMany('bit 6 punched, dropped'), counts.bit6_frames);
+  assert.equal(howMany('blank, dropped'), counts.blank_frames);
+  assert.equal(howMany('no character, dropped'), counts.no_character_frames);
   // The words put together from their frames' bits, and the dots, are the
   // listing's, in its order.
   const items = [];
