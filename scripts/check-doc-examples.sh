@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs every console example of the README and the manual pages and checks
-# that each command writes exactly the bytes shown under it:
+# Runs every console example of the documents (README.md, docs/*.md, the
+# READMEs of benchmarks/ and fuzz/) and the manual pages and checks that
+# each command writes exactly the bytes shown under it:
 #
 #   scripts/check-doc-examples.sh build/default [--all]
 #
-# An example is a fenced ```console block of README.md, or an .EX block of
+# An example is a fenced ```console block of a document, or an .EX block of
 # man/tapewise.1 or man/tapewise.3 whose first line is "$ \c": each line
 # that starts with "$ " (in a page, "$ \c" and then a .B line) is a
 # command, and the lines after it, up to the next command, are what a
@@ -88,7 +89,7 @@ extract() {
     }
 
     page == 0 {
-      # README.md: fenced blocks, which may be indented (in a list).
+      # Markdown: fenced blocks, which may be indented (in a list).
       if (!block && match($0, /^ *```/)) {
         block = 1; indent = RLENGTH - 3; first = 1
         kind = substr($0, RLENGTH + 1) == "console" ? "console" : "code"
@@ -190,7 +191,23 @@ run_example() {
   done
 }
 
-for document in README.md man/tapewise.1 man/tapewise.3; do
+# The documents, each named once. A Markdown file elsewhere in the source
+# with a console example would go unchecked, so it fails here.
+documents=(README.md)
+for document in "$source_dir"/docs/*.md; do documents+=("docs/${document##*/}"); done
+((${#documents[@]} > 1)) || { echo "no documents in $source_dir/docs"; exit 1; }
+documents+=(benchmarks/README.md fuzz/README.md man/tapewise.1 man/tapewise.3)
+while IFS= read -r -d '' markdown; do
+  markdown=${markdown#"$source_dir"/}
+  grep -q '^ *```console' "$source_dir/$markdown" || continue
+  [[ " ${documents[*]} " == *" $markdown "* ]] && continue
+  echo "$markdown: console examples that this script is not given"
+  failed=$((failed + 1))
+done < <(find "$source_dir" \( -name build -o -name node_modules -o -name .git \) -prune \
+  -o -name '*.md' -type f -print0)
+
+for document in "${documents[@]}"; do
+  [[ -f $source_dir/$document ]] || { echo "$document: missing"; failed=$((failed + 1)); continue; }
   work="$root/${document//\//_}"
   mkdir "$work"
   cp -R "$source_dir/examples" "$work/examples"
