@@ -163,6 +163,47 @@ INSTANTIATE_TEST_SUITE_P(
                 "8 is not an octal digit", repeat("00 ", 40)}),
     [](const auto& test) { return test.param.name; });
 
+// A word of 1 to 5 digits among good words stops the reading at the byte
+// after it, whatever that byte is, wherever the word falls in the eight
+// bytes the fast loop takes at once, and after a full line or none.
+TEST(Unlisting, ShortWordAmongGoodWords) {
+  struct Separator {
+    char byte;
+    const char* name;
+  };
+  const Separator separators[] = {{' ', "space"}, {'\t', "tab"}, {'.', "dot"}, {'\n', "line end"}};
+  const std::string full_line = repeat("010203  ", 8) + "010203\n\n";
+  for (const UnlistLoop loop : kLoops) {
+    for (const std::string& before : {std::string(), full_line}) {
+      for (int words = 0; words <= 3; ++words) {
+        for (std::size_t spaces = 0; spaces < 8; ++spaces) {
+          for (std::size_t digits = 1; digits <= 5; ++digits) {
+            for (const Separator& separator : separators) {
+              // Good words, a word cut short, its separator, good words.
+              const std::string start =
+                  before + repeat("777777  ", words) + std::string(spaces, ' ');
+              const std::string listing = start + std::string("123456").substr(0, digits) +
+                                          separator.byte + "010203  777777\n\n010203 ";
+              SCOPED_TRACE(std::string(loop == unlist_fast ? "fast: " : "plain: ") +
+                           printable(listing));
+              const Reading outcome = read_back(loop, listing);
+              EXPECT_EQ(outcome.line, before.empty() ? 1U : 3U);
+              EXPECT_EQ(outcome.column, start.size() - before.size() + digits + 1);
+              EXPECT_EQ(outcome.reason, digits == 1 ? std::string("a word of 1 digit; a word has 6")
+                                                    : "a word of " + std::to_string(digits) +
+                                                          " digits; a word has 6");
+              EXPECT_EQ(to_hex(outcome.tape),
+                        to_hex(from_hex((before.empty() ? "" : repeat("81 82 83 ", 9)) +
+                                        repeat("BF BF BF ", words))));
+              EXPECT_EQ(outcome.counts.input_bytes, start.size() + digits + 1);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // A tape of whole words (three adjacent frames 0x80-0xBF) and blank frames
 // comes back from its listing as it was, so the listing of what comes back
 // is the listing; any tape's listing comes back as a tape that lists with
