@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "converter.h"
 #include "tapewise/tapewise.h"
@@ -27,32 +28,35 @@ class Contract : public test_support::EveryKernel {};
 // Each piece's output is in the Sink as soon as write returns, so that a
 // pipeline keeps moving while the input trickles in.
 TEST_P(Contract, WriteHandsItsOutputToTheSink) {
-  StringSink tape;
-  Converter encoder(tape, encoding(kernel()));
-  ASSERT_TRUE(encoder.write(as_bytes("a")));
-  EXPECT_EQ(to_hex(tape.text), "31");
-  ASSERT_TRUE(encoder.write(as_bytes("B")));
-  EXPECT_EQ(to_hex(tape.text), "31 BC 32");
-
-  StringSink text;
-  Converter decoder(text, decoding(kernel()));
-  ASSERT_TRUE(decoder.write(as_bytes(from_hex("BC 31"))));
-  EXPECT_EQ(text.text, "A");
-
-  StringSink listed;
-  Converter lister(listed, listing(kernel()));
-  ASSERT_TRUE(lister.write(as_bytes(from_hex("81 82 83"))));
-  EXPECT_EQ(listed.text, "010203  ");
-  ASSERT_TRUE(lister.write(as_bytes(from_hex("00"))));
-  EXPECT_EQ(listed.text, "010203  \n\n.");
-
-  // A word's frames go once the byte after it is read.
-  StringSink tape_again;
-  Converter unlister(tape_again, unlisting(kernel()));
-  ASSERT_TRUE(unlister.write(as_bytes("010203")));
-  EXPECT_EQ(to_hex(tape_again.text), "");
-  ASSERT_TRUE(unlister.write(as_bytes(" .")));
-  EXPECT_EQ(to_hex(tape_again.text), "81 82 83 00");
+  struct Step {
+    std::string piece;
+    std::string output;  // all of it so far
+  };
+  struct Case {
+    NamedJob job;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {{"encoder", encoding(kernel())}, {{"a", from_hex("31")}, {"B", from_hex("31 BC 32")}}},
+      {{"decoder", decoding(kernel())}, {{from_hex("BC 31"), "A"}}},
+      {{"lister", listing(kernel())},
+       {{from_hex("81 82 83"), "010203  "}, {from_hex("00"), "010203  \n\n."}}},
+      // A word's frames go once the byte after it is read.
+      {{"unlister", unlisting(kernel())}, {{"010203", ""}, {" .", from_hex("81 82 83 00")}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job.name);
+    std::visit(
+        [&c](const auto& how) {
+          StringSink sink;
+          Converter converter(sink, how);
+          for (const Step& step : c.steps) {
+            ASSERT_TRUE(converter.write(as_bytes(step.piece)));
+            EXPECT_EQ(to_hex(sink.text), to_hex(step.output));
+          }
+        },
+        c.job.job);
+  }
 }
 
 // What each job writes for its input, closed. close ends the job once; a
