@@ -97,7 +97,7 @@ void check(FuzzedDataProvider& data) {
     }
     case Mode::kListing: {
       const std::string listing = reference_listing(input, options.perline, options.gap, kCap);
-      const Listing job = listing(kernel, options.perline, options.gap);
+      const Listing job = tapewise::listing(kernel, options.perline, options.gap);
       check_capped(job, input, {}, listing, kCap);
       check_capped(job, input, pieces, listing, kCap);
       if (listing.size() <= kCap) check_listing_form(listing, options.perline, options.gap);
