@@ -1,5 +1,7 @@
 // Helpers shared by the tests: byte strings written as hex, the code table
-// written out, and suites run once for each kernel this processor runs.
+// written out, tapes and line lengths for listings of every shape, a
+// listing's reading as a whole, and suites run once for each kernel this
+// processor runs.
 // Feeding converters is in support/feeding.h, which the fuzzers share.
 #ifndef TAPEWISE_TESTS_TEST_SUPPORT_H
 #define TAPEWISE_TESTS_TEST_SUPPORT_H

@@ -3,17 +3,12 @@
 // trips through the listing, and the handle's own promises.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <iterator>
+#include <cstddef>
 #include <ostream>
 #include <random>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "converter.h"
 #include "tapewise/tapewise.h"
