@@ -89,9 +89,10 @@ Read reference_unlist(std::string_view listing) {
   return read;
 }
 
-Read read_back(UnlistLoop loop, std::string_view listing, const std::vector<std::size_t>& cuts) {
+Read read_back(const Unlisting& job, std::string_view listing,
+               const std::vector<std::size_t>& cuts) {
   StringSink sink;
-  Converter converter(sink, Unlisting(loop));
+  Converter converter(sink, job);
   FUZZ_CHECK(feed(converter, listing, cuts));
   Read read{.tape = sink.text};
   if (const auto& error = converter.job().state.error) {
@@ -115,8 +116,8 @@ void check(FuzzedDataProvider& data) {
   const std::vector<std::size_t> at = cuts.in(input.size());
   const UnlisterCounts plain_counts = counts_of(Unlisting(unlist_plain), input, {});
   for (const Kernel* kernel : supported_kernels()) {
-    FUZZ_CHECK(read_back(kernel->unlist, input, {}) == expected);
-    FUZZ_CHECK(read_back(kernel->unlist, input, at) == expected);
+    FUZZ_CHECK(read_back(unlisting(*kernel), input, {}) == expected);
+    FUZZ_CHECK(read_back(unlisting(*kernel), input, at) == expected);
     FUZZ_CHECK(same_counts(counts_of(unlisting(*kernel), input, at), plain_counts));
     check_capped(unlisting(*kernel), input, at, expected.tape, cap % (expected.tape.size() + 2));
   }

@@ -178,13 +178,14 @@ struct Reading {
   }
 };
 
-// The listing read by the given loop, fed in pieces ending at the cuts. The
+// The listing read by a fresh copy of the job, fed in pieces ending at the
+// cuts. The
 // Sink fails the test that hands it an empty piece, as an error with
 // nothing before it must not.
-inline Reading read_back(UnlistLoop loop, std::string_view listing,
+inline Reading read_back(const Unlisting& job, std::string_view listing,
                          const std::vector<std::size_t>& cuts = {}) {
   NoEmptyPiecesSink sink;
-  Converter converter(sink, Unlisting(loop));
+  Converter converter(sink, job);
   feed(converter, listing, cuts);
   const UnlistState& state = converter.job().state;
   Reading reading{.tape = sink.text, .counts = converter.job().counts()};

@@ -60,10 +60,11 @@ TEST_P(UnlistLoops, MatchesPlainLoop) {
   }
   for (int i = 0; i < 200; ++i) listings.push_back(random_listing(random, 600, i % 2 == 0));
   for (const std::string& listing : listings) {
-    const Reading plain = read_back(unlist_plain, listing);
+    const Reading plain = read_back(Unlisting(unlist_plain), listing);
     const std::size_t cut = random() % (listing.size() + 1);
-    ASSERT_EQ(read_back(kernel().unlist, listing), plain) << printable(listing);
-    ASSERT_EQ(read_back(kernel().unlist, listing, {cut, std::min(cut + 13, listing.size())}), plain)
+    ASSERT_EQ(read_back(unlisting(kernel()), listing), plain) << printable(listing);
+    ASSERT_EQ(read_back(unlisting(kernel()), listing, {cut, std::min(cut + 13, listing.size())}),
+              plain)
         << "cut at " << cut << ": " << printable(listing);
   }
 }

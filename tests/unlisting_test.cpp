@@ -46,7 +46,7 @@ TEST_P(GoodListing, GivesItsFrames) {
   const GoodCase& c = GetParam();
   const std::string tape = from_hex(c.frames);
   for (const UnlistLoop loop : kLoops) {
-    const Reading outcome = read_back(loop, c.listing);
+    const Reading outcome = read_back(Unlisting(loop), c.listing);
     EXPECT_EQ(to_hex(outcome.tape), to_hex(tape)) << (loop == unlist_fast ? "fast" : "plain");
     EXPECT_EQ(outcome.line, 0U) << outcome.reason;
   }
@@ -99,7 +99,7 @@ TEST_P(BadListing, StopsAtTheFirstByteThatCannotBeRead) {
   const std::string before = from_hex(c.frames);
   for (const UnlistLoop loop : kLoops) {
     SCOPED_TRACE(loop == unlist_fast ? "fast" : "plain");
-    const Reading outcome = read_back(loop, c.listing);
+    const Reading outcome = read_back(Unlisting(loop), c.listing);
     EXPECT_EQ(outcome.line, c.line);
     EXPECT_EQ(outcome.column, c.column);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -181,7 +181,7 @@ TEST(Unlisting, ShortWordAmongGoodWords) {
                                           separator.byte + "010203  777777\n\n010203 ";
               SCOPED_TRACE(std::string(loop == unlist_fast ? "fast: " : "plain: ") +
                            printable(listing));
-              const Reading outcome = read_back(loop, listing);
+              const Reading outcome = read_back(Unlisting(loop), listing);
               EXPECT_EQ(outcome.line, before.empty() ? 1U : 3U);
               EXPECT_EQ(outcome.column, start.size() - before.size() + digits + 1);
               EXPECT_EQ(outcome.reason, digits == 1 ? std::string("a word of 1 digit; a word has 6")
