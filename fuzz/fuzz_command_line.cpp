@@ -85,19 +85,19 @@ void check(FuzzedDataProvider& data) {
   switch (options.mode()) {
     case Mode::kEncode: {
       const std::string tape = reference_encode(input);
-      check_capped(Encoding(kernel.encode), input, {}, tape, kCap);
-      check_capped(Encoding(kernel.encode), input, pieces, tape, kCap);
+      check_capped(encoding(kernel), input, {}, tape, kCap);
+      check_capped(encoding(kernel), input, pieces, tape, kCap);
       break;
     }
     case Mode::kDecode: {
       const std::string text = reference_decode(input);
-      check_capped(Decoding(kernel.decode), input, {}, text, kCap);
-      check_capped(Decoding(kernel.decode), input, pieces, text, kCap);
+      check_capped(decoding(kernel), input, {}, text, kCap);
+      check_capped(decoding(kernel), input, pieces, text, kCap);
       break;
     }
     case Mode::kListing: {
       const std::string listing = reference_listing(input, options.perline, options.gap, kCap);
-      const Listing job(kernel.list, options.perline, options.gap);
+      const Listing job = tapewise::listing(kernel, options.perline, options.gap);
       check_capped(job, input, {}, listing, kCap);
       check_capped(job, input, pieces, listing, kCap);
       if (listing.size() <= kCap) check_listing_form(listing, options.perline, options.gap);

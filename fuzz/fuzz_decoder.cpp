@@ -20,7 +20,7 @@ void check(FuzzedDataProvider& data) {
   // Whatever a kernel does inside, it writes what decode_step gives a frame
   // at a time, however the tape arrives.
   const std::string text = reference_decode(tape);
-  check_every_kernel(decoding, drawn, text);
+  check_every_kernel([](const Kernel& kernel) { return decoding(kernel); }, drawn, text);
 
   // Only characters that have a code come out, so the text survives being
   // punched and read again, with "@" for the closing frame.

@@ -57,9 +57,10 @@ void check(FuzzedDataProvider& data) {
   FUZZ_CHECK(convert(Listing(list_plain, perline, gap), tape) == listing);
   const ListerCounts plain_counts = counts_of(Listing(list_plain, perline, gap), tape, {});
   for (const Kernel* kernel : supported_kernels()) {
-    FUZZ_CHECK(convert_at_cuts(Listing(kernel->list, perline, gap), tape, cuts) == listing);
-    FUZZ_CHECK(same_counts(
-        counts_of(Listing(kernel->list, perline, gap), tape, cuts.in(tape.size())), plain_counts));
+    FUZZ_CHECK(convert_at_cuts(tapewise::listing(*kernel, perline, gap), tape, cuts) == listing);
+    FUZZ_CHECK(
+        same_counts(counts_of(tapewise::listing(*kernel, perline, gap), tape, cuts.in(tape.size())),
+                    plain_counts));
   }
 
   // Well formed, one dot for every frame without bit 7, and one word for
@@ -82,7 +83,7 @@ void check(FuzzedDataProvider& data) {
   // stops there and says so.
   const std::string capped = reference_listing(tape, perline, drawn_gap, sink_limit);
   for (const Kernel* kernel : supported_kernels()) {
-    check_capped(Listing(kernel->list, perline, drawn_gap), tape, cuts.in(tape.size()), capped,
+    check_capped(tapewise::listing(*kernel, perline, drawn_gap), tape, cuts.in(tape.size()), capped,
                  sink_limit);
   }
 }

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "jobs.h"
+#include "kernel/kernels.h"
 #include "tapewise/tapewise.h"
 #include "unlisting/unlister.h"
 
@@ -87,9 +89,10 @@ Read reference_unlist(std::string_view listing) {
   return read;
 }
 
-Read read_back(UnlistLoop loop, std::string_view listing, const std::vector<std::size_t>& cuts) {
+Read read_back(const Unlisting& job, std::string_view listing,
+               const std::vector<std::size_t>& cuts) {
   StringSink sink;
-  Converter converter(sink, Unlisting(loop));
+  Converter converter(sink, job);
   FUZZ_CHECK(feed(converter, listing, cuts));
   Read read{.tape = sink.text};
   if (const auto& error = converter.job().state.error) {
@@ -106,20 +109,23 @@ void check(FuzzedDataProvider& data) {
   const int gap = data.ConsumeIntegralInRange(-2, 3);
   const std::string input = data.ConsumeRemainingBytesAsString();
 
-  // As a listing: both loops, whole and cut, and the whole-buffer function,
-  // stop where the reference does, with the same frames before.
+  // As a listing: every kernel's loop, whole and cut, and the whole-buffer
+  // function, stop where the reference does, with the same frames before,
+  // and count as the plain loop does.
   const Read expected = reference_unlist(input);
   const std::vector<std::size_t> at = cuts.in(input.size());
-  FUZZ_CHECK(read_back(unlist_plain, input, {}) == expected);
-  FUZZ_CHECK(read_back(unlist_fast, input, {}) == expected);
-  FUZZ_CHECK(read_back(unlist_plain, input, at) == expected);
-  FUZZ_CHECK(read_back(unlist_fast, input, at) == expected);
+  const UnlisterCounts plain_counts = counts_of(Unlisting(unlist_plain), input, {});
+  for (const Kernel* kernel : supported_kernels()) {
+    FUZZ_CHECK(read_back(unlisting(*kernel), input, {}) == expected);
+    FUZZ_CHECK(read_back(unlisting(*kernel), input, at) == expected);
+    FUZZ_CHECK(same_counts(counts_of(unlisting(*kernel), input, at), plain_counts));
+    check_capped(unlisting(*kernel), input, at, expected.tape, cap % (expected.tape.size() + 2));
+  }
   try {
     FUZZ_CHECK(unlist(input) == expected.tape && expected.line == 0);
   } catch (const ListingError& error) {
     FUZZ_CHECK(error.line() == expected.line && error.column() == expected.column);
   }
-  check_capped(Unlisting(), input, at, expected.tape, cap % (expected.tape.size() + 2));
 
   // As a tape: its listing reads back as a tape of whole words and blank
   // frames that lists with the same words and dots; such a tape comes back

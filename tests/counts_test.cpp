@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,43 +23,27 @@
 
 namespace tapewise {
 
-// The counts compared field by field, and printed with their names.
-bool operator==(const EncoderCounts& a, const EncoderCounts& b) {
-  return a.input_bytes == b.input_bytes && a.dropped_bytes == b.dropped_bytes &&
-         a.punched_frames == b.punched_frames && a.shift_frames == b.shift_frames &&
-         a.blank_frames == b.blank_frames && a.closing_frames == b.closing_frames;
+// The counts compared field by field, and printed with their names, as
+// count_fields lists them.
+template <class Counts>
+concept CountsStruct =
+    std::is_same_v<Counts, EncoderCounts> || std::is_same_v<Counts, DecoderCounts> ||
+    std::is_same_v<Counts, ListerCounts> || std::is_same_v<Counts, UnlisterCounts>;
+
+template <CountsStruct Counts>
+bool operator==(const Counts& a, const Counts& b) {
+  return test_support::same_counts(a, b);
 }
-bool operator==(const DecoderCounts& a, const DecoderCounts& b) {
-  return a.input_frames == b.input_frames && a.characters == b.characters &&
-         a.shift_frames == b.shift_frames && a.carriage_return_frames == b.carriage_return_frames &&
-         a.closing_frames == b.closing_frames && a.blank_frames == b.blank_frames &&
-         a.bad_parity_frames == b.bad_parity_frames && a.bit6_frames == b.bit6_frames &&
-         a.no_character_frames == b.no_character_frames;
-}
-bool operator==(const ListerCounts& a, const ListerCounts& b) {
-  return a.input_frames == b.input_frames && a.words == b.words && a.dots == b.dots &&
-         a.skipped_frames == b.skipped_frames && a.partial_word_frames == b.partial_word_frames;
-}
-void PrintTo(const EncoderCounts& c, std::ostream* os) {
-  *os << "{read " << c.input_bytes << ", dropped " << c.dropped_bytes << ", punched "
-      << c.punched_frames << ", shifts " << c.shift_frames << ", blank " << c.blank_frames
-      << ", closing " << c.closing_frames << "}";
-}
-void PrintTo(const DecoderCounts& c, std::ostream* os) {
-  *os << "{read " << c.input_frames << ", characters " << c.characters << ", shifts "
-      << c.shift_frames << ", returns " << c.carriage_return_frames << ", closing " << c.closing_frames
-      << ", blank " << c.blank_frames << ", bad parity " << c.bad_parity_frames << ", bit 6 "
-      << c.bit6_frames << ", no character " << c.no_character_frames << "}";
-}
-void PrintTo(const ListerCounts& c, std::ostream* os) {
-  *os << "{read " << c.input_frames << ", words " << c.words << ", dots " << c.dots << ", skipped "
-      << c.skipped_frames << ", partial " << c.partial_word_frames << "}";
+template <CountsStruct Counts>
+void PrintTo(const Counts& counts, std::ostream* os) {
+  *os << test_support::counts_text(counts);
 }
 
 namespace {
 
 using test_support::from_hex;
 using test_support::kCodeTable;
+using test_support::to_hex;
 
 // The counts of a tape, frame by frame: the three control frames first, as
 // whole bytes; then parity over all eight holes, bit 6, and the code's
@@ -129,6 +114,34 @@ ListerCounts expected_lister_counts(std::string_view tape) {
   }
   c.words = binary / 3;
   c.partial_word_frames = binary % 3;
+  return c;
+}
+
+// The Unlister's counts, from the listing it has read so far, which holds
+// only whole words, dots, separators and at most one mistake: a byte that
+// has no place in a listing, or a CR without a line feed. The reading
+// stops at the byte that shows a mistake, having counted it; a word is
+// counted once a byte after it is read, or at the end.
+UnlisterCounts expected_unlister_counts(std::string_view listing, bool closed) {
+  UnlisterCounts c;
+  bool in_word = false;
+  for (std::size_t i = 0; i < listing.size(); ++i) {
+    const char byte = listing[i];
+    ++c.input_bytes;
+    if (i > 0 && listing[i - 1] == '\r' && byte != '\n') return c;
+    if (byte >= '0' && byte <= '7') {
+      in_word = true;
+      continue;
+    }
+    c.words += in_word ? 1 : 0;
+    in_word = false;
+    if (byte == '.') {
+      ++c.dots;
+    } else if (byte != ' ' && byte != '\t' && byte != '\n' && byte != '\r') {
+      return c;
+    }
+  }
+  c.words += in_word && closed ? 1 : 0;
   return c;
 }
 
@@ -224,12 +237,11 @@ TEST_P(Counts, EncoderCountsShiftsAndDroppedBytes) {
   }
   for (const std::string& text : texts) {
     for (const std::pair<std::size_t, std::size_t> blank : {std::pair{0, 0}, {3, 70}}) {
-      expect_counts_along(encoding(kernel(), blank.first, blank.second), text,
-                          random_cuts(text.size(), random),
-                          [blank](std::string_view read, std::string_view tape, bool closed) {
-                            return expected_encoder_counts(read, tape, blank.first, blank.second,
-                                                           closed);
-                          });
+      expect_counts_along(
+          encoding(kernel(), blank.first, blank.second), text, random_cuts(text.size(), random),
+          [blank](std::string_view read, std::string_view tape, bool closed) {
+            return expected_encoder_counts(read, tape, blank.first, blank.second, closed);
+          });
     }
   }
 }
@@ -238,12 +250,38 @@ TEST_P(Counts, ListerCountsWordsDotsAndSkips) {
   std::mt19937 random(8);
   for (const std::string& tape : tapes()) {
     for (const auto& [perline, gap] : {std::pair{8, 1}, {2, 0}, {1, 40}}) {
-      expect_counts_along(listing(kernel(), perline, gap), tape,
-                          random_cuts(tape.size(), random),
+      expect_counts_along(listing(kernel(), perline, gap), tape, random_cuts(tape.size(), random),
                           [](std::string_view read, std::string_view, bool) {
                             return expected_lister_counts(read);
                           });
     }
+  }
+}
+
+TEST_P(Counts, UnlisterCountsBytesWordsAndDots) {
+  std::mt19937 random(10);
+  // The listings of tapes of every sort, with every line length; then the
+  // same with a mistake put in after a separator, so that the reading
+  // stops there.
+  std::vector<std::string> listings;
+  for (const std::string& tape : tapes()) {
+    for (const auto& [perline, gap] : {std::pair{8, 1}, {2, 0}, {0, 2}}) {
+      listings.push_back(list(tape, perline, gap));
+    }
+  }
+  listings.emplace_back("010203\r\n.\t777777 ..\r\n\r\n");
+  for (std::size_t i = 0, count = listings.size(); i < count; ++i) {
+    std::string listing = listings[i];
+    const std::size_t after = listing.find_first_of(" \n.", random() % (listing.size() + 1));
+    if (after == std::string::npos) continue;
+    listing.insert(after + 1, i % 2 == 0 ? "x" : "\r");
+    listings.push_back(listing + "010203  ...");
+  }
+  for (const std::string& listing : listings) {
+    expect_counts_along(unlisting(kernel()), listing, random_cuts(listing.size(), random),
+                        [](std::string_view read, std::string_view, bool closed) {
+                          return expected_unlister_counts(read, closed);
+                        });
   }
 }
 
@@ -258,16 +296,25 @@ TEST(CountsAddUp, OnRandomInput) {
     for (char& byte : input) byte = static_cast<char>(random());
     DecoderCounts d;
     decode(input, d);
-    EXPECT_EQ(d.input_frames, d.characters + d.shift_frames + d.blank_frames +
-                                 d.bad_parity_frames + d.bit6_frames + d.no_character_frames);
+    EXPECT_EQ(d.input_frames, d.characters + d.shift_frames + d.blank_frames + d.bad_parity_frames +
+                                  d.bit6_frames + d.no_character_frames);
     EXPECT_LE(d.carriage_return_frames + d.closing_frames, d.characters);
     EncoderCounts e;
     encode(input, e, 5, 7);
     EXPECT_EQ(e.punched_frames,
               e.input_bytes - e.dropped_bytes + e.shift_frames + e.blank_frames + e.closing_frames);
     ListerCounts l;
-    list(input, l);
+    const std::string listed = list(input, l);
     EXPECT_EQ(l.input_frames, l.dots + 3 * l.words + l.partial_word_frames + l.skipped_frames);
+    // Read back, the listing gives as many words and dots as it shows.
+    StringSink sink;
+    Unlister unlister(sink);
+    EXPECT_TRUE(unlister.write(listed) && unlister.close());
+    const UnlisterCounts u = unlister.counts();
+    EXPECT_EQ(u.input_bytes, listed.size());
+    EXPECT_EQ(u.words, l.words);
+    EXPECT_EQ(u.dots, l.dots);
+    EXPECT_EQ(sink.text.size(), 3 * u.words + u.dots);
   }
 }
 
@@ -300,9 +347,19 @@ TEST(WholeBuffers, GiveTheCounts) {
   // them: the dot ends the line of the first word's first two frames.
   ListerCounts l;
   EXPECT_EQ(list(from_hex("81 82 00 83 C5 BF BF BF 81"), l, 8, 0), "\n.\n010203  777777  ");
-  EXPECT_EQ(l,
-            (ListerCounts{
-                .input_frames = 9, .words = 2, .dots = 1, .skipped_frames = 1, .partial_word_frames = 1}));
+  EXPECT_EQ(l, (ListerCounts{.input_frames = 9,
+                             .words = 2,
+                             .dots = 1,
+                             .skipped_frames = 1,
+                             .partial_word_frames = 1}));
+
+  // Read back: the words and dots up to the CR that the 0 after it shows
+  // alone, the ten bytes read up to there.
+  StringSink tape;
+  Unlister unlister(tape);
+  EXPECT_FALSE(unlister.write(". 010203\r0 ....."));
+  EXPECT_EQ(to_hex(tape.text), "00 81 82 83");
+  EXPECT_EQ(unlister.counts(), (UnlisterCounts{.input_bytes = 10, .words = 1, .dots = 1}));
 }
 
 TEST(LeaderAndTrailer, AreBlankFramesAroundTheTape) {

@@ -21,6 +21,7 @@ TEST(Kernels, PlainIsAlwaysSupported) {
   EXPECT_EQ(supported.back()->encode, EncodeLoop{encode_plain});
   EXPECT_EQ(supported.back()->decode, DecodeLoop{decode_plain});
   EXPECT_EQ(supported.back()->list, ListLoop{list_plain});
+  EXPECT_EQ(supported.back()->unlist, UnlistLoop{unlist_plain});
 }
 
 // Kernels of this test's own, best first, so that the choice is seen apart

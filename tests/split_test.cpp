@@ -1,11 +1,15 @@
 // However the input is cut into pieces, each converter writes the same
-// bytes as when it gets the input whole, on every kernel.
+// bytes, counts the same and, reading a listing, stops at the same place as
+// when it gets the input whole, on every kernel.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
+#include "converter.h"
 #include "test_support.h"
 
 namespace tapewise {
@@ -14,6 +18,12 @@ namespace {
 using test_support::all_bytes;
 using test_support::convert;
 using test_support::NamedJob;
+
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
 
 class Split : public test_support::EveryKernel {};
 
@@ -25,13 +35,43 @@ std::vector<std::string> inputs() {
   return {"Hello, World\n@a\bA (x) 12 {y}\r\n", tape + "\x81\x82", all_bytes()};
 }
 
+// Listings with a word, a dot, a CR LF or an error across every place a
+// piece can end: full lines, which the fast loop takes, blocks of dots, a
+// stray CR and a word cut short.
+std::vector<std::string> listings() {
+  const std::string full_line = repeat("010203  ", 8) + "010203\n\n";
+  return {
+      full_line + "777777\r\n\r\n........\n012345",
+      "010203\t\n........ 7777770 .",
+      "........\r\n" + full_line + "\r.",
+      "000000  000000  00000\n",
+  };
+}
+
+// Everything a run came to: its output, its counts, and for a listing read
+// back, where it went wrong.
+template <class Job>
+std::string outcome(const Job& job, std::string_view input,
+                    const std::vector<std::size_t>& cuts = {}) {
+  StringSink sink;
+  Converter<Job> converter(sink, job);
+  test_support::feed(converter, input, cuts);
+  std::string result =
+      test_support::to_hex(sink.text) + " " + test_support::counts_text(converter.job().counts());
+  if constexpr (std::is_same_v<Job, Unlisting>) {
+    if (converter.job().state.error)
+      result += std::string(" ") + converter.job().state.error->what();
+  }
+  return result;
+}
+
 template <class Job>
 void expect_same_at_every_cut(const Job& job, const std::string& input) {
-  const std::string whole = convert(job, input);
+  const std::string whole = outcome(job, input);
   for (std::size_t cut = 0; cut <= input.size(); ++cut) {
-    ASSERT_EQ(convert(job, input, {cut}), whole) << "cut at " << cut;
+    ASSERT_EQ(outcome(job, input, {cut}), whole) << "cut at " << cut;
   }
-  EXPECT_EQ(convert(job, input, test_support::every_position(input.size())), whole);
+  EXPECT_EQ(outcome(job, input, test_support::every_position(input.size())), whole);
 }
 
 TEST_P(Split, SameAtEveryCut) {
@@ -45,6 +85,10 @@ TEST_P(Split, SameAtEveryCut) {
       SCOPED_TRACE(std::string(job.name) + " on " + test_support::printable(input));
       std::visit([&input](const auto& how) { expect_same_at_every_cut(how, input); }, job.job);
     }
+  }
+  for (const std::string& listing : listings()) {
+    SCOPED_TRACE("unlister on " + test_support::printable(listing));
+    expect_same_at_every_cut(unlisting(kernel()), listing);
   }
 }
 
@@ -63,6 +107,11 @@ TEST_P(Split, OutputLargerThanBuffer) {
   EXPECT_EQ(convert(decoding(kernel()), tape, uneven), decoded);
   const std::string listed = convert(listing(kernel()), text);
   EXPECT_EQ(convert(listing(kernel()), text, uneven), listed);
+  // The tape's listing, read back: its words and blank frames.
+  const std::string tape_listed = convert(listing(kernel()), tape);
+  const std::string unlisted = convert(unlisting(kernel()), tape_listed);
+  ASSERT_GT(unlisted.size(), 2 * Output::kBufferSize);
+  EXPECT_EQ(convert(unlisting(kernel()), tape_listed, uneven), unlisted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Split, ::testing::ValuesIn(test_support::kernels()),

@@ -1,5 +1,7 @@
 // Helpers shared by the tests: byte strings written as hex, the code table
-// written out, and suites run once for each kernel this processor runs.
+// written out, tapes and line lengths for listings of every shape, a
+// listing's reading as a whole, and suites run once for each kernel this
+// processor runs.
 // Feeding converters is in support/feeding.h, which the fuzzers share.
 #ifndef TAPEWISE_TESTS_TEST_SUPPORT_H
 #define TAPEWISE_TESTS_TEST_SUPPORT_H
@@ -7,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstddef>
+#include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -15,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "converter.h"
 #include "feeding.h"
 #include "kernel/kernels.h"
 
@@ -59,6 +65,13 @@ inline std::string printable(std::string_view text) {
     }
   }
   return shown;
+}
+
+// The piece, times times over.
+inline std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
 }
 
 // Every byte value once, in order.
@@ -116,12 +129,73 @@ inline std::vector<const Kernel*> kernels() {
   return {supported.begin(), supported.end()};
 }
 
-// Any of the three jobs, named, for tables that take each through the same
+// Any of the four jobs, named, for tables that take each through the same
 // steps: std::visit hands the job on as its own type.
 struct NamedJob {
   const char* name;
-  std::variant<Encoding, Decoding, Listing> job;
+  std::variant<Encoding, Decoding, Listing, Unlisting> job;
 };
+
+// A tape for listings of every shape: blank tape, whole words, split words
+// and skipped frames, at least size frames.
+inline std::string random_binary_tape(std::mt19937& random, std::size_t size) {
+  std::string tape;
+  while (tape.size() < size) {
+    switch (random() % 4) {
+      case 0: tape.append(random() % 80, '\0'); break;
+      case 1:
+        for (std::size_t n = random() % 60; n > 0; --n) {
+          tape += static_cast<char>(0x80 | (random() & 0x3F));
+        }
+        break;
+      default: tape += static_cast<char>(random()); break;
+    }
+  }
+  return tape;
+}
+
+// Line lengths and gaps that make listings of every shape: the ends of the
+// int range, none, and around the vector kernels' eight words.
+inline constexpr int kPerlines[] = {INT_MIN, -3, 0, 1, 2, 7, 8, 9, 1000};
+inline constexpr int kGaps[] = {-2, 0, 1, 3};
+
+// Everything a reading of a listing comes to, to compare two readings
+// whole.
+struct Reading {
+  std::string tape;
+  std::size_t line = 0;  // 0: no error
+  std::size_t column = 0;
+  std::string reason;
+  UnlisterCounts counts;
+
+  bool operator==(const Reading& other) const {
+    return tape == other.tape && line == other.line && column == other.column &&
+           reason == other.reason && same_counts(counts, other.counts);
+  }
+  friend void PrintTo(const Reading& r, std::ostream* os) {
+    *os << "tape " << to_hex(r.tape) << "; error at " << r.line << ":" << r.column << " \""
+        << r.reason << "\"; " << counts_text(r.counts);
+  }
+};
+
+// The listing read by a fresh copy of the job, fed in pieces ending at the
+// cuts. The
+// Sink fails the test that hands it an empty piece, as an error with
+// nothing before it must not.
+inline Reading read_back(const Unlisting& job, std::string_view listing,
+                         const std::vector<std::size_t>& cuts = {}) {
+  NoEmptyPiecesSink sink;
+  Converter converter(sink, job);
+  feed(converter, listing, cuts);
+  const UnlistState& state = converter.job().state;
+  Reading reading{.tape = sink.text, .counts = converter.job().counts()};
+  if (state.error) {
+    reading.line = state.error->line();
+    reading.column = state.error->column();
+    reading.reason = std::string(state.error->reason());
+  }
+  return reading;
+}
 
 // Kernels are shown by name in the reports.
 }  // namespace tapewise::test_support

@@ -1,20 +1,14 @@
 // Reading a listing back into its tape: what each listing gives, where a
-// bad one stops, the same however it is cut, the fast loop against the
-// byte-at-a-time one, the round trips through the listing, and the handle's
-// promises.
+// bad one stops, on the byte-at-a-time loop and the fast one, the round
+// trips through the listing, and the handle's own promises.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-#include <iterator>
+#include <cstddef>
 #include <ostream>
 #include <random>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "converter.h"
 #include "tapewise/tapewise.h"
@@ -29,47 +23,9 @@ using test_support::from_hex;
 using test_support::printable;
 using test_support::to_hex;
 
-std::string repeat(std::string_view piece, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-// Everything a reading comes to, to compare two readings whole.
-struct Outcome {
-  std::string tape;
-  std::size_t line = 0;  // 0: no error
-  std::size_t column = 0;
-  std::string reason;
-  UnlisterCounts counts;
-
-  bool operator==(const Outcome& other) const {
-    return tape == other.tape && line == other.line && column == other.column &&
-           reason == other.reason && counts.input_bytes == other.counts.input_bytes &&
-           counts.words == other.counts.words && counts.dots == other.counts.dots;
-  }
-  friend void PrintTo(const Outcome& o, std::ostream* os) {
-    *os << "tape " << to_hex(o.tape) << "; error at " << o.line << ":" << o.column << " \""
-        << o.reason << "\"; read " << o.counts.input_bytes << ", words " << o.counts.words
-        << ", dots " << o.counts.dots;
-  }
-};
-
-// The listing read by the given loop, fed in pieces ending at the cuts.
-Outcome read_back(UnlistLoop loop, std::string_view listing,
-                  const std::vector<std::size_t>& cuts = {}) {
-  StringSink sink;
-  Converter converter(sink, Unlisting(loop));
-  test_support::feed(converter, listing, cuts);
-  const UnlistState& state = converter.job().state;
-  Outcome outcome{.tape = sink.text, .counts = converter.job().counts()};
-  if (state.error) {
-    outcome.line = state.error->line();
-    outcome.column = state.error->column();
-    outcome.reason = std::string(state.error->reason());
-  }
-  return outcome;
-}
+using test_support::read_back;
+using test_support::Reading;
+using test_support::repeat;
 
 constexpr UnlistLoop kLoops[] = {unlist_plain, unlist_fast};
 
@@ -90,7 +46,7 @@ TEST_P(GoodListing, GivesItsFrames) {
   const GoodCase& c = GetParam();
   const std::string tape = from_hex(c.frames);
   for (const UnlistLoop loop : kLoops) {
-    const Outcome outcome = read_back(loop, c.listing);
+    const Reading outcome = read_back(Unlisting(loop), c.listing);
     EXPECT_EQ(to_hex(outcome.tape), to_hex(tape)) << (loop == unlist_fast ? "fast" : "plain");
     EXPECT_EQ(outcome.line, 0U) << outcome.reason;
   }
@@ -143,7 +99,7 @@ TEST_P(BadListing, StopsAtTheFirstByteThatCannotBeRead) {
   const std::string before = from_hex(c.frames);
   for (const UnlistLoop loop : kLoops) {
     SCOPED_TRACE(loop == unlist_fast ? "fast" : "plain");
-    const Outcome outcome = read_back(loop, c.listing);
+    const Reading outcome = read_back(Unlisting(loop), c.listing);
     EXPECT_EQ(outcome.line, c.line);
     EXPECT_EQ(outcome.column, c.column);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -202,103 +158,44 @@ INSTANTIATE_TEST_SUITE_P(
                 "8 is not an octal digit", repeat("00 ", 40)}),
     [](const auto& test) { return test.param.name; });
 
-// What is read, counted: the bytes up to the one that showed the error.
-TEST(Unlisting, CountsWhatItRead) {
-  const Outcome good = read_back(unlist_fast, kFullLine + "..\n777777");
-  EXPECT_EQ(good.counts.input_bytes, kFullLine.size() + 9);
-  EXPECT_EQ(good.counts.words, 10U);
-  EXPECT_EQ(good.counts.dots, 2U);
-  // The CR is the error; the 0 after it showed it.
-  const Outcome bad = read_back(unlist_fast, ". 010203\r0 .....");
-  EXPECT_EQ(bad.counts.input_bytes, 10U);
-  EXPECT_EQ(bad.counts.words, 1U);
-  EXPECT_EQ(bad.counts.dots, 1U);
-}
-
-// Listings with a word, a dot, a CR LF or an error across every place a
-// piece can end.
-const std::string kCutListings[] = {
-    kFullLine + "777777\r\n\r\n........\n012345",
-    "010203\t\n........ 7777770 .",
-    "........\r\n" + kFullLine + "\r.",
-    "000000  000000  00000\n",
-};
-
-TEST(Unlisting, SameHoweverCut) {
-  for (const std::string& listing : kCutListings) {
-    SCOPED_TRACE(printable(listing));
-    const Outcome whole = read_back(unlist_plain, listing);
-    for (const UnlistLoop loop : kLoops) {
-      EXPECT_EQ(read_back(loop, listing), whole);
-      EXPECT_EQ(read_back(loop, listing, test_support::every_position(listing.size())), whole);
-      for (std::size_t cut = 0; cut <= listing.size(); ++cut) {
-        ASSERT_EQ(read_back(loop, listing, {cut}), whole) << "cut at " << cut;
+// A word of 1 to 5 digits among good words stops the reading at the byte
+// after it, whatever that byte is, wherever the word falls in the eight
+// bytes the fast loop takes at once, and after a full line or none.
+TEST(Unlisting, ShortWordAmongGoodWords) {
+  struct Separator {
+    char byte;
+    const char* name;
+  };
+  const Separator separators[] = {{' ', "space"}, {'\t', "tab"}, {'.', "dot"}, {'\n', "line end"}};
+  const std::string full_line = repeat("010203  ", 8) + "010203\n\n";
+  for (const UnlistLoop loop : kLoops) {
+    for (const std::string& before : {std::string(), full_line}) {
+      for (int words = 0; words <= 3; ++words) {
+        for (std::size_t spaces = 0; spaces < 8; ++spaces) {
+          for (std::size_t digits = 1; digits <= 5; ++digits) {
+            for (const Separator& separator : separators) {
+              // Good words, a word cut short, its separator, good words.
+              const std::string start =
+                  before + repeat("777777  ", words) + std::string(spaces, ' ');
+              const std::string listing = start + std::string("123456").substr(0, digits) +
+                                          separator.byte + "010203  777777\n\n010203 ";
+              SCOPED_TRACE(std::string(loop == unlist_fast ? "fast: " : "plain: ") +
+                           printable(listing));
+              const Reading outcome = read_back(Unlisting(loop), listing);
+              EXPECT_EQ(outcome.line, before.empty() ? 1U : 3U);
+              EXPECT_EQ(outcome.column, start.size() - before.size() + digits + 1);
+              EXPECT_EQ(outcome.reason, digits == 1 ? std::string("a word of 1 digit; a word has 6")
+                                                    : "a word of " + std::to_string(digits) +
+                                                          " digits; a word has 6");
+              EXPECT_EQ(to_hex(outcome.tape),
+                        to_hex(from_hex((before.empty() ? "" : repeat("81 82 83 ", 9)) +
+                                        repeat("BF BF BF ", words))));
+              EXPECT_EQ(outcome.counts.input_bytes, start.size() + digits + 1);
+            }
+          }
+        }
       }
     }
-  }
-}
-
-// Random tapes: blank tape, whole words, split words and skipped frames.
-std::string random_tape(std::mt19937& random, std::size_t size) {
-  std::string tape;
-  while (tape.size() < size) {
-    switch (random() % 4) {
-      case 0: tape.append(random() % 80, '\0'); break;
-      case 1:
-        for (std::size_t n = random() % 60; n > 0; --n) {
-          tape += static_cast<char>(0x80 | (random() & 0x3F));
-        }
-        break;
-      default: tape += static_cast<char>(random()); break;
-    }
-  }
-  return tape;
-}
-
-constexpr int kPerlines[] = {INT_MIN, -3, 0, 1, 2, 7, 8, 9, 1000};
-constexpr int kGaps[] = {-2, 0, 1, 3};
-
-// Listings as a hand might leave them: any separators between the items, a
-// word or a dot right next to another dot, and now and then a mistake.
-std::string random_listing(std::mt19937& random, std::size_t size, bool with_mistakes) {
-  static const char* const kSeparators[] = {" ", "  ", "\t", "\n", "\n\n", "\r\n", " \n", "\t\n"};
-  static const char* const kMistakes[] = {"8", "x", "\r", "0123", "01234567", "\0", "\r\r\n"};
-  std::string listing;
-  while (listing.size() < size) {
-    const unsigned pick = random() % 100;
-    if (pick < 50) {
-      for (int digit = 0; digit < 6; ++digit) listing += static_cast<char>('0' + random() % 8);
-    } else if (pick < 65) {
-      listing.append(random() % 20, '.');
-    } else if (with_mistakes && pick == 99) {
-      const char* mistake = kMistakes[random() % std::size(kMistakes)];
-      listing.append(mistake, std::max<std::size_t>(std::char_traits<char>::length(mistake), 1));
-    } else {
-      listing += kSeparators[random() % std::size(kSeparators)];
-    }
-    // A word needs a byte after it before the next one.
-    if (pick < 50 && random() % 8 != 0) listing += ' ';
-  }
-  return listing;
-}
-
-// The fast loop reads every listing as the byte-at-a-time loop does: the
-// same frames, the same error at the same place, the same counts, whole and
-// in pieces. Listings of the program's own making, with every perline and
-// gap, run mostly through the fast loop; random ones through both.
-TEST(Unlisting, FastLoopMatchesPlainLoop) {
-  std::mt19937 random(11);
-  std::vector<std::string> listings;
-  for (const int perline : kPerlines) {
-    for (const int gap : kGaps) listings.push_back(list(random_tape(random, 1500), perline, gap));
-  }
-  for (int i = 0; i < 200; ++i) listings.push_back(random_listing(random, 600, i % 2 == 0));
-  for (const std::string& listing : listings) {
-    const Outcome plain = read_back(unlist_plain, listing);
-    const std::size_t cut = random() % (listing.size() + 1);
-    ASSERT_EQ(read_back(unlist_fast, listing), plain) << printable(listing);
-    ASSERT_EQ(read_back(unlist_fast, listing, {cut, std::min(cut + 13, listing.size())}), plain)
-        << "cut at " << cut << ": " << printable(listing);
   }
 }
 
@@ -308,8 +205,8 @@ TEST(Unlisting, FastLoopMatchesPlainLoop) {
 // the same words and dots, and comes back the same from that listing.
 TEST(Unlisting, RoundTripsThroughTheListing) {
   std::mt19937 random(5);
-  for (const int perline : kPerlines) {
-    for (const int gap : kGaps) {
+  for (const int perline : test_support::kPerlines) {
+    for (const int gap : test_support::kGaps) {
       SCOPED_TRACE("perline " + std::to_string(perline) + ", gap " + std::to_string(gap));
       for (int i = 0; i < 5; ++i) {
         std::string words_and_blanks;
@@ -326,7 +223,7 @@ TEST(Unlisting, RoundTripsThroughTheListing) {
         ASSERT_EQ(to_hex(unlist(listed)), to_hex(words_and_blanks));
         ASSERT_EQ(list(unlist(listed), perline, gap), listed);
 
-        const std::string any = random_tape(random, 700);
+        const std::string any = test_support::random_binary_tape(random, 700);
         const std::string back = unlist(list(any, perline, gap));
         ASSERT_EQ(to_hex(unlist(list(back, perline, gap))), to_hex(back));
         ASSERT_EQ(test_support::listed_items(list(back, perline, gap)),
@@ -387,17 +284,6 @@ TEST(Unlister, CloseFindsAListingCutShort) {
   }
 }
 
-TEST(Unlister, NothingAfterClose) {
-  StringSink sink;
-  Unlister unlister(sink);
-  EXPECT_TRUE(unlister.write("777777"));
-  EXPECT_TRUE(unlister.close());  // the last word needs no byte after it
-  EXPECT_TRUE(unlister.close());
-  EXPECT_FALSE(unlister.write("."));
-  EXPECT_EQ(unlister.error(), nullptr);
-  EXPECT_EQ(to_hex(sink.text), "BF BF BF");
-}
-
 TEST(Unlister, MovedFromDoesNothing) {
   StringSink sink;
   Unlister first(sink);
@@ -416,36 +302,6 @@ TEST(Unlister, MovedFromDoesNothing) {
   EXPECT_EQ(third.counts().input_bytes, 13U);
   EXPECT_EQ(third.counts().words, 2U);
   EXPECT_EQ(to_hex(sink.text), "81 82 83 00 80 80 80");
-}
-
-// A Sink that fails stops the reading, says so, and is not called again;
-// what it took is the start of the tape. The listing itself did not go
-// wrong.
-TEST(Unlister, StopsAtAFailedSink) {
-  const std::string listing = repeat(kFullLine, 20'000);
-  const std::string tape = unlist(listing);
-  ASSERT_GT(tape.size(), 2 * Output::kBufferSize);
-  test_support::CappedSink sink(Output::kBufferSize + 10);
-  Unlister unlister(sink);
-  EXPECT_FALSE(unlister.write(listing));
-  EXPECT_FALSE(unlister.write("010203 "));
-  EXPECT_FALSE(unlister.close());
-  EXPECT_TRUE(sink.failed());
-  EXPECT_EQ(sink.calls_after_failure(), 0);
-  EXPECT_EQ(unlister.error(), nullptr);
-  EXPECT_TRUE(tape.starts_with(sink.text()));
-}
-
-// Blanks, and a bad byte with nothing before it, make no call to the Sink.
-TEST(Unlister, SinkNeverGetsAnEmptyPiece) {
-  test_support::NoEmptyPiecesSink sink;
-  Unlister unlister(sink);
-  EXPECT_TRUE(unlister.write(""));
-  EXPECT_TRUE(unlister.write(" \n\r\n\t"));
-  EXPECT_TRUE(unlister.write("0102"));
-  EXPECT_FALSE(unlister.write("x"));
-  EXPECT_FALSE(unlister.close());
-  EXPECT_EQ(sink.text, "");
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 // a time in a 64-bit value, the words one at a time.
 #include "listing/portable.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "listing/block_masks.h"
+#include "listing/listing_format.h"
 #include "listing/run_loop.h"
 #include "listing/word_format.h"
 #include "listing/words.h"
@@ -25,12 +24,9 @@ constexpr std::uint64_t top_bits(std::uint64_t bytes) {
 static_assert(top_bits(0x80'00'80'FF'7F'00'00'81) == 0b1011'0001);
 
 // Eight frames as a value, frame i in byte i, whatever the machine's byte
-// order.
+// order: loaded as a word's eight bytes are.
 inline std::uint64_t eight_frames(const unsigned char* frames) {
-  std::uint64_t bytes = 0;
-  std::memcpy(&bytes, frames, sizeof bytes);
-  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(bytes);
-  return bytes;
+  return listing_format::load_word(frames);
 }
 
 struct PortableWords {

@@ -23,16 +23,23 @@
 #define TAPEWISE_LISTING_WORD_FORMAT_H
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "listing/listing_format.h"
 
 namespace tapewise::runs {
 
-inline constexpr std::size_t kWordFrames = 3;
-inline constexpr std::size_t kWordDigits = 6;
-inline constexpr std::size_t kWordWidth = 8;  // the digits and the separator
+// The word's text as listing_format.h has it.
+using listing_format::frame_bits;
+using listing_format::kLineEndFlip;
+using listing_format::kWordBlank;
+using listing_format::kWordDigits;
+using listing_format::kWordFrames;
+using listing_format::kWordWidth;
+using listing_format::load_word;
+using listing_format::store_word;
+
 inline constexpr std::size_t kWordsAtOnce = 8;
 
 // A word as a 64-bit value, its bytes counted from the lowest, as they lie
@@ -42,7 +49,7 @@ inline constexpr std::size_t kWordsAtOnce = 8;
 // 3-5, shifted down, and the second bits 0-2.
 inline constexpr std::uint64_t kFirstDigits = 0x0000000700070007;
 inline constexpr std::uint64_t kSecondDigits = 0x0000070007000700;
-inline constexpr std::uint64_t kWordBlank = 0x2020303030303030;  // "000000  "
+static_assert((kFirstDigits | kSecondDigits) == listing_format::kDigitValues);
 inline constexpr std::uint64_t word_of(std::uint64_t lanes) {
   lanes |= lanes << 8;
   return ((lanes >> 3) & kFirstDigits) | (lanes & kSecondDigits) | kWordBlank;
@@ -53,18 +60,8 @@ inline std::uint64_t word_of(const unsigned char* frames) {
 }
 static_assert(word_of(0x83 | 0x82 << 16 | 0xBFULL << 32) == 0x2020'3737'3230'3330,
               "frames 0x83 0x82 0xBF are \"030277  \" in memory");
-// A line end of two line feeds in place of a word's two spaces, as the
-// bits to flip: "  " ^ "\n\n".
-inline constexpr std::uint64_t kLineEndFlip = 0x2A2A000000000000;
-static_assert((kWordBlank ^ kLineEndFlip) == 0x0A0A303030303030);
-
-// The six bits of frame k of a word, back from its two digits.
-inline constexpr unsigned char frame_bits(std::uint64_t word, std::size_t k) {
-  return static_cast<unsigned char>((word >> (16 * k) & 7) << 3 | (word >> (16 * k + 8) & 7));
-}
-static_assert(frame_bits(0x2020'3737'3230'3330, 2) == 077 &&
-                  frame_bits(0x2020'3737'3230'3330, 0) == 003,
-              "\"030277  \" is frames 03, 02 and 77, less their bit 7");
+static_assert(frame_bits(word_of(0xA5 | 0x80ULL << 16 | 0xBFULL << 32), 0) == 045,
+              "word_of and frame_bits undo each other");
 
 // Sixteen blank words, "000000  ", but for the ninth, "000000\n\n", for the
 // vector kernels to lay under eight words' digits.
@@ -72,7 +69,7 @@ inline constexpr auto kBlankWords = [] {
   std::array<unsigned char, 2 * kWordsAtOnce * kWordWidth> blanks{};
   for (std::size_t i = 0; i < blanks.size(); ++i) {
     const std::uint64_t word =
-        i / kWordWidth == kWordsAtOnce ? kWordBlank ^ kLineEndFlip : kWordBlank;
+        i / kWordWidth == kWordsAtOnce ? listing_format::kWordLineEnd : kWordBlank;
     blanks[i] = static_cast<unsigned char>(word >> (8 * (i % kWordWidth)));
   }
   return blanks;
@@ -96,23 +93,6 @@ inline std::uint64_t digits_of(unsigned char frame, std::size_t k) {
 // The word with frame k's two digits put in place of what was there.
 inline std::uint64_t with_frame(std::uint64_t word, unsigned char frame, std::size_t k) {
   return (word & ~(std::uint64_t{0xFFFF} << (16 * k))) | digits_of(frame, k);
-}
-
-// A word's value is laid out as above whatever the machine's byte order:
-// these move it between memory and a value, swapping its bytes on a
-// big-endian machine.
-inline std::uint64_t in_memory_order(std::uint64_t word) {
-  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
-  return word;
-}
-inline void store_word(unsigned char* out, std::uint64_t word) {
-  word = in_memory_order(word);
-  std::memcpy(out, &word, kWordWidth);
-}
-inline std::uint64_t load_word(const unsigned char* from) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, from, kWordWidth);
-  return in_memory_order(word);
 }
 
 }  // namespace tapewise::runs

@@ -1,19 +1,20 @@
 #include "unlisting/unlister.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "listing/listing_format.h"
+
 namespace tapewise {
 
 namespace {
 
-constexpr unsigned kWordDigits = 6;
-constexpr unsigned char kBlankFrame = 0x00;
-constexpr unsigned char kWordFrame = 0x80;
+using listing_format::kBlankFrame;
+using listing_format::kWordFrame;
+constexpr unsigned kWordDigits = listing_format::kWordDigits;
 
 // What a byte is to the reading.
 enum class Byte : std::uint8_t { kOctal, kNotOctal, kDot, kBlank, kLineFeed, kReturn, kOther };
@@ -133,21 +134,18 @@ unsigned char* step_through(UnlistState& state, std::span<const unsigned char> l
   return out;
 }
 
-// The fast path reads eight bytes as one value, the first byte lowest.
-inline std::uint64_t load_bytes(const unsigned char* p) {
-  std::uint64_t value = 0;
-  std::memcpy(&value, p, sizeof value);
-  if constexpr (std::endian::native == std::endian::big) {
-    value = (value & 0x00FF00FF00FF00FF) << 8 | ((value >> 8) & 0x00FF00FF00FF00FF);
-    value = (value & 0x0000FFFF0000FFFF) << 16 | ((value >> 16) & 0x0000FFFF0000FFFF);
-    value = value << 32 | value >> 32;
-  }
-  return value;
-}
+// The fast path reads eight bytes as one value, the first byte lowest, as
+// a word of the listing is laid out.
+inline std::uint64_t load_bytes(const unsigned char* p) { return listing_format::load_word(p); }
 
+// A word's bytes with the values of its digits masked off: what is left of
+// any word is the blank word's.
+constexpr std::uint64_t kWordAndSpacesMask = ~listing_format::kDigitValues;
+static_assert(kWordAndSpacesMask == 0xFFFFF8F8F8F8F8F8);
 // Six octal digits: 0x30 to 0x37 in the low six bytes.
-constexpr std::uint64_t kDigitsMask = 0x0000F8F8F8F8F8F8;
-constexpr std::uint64_t kDigitsBits = 0x0000303030303030;
+constexpr std::uint64_t kDigitsMask = kWordAndSpacesMask & listing_format::kDigitBytes;
+constexpr std::uint64_t kDigitsBits = listing_format::kWordBlank & listing_format::kDigitBytes;
+static_assert(kDigitsMask == 0x0000F8F8F8F8F8F8 && kDigitsBits == 0x0000303030303030);
 constexpr std::uint64_t kEightDots = 0x2E2E2E2E2E2E2E2E;
 
 // The separators the fast path takes after a word, and which of them end a
@@ -162,23 +160,22 @@ constexpr auto kSeparatorKind = [] {
   return table;
 }();
 
-// The three frames of six digits in the low bytes of value: frame k is
-// digit 2k times 8 plus digit 2k + 1, with bit 7 punched. Each digit 2k is
-// shifted up into the bits above digit 2k + 1, which makes the frames in
-// bytes 1, 3 and 5.
+// The three frames of six digits in the low bytes of value.
 inline void store_frames(std::uint64_t value, unsigned char* out) {
-  const std::uint64_t digits = value & 0x0000070707070707;
-  const std::uint64_t frames = digits | (digits << 11) | 0x0000800080008000;
+  const std::uint64_t frames = listing_format::frames_in_odd_bytes(value);
   out[0] = static_cast<unsigned char>(frames >> 8);
   out[1] = static_cast<unsigned char>(frames >> 24);
   out[2] = static_cast<unsigned char>(frames >> 40);
 }
 
-// A word and two spaces: "dddddd  " with the digits' low three bits
-// masked off.
-constexpr std::uint64_t kWordAndSpacesMask = 0xFFFFF8F8F8F8F8F8;
-constexpr std::uint64_t kWordAndSpaces = 0x2020303030303030;
-constexpr std::uint64_t kWordAndLineEnd = 0x0A0A303030303030;
+// A word and two spaces, "dddddd  ", and a word that ends its line with a
+// blank line after it, "dddddd\n\n", as the listing writes them, with the
+// digits' values masked off.
+constexpr std::uint64_t kWordAndSpaces = listing_format::kWordBlank;
+constexpr std::uint64_t kWordAndLineEnd = listing_format::kWordLineEnd;
+static_assert((kWordAndSpaces & kWordAndSpacesMask) == kWordAndSpaces &&
+                  (kWordAndLineEnd & kWordAndSpacesMask) == kWordAndLineEnd,
+              "the mask keeps all of a blank word and its separators");
 
 // How far take_items went: the bytes, the frames, the dots among them, and
 // the line feeds passed over, with the last of them (null for none).

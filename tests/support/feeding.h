@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <vector>
 
 #include "converter.h"
+#include "count_fields.h"
 #include "jobs.h"
 #include "kernel/kernels.h"
 #include "tapewise/tapewise.h"
@@ -58,12 +57,23 @@ Fed feed(Converter& converter, std::string_view input, const std::vector<std::si
   return fed;
 }
 
-// Whether two sets of counts are the same, field by field: the structs are
-// nothing but their counts.
+// Whether two sets of counts are the same, field by field.
 template <class Counts>
 bool same_counts(const Counts& a, const Counts& b) {
-  static_assert(std::has_unique_object_representations_v<Counts>);
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  const auto fields = count_fields<Counts>();
+  return std::all_of(fields.begin(), fields.end(),
+                     [&](const auto& field) { return a.*field.member == b.*field.member; });
+}
+
+// The counts with their names: "{input_bytes 4, words 1, dots 0}".
+template <class Counts>
+std::string counts_text(const Counts& counts) {
+  std::string text = "{";
+  for (const auto& field : count_fields<Counts>()) {
+    if (text.size() > 1) text += ", ";
+    text += std::string(field.name) + " " + std::to_string(counts.*field.member);
+  }
+  return text + "}";
 }
 
 // What a fresh converter for the job writes for the input cut at the cuts.
