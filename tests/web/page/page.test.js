@@ -217,21 +217,21 @@ test('a worn tape: the damage report gives the library\'s counts, and steps to t
   assert.deepEqual(report, Object.fromEntries(Object.entries(counts).map(([k, v]) => [k.replace(/_/g, ' '), v])));
   // Written out: 22 frames, one worn to bad parity (0xa3), one to bit 6
   // (0xe6), three blank.
-  assert.equal(report['frames read'], 22);
-  assert.equal(report['dropped bad parity'], 1);
-  assert.equal(report['dropped bit6'], 1);
-  assert.equal(report['dropped blank'], 3);
-  await page.click('#counts tr:has-text("dropped bad parity") button');
+  assert.equal(report['input frames'], 22);
+  assert.equal(report['bad parity frames'], 1);
+  assert.equal(report['bit6 frames'], 1);
+  assert.equal(report['blank frames'], 3);
+  await page.click('#counts tr:has-text("bad parity frames") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 7:'));
   assert.match(await frameText(page), /byte 0xa3, .* Tape to text: bad parity, dropped\./);
   // The only one: Next finds it again, from the start.
-  await page.click('#counts tr:has-text("dropped bad parity") button');
+  await page.click('#counts tr:has-text("bad parity frames") button');
   await page.waitForFunction(() => document.getElementById('step-status').textContent === 'From the start again.');
   assert.match(await frameText(page), /^Frame 7:/);
-  await page.click('#counts tr:has-text("dropped blank") button');
+  await page.click('#counts tr:has-text("blank frames") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 21:'));
   // After the last blank frame, the first again.
-  await page.click('#counts tr:has-text("dropped blank") button');
+  await page.click('#counts tr:has-text("blank frames") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 0:'));
 });
 
