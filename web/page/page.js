@@ -178,7 +178,7 @@ function run() {
     perline = numberIn('perline');
     gap = numberIn('gap');
     // The library refuses what does not fit its ints.
-    new tapewise.Lister(perline, gap).dispose();
+    new tapewise.Lister({ perline, gap }).dispose();
   } catch (error) {
     showProblem(error.message);
     return;
