@@ -33,7 +33,7 @@ async function readable(parts, bytes) {
 const jobs = {
   encode: () => new tapewise.Encoder(),
   decode: () => new tapewise.Decoder(),
-  list: ({ perline, gap }) => new tapewise.Lister(perline, gap),
+  list: ({ perline, gap }) => new tapewise.Lister({ perline, gap }),
   unlist: () => new tapewise.Unlister(),
 };
 

@@ -6,7 +6,7 @@
 //
 //   await tapewise.ready;
 //   tapewise.encode(new TextEncoder().encode('Hi!\n'))
-//     // Uint8Array [0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89]
+//     // Uint8Array [0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x0b]
 /* global tapewiseModule */
 // eslint-disable-next-line no-var
 var tapewise = (function (createModule) {
@@ -58,6 +58,15 @@ var tapewise = (function (createModule) {
       return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
     }
     throw new TypeError('tapewise: expected a Uint8Array, an ArrayBuffer or a string');
+  }
+
+  // A job's options: an object, or nothing for none.
+  function optionsOf(options) {
+    if (options === undefined) return {};
+    if (typeof options !== 'object' || options === null) {
+      throw new TypeError('tapewise: the options must be an object, such as { perline: 8, gap: 1 }');
+    }
+    return options;
   }
 
   // perline and gap are the library's ints; anything else is refused
@@ -205,7 +214,8 @@ var tapewise = (function (createModule) {
   // Text to tape, as tapewise -f; leader and trailer add that many blank
   // frames before and after.
   class Encoder extends Stream {
-    constructor({ leader, trailer } = {}) {
+    constructor(options) {
+      const { leader, trailer } = optionsOf(options);
       const before = countOf(leader, 'leader');
       const after = countOf(trailer, 'trailer');
       super('encode', (m) => m._tw_encoder_new(before, after));
@@ -217,7 +227,8 @@ var tapewise = (function (createModule) {
   }
   // The listing of a binary tape, as tapewise [perline [gap]].
   class Lister extends Stream {
-    constructor(perline, gap) {
+    constructor(options) {
+      const { perline, gap } = optionsOf(options);
       super('list', (m) => m._tw_lister_new(intOf(perline, m._tw_perline_default(), 'perline'),
         intOf(gap, m._tw_gap_default(), 'gap')));
     }
@@ -249,17 +260,23 @@ var tapewise = (function (createModule) {
 
   // What each frame of a tape means to tape to text and to the listing,
   // read a piece at a time; read() gives, for each frame of the piece:
-  //   text       its meaning to tape to text, a number naming one of
-  //              tapewise.textMeanings ("character", "shift to upper case",
-  //              "bad parity, dropped", ...)
+  //   text       its meaning to tape to text, a number: its id is
+  //              tapewise.textMeaningIds[text] ("character", "shift_up",
+  //              "bad_parity", ...), its label tapewise.textMeanings[text]
+  //              ("character", "shift to upper case", "bad parity,
+  //              dropped", ...)
   //   character  the character code it gives there (0 for none)
-  //   listing    its meaning to the listing, one of tapewise.listMeanings
-  //              ("dot", "word, second frame", "skipped", ...)
+  //   listing    its meaning to the listing, a number naming one of
+  //              tapewise.listMeaningIds ("dot", "word_second", "skipped",
+  //              ...) and of tapewise.listMeanings ("dot", "word, second
+  //              frame", "skipped", ...)
   //   word       for a word's frame, its word's number, from 0
   //   bits       the six bits it gives its word (two octal digits)
+  // The ids stay as they are from one version to the next; the labels are
+  // words for people, and may be put better.
   class FrameReader {
     constructor() {
-      this._reader = loaded()._tw_meanings_new();
+      this._reader = loaded()._tw_frame_reader_new();
     }
 
     read(piece) {
@@ -279,7 +296,7 @@ var tapewise = (function (createModule) {
         const listing = character + n;
         const bits = listing + n;
         m.HEAPU8.set(tape, input);
-        m._tw_meanings_read(this._reader, input, n, text, character, listing, word, bits);
+        m._tw_frame_reader_read(this._reader, input, n, text, character, listing, word, bits);
         const heap = m.HEAPU8;
         return {
           text: heap.slice(text, text + n),
@@ -298,7 +315,7 @@ var tapewise = (function (createModule) {
     skip(piece) {
       if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
       const tape = bytesOf(piece);
-      withBytes(tape, (at, size) => M._tw_meanings_skip(this._reader, at, size));
+      withBytes(tape, (at, size) => M._tw_frame_reader_skip(this._reader, at, size));
     }
 
     // A reader at the same place, which reads on from there as this one
@@ -306,12 +323,12 @@ var tapewise = (function (createModule) {
     clone() {
       if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
       const copy = Object.create(FrameReader.prototype);
-      copy._reader = M._tw_meanings_copy(this._reader);
+      copy._reader = M._tw_frame_reader_copy(this._reader);
       return copy;
     }
 
     dispose() {
-      if (this._reader !== 0) M._tw_meanings_free(this._reader);
+      if (this._reader !== 0) M._tw_frame_reader_free(this._reader);
       this._reader = 0;
     }
   }
@@ -323,15 +340,21 @@ var tapewise = (function (createModule) {
   api.FrameReader = FrameReader;
 
   // The whole-buffer forms: the library's encode, decode, list and
-  // unlist, byte for byte the program's output. Each takes an object to
-  // fill in with the job's counts, if given one.
-  api.encode = (text, options = {}) => whole(new Encoder(options), text, options.counts);
-  api.decode = (tape, options = {}) => whole(new Decoder(), tape, options.counts);
-  api.list = (tape, perline, gap, options = {}) =>
-    whole(new Lister(perline, gap), tape, options.counts);
-  api.unlist = (listing, options = {}) => whole(new Unlister(), listing, options.counts);
+  // unlist, byte for byte the program's output. Each takes its stream's
+  // options, and counts, an object to fill in with the job's counts.
+  // The options are looked at before a stream is made, so that one
+  // refused leaves nothing behind.
+  const wholeJob = (Job) => (input, options) => {
+    const given = optionsOf(options);
+    return whole(new Job(given), input, given.counts);
+  };
+  api.encode = wholeJob(Encoder);
+  api.decode = wholeJob(Decoder);
+  api.list = wholeJob(Lister);
+  api.unlist = wholeJob(Unlister);
 
-  api.meanings = (tape) => {
+  // A whole tape's meanings, as one FrameReader reads them.
+  api.frameMeanings = (tape) => {
     const reader = new FrameReader();
     try {
       return reader.read(tape);
@@ -339,6 +362,8 @@ var tapewise = (function (createModule) {
       reader.dispose();
     }
   };
+  // Its name before frameMeanings, for pages written then.
+  api.meanings = api.frameMeanings;
 
   // The kernels this engine runs, best first, and the one that streams
   // made from now on take: "wasm" (WebAssembly SIMD) unless "plain" (a
@@ -373,14 +398,16 @@ var tapewise = (function (createModule) {
     api.version = m.UTF8ToString(m._tw_version());
     api.perlineDefault = m._tw_perline_default();
     api.gapDefault = m._tw_gap_default();
-    api.textMeanings = [];
-    for (let i = 0; i < m._tw_text_meaning_count(); ++i) {
-      api.textMeanings.push(m.UTF8ToString(m._tw_text_meaning_name(i)));
-    }
-    api.listMeanings = [];
-    for (let i = 0; i < m._tw_list_meaning_count(); ++i) {
-      api.listMeanings.push(m.UTF8ToString(m._tw_list_meaning_name(i)));
-    }
+    // The meanings by number: the module gives them until it has no more.
+    const strings = (at) => {
+      const all = [];
+      for (let i = 0; at(i) !== 0; ++i) all.push(m.UTF8ToString(at(i)));
+      return all;
+    };
+    api.textMeaningIds = strings(m._tw_text_meaning_id);
+    api.textMeanings = strings(m._tw_text_meaning_label);
+    api.listMeaningIds = strings(m._tw_list_meaning_id);
+    api.listMeanings = strings(m._tw_list_meaning_label);
     return api;
   })();
   // Whoever awaits ready sees it fail; nobody awaiting is no error.

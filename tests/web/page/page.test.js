@@ -41,6 +41,11 @@ after(async () => {
   fs.rmSync(scratch, { recursive: true, force: true });
 });
 
+// The page's own scripts, which it loads beside tapewise.js.
+const kPageScripts = ['page_state.js', 'words.js', 'problems.js', 'guess.js', 'opening.js',
+  'running.js', 'result.js', 'damage_report.js', 'tape_frames.js', 'frame_words.js',
+  'tape_view.js', 'picture.js', 'wiring.js'];
+
 // A fresh page from disk, with every request it makes kept, and every
 // error it throws.
 async function openPage(t, { viewport = { width: 1100, height: 900 }, before: init } = {}) {
@@ -62,7 +67,7 @@ async function openPage(t, { viewport = { width: 1100, height: 900 }, before: in
   page.failed.catch(() => {});
   t.after(async () => {
     // Nothing but the page's own files, and the Blobs it makes, is asked for.
-    const own = ['index.html', 'page.css', 'page.js', 'tapewise.js', 'tapewise_worker.js']
+    const own = ['index.html', 'page.css', 'tapewise.js', 'tapewise_worker.js', ...kPageScripts]
       .map((name) => pathToFileURL(path.join(webDir, name)).href);
     for (const url of page.requests) {
       assert.ok(own.includes(url) || url.startsWith('blob:'), `the page asked for ${url}`);
@@ -217,22 +222,57 @@ test('a worn tape: the damage report gives the library\'s counts, and steps to t
   assert.deepEqual(report, Object.fromEntries(Object.entries(counts).map(([k, v]) => [k.replace(/_/g, ' '), v])));
   // Written out: 22 frames, one worn to bad parity (0xa3), one to bit 6
   // (0xe6), three blank.
-  assert.equal(report['frames read'], 22);
-  assert.equal(report['dropped bad parity'], 1);
-  assert.equal(report['dropped bit6'], 1);
-  assert.equal(report['dropped blank'], 3);
-  await page.click('#counts tr:has-text("dropped bad parity") button');
+  assert.equal(report['input frames'], 22);
+  assert.equal(report['bad parity frames'], 1);
+  assert.equal(report['bit6 frames'], 1);
+  assert.equal(report['blank frames'], 3);
+  await page.click('#counts tr:has-text("bad parity frames") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 7:'));
   assert.match(await frameText(page), /byte 0xa3, .* Tape to text: bad parity, dropped\./);
   // The only one: Next finds it again, from the start.
-  await page.click('#counts tr:has-text("dropped bad parity") button');
+  await page.click('#counts tr:has-text("bad parity frames") button');
   await page.waitForFunction(() => document.getElementById('step-status').textContent === 'From the start again.');
   assert.match(await frameText(page), /^Frame 7:/);
-  await page.click('#counts tr:has-text("dropped blank") button');
+  await page.click('#counts tr:has-text("blank frames") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 21:'));
   // After the last blank frame, the first again.
-  await page.click('#counts tr:has-text("dropped blank") button');
+  await page.click('#counts tr:has-text("blank frames") button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 0:'));
+});
+
+// Every label the library gives a frame meaning reworded, once the page
+// has started: the page still marks and steps through the same frames,
+// for it goes by the meanings' ids, and shows the new words.
+function rewordLabels() {
+  document.addEventListener('DOMContentLoaded', () => tapewise.ready.then(() => {
+    for (const labels of [tapewise.textMeanings, tapewise.listMeanings]) {
+      labels.forEach((label, i) => { labels[i] = `reworded ${i}`; });
+    }
+  }));
+}
+
+test('with every frame meaning reworded, the page marks and steps through the same frames', async (t) => {
+  const page = await openPage(t, { before: rewordLabels });
+  const tapes = [
+    // worn.tape: frame 7 worn to bad parity (0xa3); frames 0, 1 and 21
+    // blank, whose Next goes round from the last to the first.
+    { file: 'worn.tape', marked: 7, unmarked: 6,
+      steps: [['bad parity frames', 7], ['bad parity frames', 7], ['blank frames', 21], ['blank frames', 0]] },
+    // words.tape: its one skipped frame, 0xff, after a word's first frame.
+    { file: 'words.tape', marked: 23, unmarked: 22, steps: [['skipped frames', 23], ['skipped frames', 23]] },
+  ];
+  for (const { file, marked, unmarked, steps } of tapes) {
+    await openFile(page, example(file));
+    await page.waitForSelector('#strip[data-drawn]');
+    for (const [count, frame] of steps) {
+      await page.click(`#counts tr:has-text("${count}") button`);
+      await page.waitForFunction((at) => document.getElementById('frame').textContent.startsWith(`Frame ${at}:`), frame);
+      assert.match(await frameText(page), /reworded \d+/, `${file}, ${count}`);
+    }
+    // The frame marked on paper of the damage's colour, unlike one beside it.
+    assert.notDeepEqual(await paperAt(page, marked), await paperAt(page, unmarked), file);
+  }
+  assert.equal(await problem(page), '');
 });
 
 // Bad input of every kind gives the program's bytes, or its error in words.

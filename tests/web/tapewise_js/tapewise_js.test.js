@@ -118,11 +118,12 @@ test('small cases, written out', () => {
   assert.equal(text(tapewise.decode(tape)), 'Hi, you\n@');
   const fourWords = Uint8Array.from([0x81, 0x82, 0x83, 0x80, 0x80, 0x80, 0xbf, 0xbf, 0xbf, 0x80,
     0x80, 0x80, 0x00, 0x00, 0x81, 0x82, 0x83]);
-  assert.equal(text(tapewise.list(fourWords, 2, 0)),
+  assert.equal(text(tapewise.list(fourWords, { perline: 2, gap: 0 })),
     '010203  000000  777777\n000000  \n..\n010203  ');
   // perline and gap as the library takes them, negative ones too: a line
   // ends after every word, with no blank line.
-  assert.equal(text(tapewise.list(fourWords.subarray(0, 6), -1, -5)), '010203\n000000\n');
+  assert.equal(text(tapewise.list(fourWords.subarray(0, 6), { perline: -1, gap: -5 })),
+    '010203\n000000\n');
   assert.equal(hex(tapewise.unlist('010203  777777\n\n..')), '818283bfbfbf0000');
 });
 
@@ -133,14 +134,14 @@ test('random inputs: every job gives the program\'s bytes, with every kernel', (
     { job: 'decode', args: ['-a'], input: randomBytes(50000, 3) },
     { job: 'decode', args: ['-a'], input: run(['-f'], typed(40000, 4)) },
     { job: 'list', args: [], input: randomBytes(30000, 5) },
-    { job: 'list', args: ['3', '2'], input: randomBytes(30000, 6, (x) => (x & 0x3f) | 0x80) },
-    { job: 'list', args: ['2', '0'], input: randomBytes(3000, 7) },
+    { job: 'list', args: ['3', '2'], options: { perline: 3, gap: 2 },
+      input: randomBytes(30000, 6, (x) => (x & 0x3f) | 0x80) },
+    { job: 'list', args: ['2', '0'], options: { perline: 2, gap: 0 }, input: randomBytes(3000, 7) },
   ];
-  for (const { job, args, input } of cases) {
+  for (const { job, args, options, input } of cases) {
     const expected = run(args, input);
-    const numbers = args.filter((arg) => arg !== '-f' && arg !== '-a').map(Number);
     eachKernel((kernel) => {
-      sameBytes(tapewise[job](input, ...numbers), expected, `${job} ${args} ${kernel}`);
+      sameBytes(tapewise[job](input, options), expected, `${job} ${args} ${kernel}`);
     });
     if (job === 'list') sameBytes(tapewise.unlist(expected), listedBack(input), 'unlist');
   }
@@ -179,12 +180,12 @@ const kJobs = [
   { name: 'decode', make: () => new tapewise.Decoder(),
     whole: (input, counts) => tapewise.decode(input, { counts }),
     input: () => randomBytes(700, 9, (x) => (x % 7 === 0 ? x & 0xff : [0xbc, 0xba, 0x38, 0xbf, 0x61][x % 5])) },
-  { name: 'list', make: () => new tapewise.Lister(2, 1),
-    whole: (input, counts) => tapewise.list(input, 2, 1, { counts }),
+  { name: 'list', make: () => new tapewise.Lister({ perline: 2, gap: 1 }),
+    whole: (input, counts) => tapewise.list(input, { perline: 2, gap: 1, counts }),
     input: () => randomBytes(700, 10, (x) => [0x00, 0x81, 0xbf, 0xc5, 0x85][x % 5]) },
   { name: 'unlist', make: () => new tapewise.Unlister(),
     whole: (input, counts) => tapewise.unlist(input, { counts }),
-    input: () => tapewise.list(randomBytes(300, 11), 3, 1) },
+    input: () => tapewise.list(randomBytes(300, 11), { perline: 3, gap: 1 }) },
 ];
 
 test('streams cut anywhere give what the whole input gives, and the same counts', () => {
@@ -234,20 +235,20 @@ test('counts add up as the library says', () => {
     closing_frames: 1, blank_frames: 1, bad_parity_frames: 1, bit6_frames: 1,
     no_character_frames: 0 });
   const listed = {};
-  tapewise.list(Uint8Array.from([0x81, 0x82, 0x83, 0x00, 0xc0, 0x81]), 8, 1, { counts: listed });
+  tapewise.list(Uint8Array.from([0x81, 0x82, 0x83, 0x00, 0xc0, 0x81]), { perline: 8, gap: 1, counts: listed });
   assert.deepEqual(listed, { input_frames: 6, words: 1, dots: 1, skipped_frames: 1, partial_word_frames: 1 });
 });
 
 test('each frame\'s meaning, written out', () => {
   // "Hi!\n" punched, then a frame with bad parity and a blank one.
-  const hi = tapewise.meanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x0b,
+  const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x0b,
     0x81, 0x00]));
   assert.deepEqual([...hi.text].map((t) => tapewise.textMeanings[t]), ['shift to upper case',
     'character', 'shift to lower case', 'character', 'shift to upper case', 'character',
     'line end', 'closing frame', 'bad parity, dropped', 'blank, dropped']);
   assert.equal(String.fromCharCode(...hi.character.filter((c) => c !== 0)), 'Hi!\n@');
   // Two words with a dot and a skipped frame among the second's frames.
-  const words = tapewise.meanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
+  const words = tapewise.frameMeanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
     0xbd]));
   assert.deepEqual([...words.listing].map((l) => tapewise.listMeanings[l]), [
     'word, first frame (top six bits)', 'word, second frame', 'word, third frame',
@@ -259,7 +260,7 @@ test('each frame\'s meaning, written out', () => {
 
 test('each frame\'s meaning agrees with the text and the listing', () => {
   const tape = Buffer.concat([randomBytes(5000, 16), run(['-f'], typed(5000, 17))]);
-  const m = tapewise.meanings(tape);
+  const m = tapewise.frameMeanings(tape);
   const name = (i) => tapewise.textMeanings[m.text[i]];
   // The characters of the frames that give one are the text.
   let fromMeanings = '';
@@ -290,7 +291,7 @@ test('each frame\'s meaning agrees with the text and the listing', () => {
     words.set(m.word[i], digits);
     if (meaning === 'word, third frame') items.push(digits);
   }
-  const listed = text(tapewise.list(tape, 1, 0)).split(/\s+/).filter((item) => item !== '')
+  const listed = text(tapewise.list(tape, { perline: 1, gap: 0 })).split(/\s+/).filter((item) => item !== '')
     .flatMap((item) => (item.startsWith('.') ? [...item] : [item]));
   assert.deepEqual(items, listed);
   // Read a piece at a time, the meanings are the same.
@@ -351,14 +352,102 @@ test('output too big for the module\'s memory is an Error in words, and the modu
 });
 
 test('bad arguments are refused in words', () => {
-  assert.throws(() => tapewise.list(new Uint8Array(3), 1.5), RangeError);
-  assert.throws(() => tapewise.list(new Uint8Array(3), 8, 2 ** 31), RangeError);
+  assert.throws(() => tapewise.list(new Uint8Array(3), { perline: 1.5 }), RangeError);
+  assert.throws(() => tapewise.list(new Uint8Array(3), { perline: 8, gap: 2 ** 31 }), RangeError);
   assert.throws(() => tapewise.encode('x', { leader: -1 }), RangeError);
   assert.throws(() => tapewise.decode(42), TypeError);
   assert.throws(() => tapewise.useKernel('avx1024'), /no kernel "avx1024"/);
   const encoder = new tapewise.Encoder();
   encoder.close();
   assert.throws(() => encoder.write('x'), /closed/);
+});
+
+// Every integer option, at each bound of what it takes: the one inside is
+// taken, the one past it refused, by the whole-buffer job and the stream
+// alike. One word, listed, has no line between lines for a gap to fill.
+test('integer options: the bounds of what each takes', () => {
+  const oneWord = Uint8Array.from([0x81, 0x82, 0x83]);
+  const cases = [
+    { options: { perline: -(2 ** 31) - 1 }, refused: RangeError },
+    { options: { perline: -(2 ** 31) }, listed: '010203\n\n' },
+    { options: { perline: 2 ** 31 - 1 }, listed: '010203  ' },
+    { options: { perline: 2 ** 31 }, refused: RangeError },
+    { options: { gap: -(2 ** 31) - 1 }, refused: RangeError },
+    { options: { gap: -(2 ** 31) }, listed: '010203  ' },
+    { options: { gap: 2 ** 31 - 1 }, listed: '010203  ' },
+    { options: { gap: 2 ** 31 }, refused: RangeError },
+    { options: { leader: -1 }, refused: RangeError },
+    { options: { leader: 0, trailer: 0 }, encoded: 'bc38bab9bc89bf0b' },
+    { options: { leader: 2 ** 53 }, refused: RangeError },
+    { options: { trailer: -1 }, refused: RangeError },
+    { options: { trailer: 2 ** 53 }, refused: RangeError },
+  ];
+  for (const { options, refused, listed, encoded } of cases) {
+    const what = JSON.stringify(options);
+    const encoding = 'leader' in options || 'trailer' in options;
+    const job = encoding ? () => tapewise.encode('Hi!\n', options) : () => tapewise.list(oneWord, options);
+    const stream = encoding ? () => new tapewise.Encoder(options) : () => new tapewise.Lister(options);
+    if (refused) {
+      assert.throws(job, refused, what);
+      assert.throws(stream, refused, what);
+    } else if (encoding) {
+      assert.equal(hex(job()), encoded, what);
+      stream().dispose();
+    } else {
+      assert.equal(text(job()), listed, what);
+      stream().dispose();
+    }
+  }
+});
+
+test('options are an object or nothing', () => {
+  const tape = Uint8Array.from([0x81, 0x82, 0x83]);
+  const jobs = [
+    ['list', (options) => tapewise.list(tape, options)],
+    ['Lister', (options) => new tapewise.Lister(options)],
+    ['encode', (options) => tapewise.encode('x', options)],
+    ['Encoder', (options) => new tapewise.Encoder(options)],
+    ['decode', (options) => tapewise.decode(tape, options)],
+    ['unlist', (options) => tapewise.unlist('010203', options)],
+  ];
+  for (const [name, job] of jobs) {
+    // The arguments list() took before it took an object: refused, not
+    // read as no options.
+    for (const options of [8, null, 'perline', true]) {
+      assert.throws(() => job(options), TypeError, `${name}(${JSON.stringify(options)})`);
+    }
+    const made = job(undefined);
+    if (typeof made.dispose === 'function') made.dispose();
+  }
+  assert.equal(text(tapewise.list(tape)), '010203  ');
+});
+
+// The ids a page tests, which stay as they are whatever the labels say.
+test('each frame meaning\'s id, written out', () => {
+  assert.deepEqual(tapewise.textMeaningIds, ['character', 'line_end', 'closing', 'shift_up',
+    'shift_down', 'blank', 'bad_parity', 'bit6', 'no_character']);
+  assert.deepEqual(tapewise.listMeaningIds, ['dot', 'word_first', 'word_second', 'word_third',
+    'skipped']);
+  // Each id beside its label, by the same number.
+  assert.equal(tapewise.textMeanings.length, tapewise.textMeaningIds.length);
+  assert.equal(tapewise.listMeanings.length, tapewise.listMeaningIds.length);
+  assert.equal(tapewise.textMeanings[tapewise.textMeaningIds.indexOf('bad_parity')],
+    'bad parity, dropped');
+  assert.equal(tapewise.listMeanings[tapewise.listMeaningIds.indexOf('word_first')],
+    'word, first frame (top six bits)');
+  // "Hi!\n" punched, then a frame with bad parity and a blank one; two
+  // words with a dot and a skipped frame among the second's frames.
+  const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf,
+    0x0b, 0x81, 0x00]));
+  assert.deepEqual([...hi.text].map((t) => tapewise.textMeaningIds[t]), ['shift_up', 'character',
+    'shift_down', 'character', 'shift_up', 'character', 'line_end', 'closing', 'bad_parity',
+    'blank']);
+  const words = tapewise.frameMeanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
+    0xbd]));
+  assert.deepEqual([...words.listing].map((l) => tapewise.listMeaningIds[l]), ['word_first',
+    'word_second', 'word_third', 'word_first', 'dot', 'word_second', 'skipped', 'word_third']);
+  // The name it had before frameMeanings still works.
+  assert.deepEqual(tapewise.meanings(Uint8Array.from([0x40])), tapewise.frameMeanings(Uint8Array.from([0x40])));
 });
 
 test('the kernels, the version and the defaults', () => {
@@ -380,9 +469,9 @@ test('a thousand calls leave the module\'s memory where it was', () => {
   const calls = () => {
     tapewise.encode(typed(3000, 20));
     tapewise.decode(tape, { counts: {} });
-    tapewise.list(tape, 4, 2);
+    tapewise.list(tape, { perline: 4, gap: 2 });
     tapewise.unlist(listing);
-    tapewise.meanings(tape);
+    tapewise.frameMeanings(tape);
     assert.throws(() => tapewise.unlist('x'));
     new tapewise.Decoder().dispose();
   };

@@ -1,13 +1,12 @@
-// The library as tapewise.js calls it: plain C functions over numbers and
-// pointers into the module's memory, which web/tapewise_api.js wraps in
-// Uint8Arrays, promises and Errors.
+// The library's jobs as tapewise.js calls them: plain C functions over
+// numbers and pointers into the module's memory, which
+// web/tapewise_js/tapewise_api.js wraps in Uint8Arrays, objects and Errors.
 //
 // Every job is a Stream: bytes go in by tw_stream_write and tw_stream_close,
 // and what they make collects in the stream's output until the caller has
 // copied it out and calls tw_stream_take. Nothing here is shared between
 // streams but the kernel chosen for the next one, so a page may run many.
 #include <emscripten/emscripten.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -23,9 +22,7 @@
 #include "count_fields.h"
 #include "jobs.h"
 #include "kernel/kernels.h"
-#include "listing/lister.h"
 #include "tapewise/tapewise.h"
-#include "text_tape/decoder.h"
 #include "text_tape/encoder.h"
 #include "unlisting/unlister.h"
 
@@ -109,104 +106,12 @@ const Kernel& kernel() {
   return *next_kernel;
 }
 
-// What a frame is to tape to text, as the picture of a tape labels it: the
-// kinds of FrameKind, with the shift split by the case it shifts to.
-enum class TextMeaning : std::uint8_t {
-  kCharacter,
-  kLineEnd,
-  kClosing,
-  kShiftUp,
-  kShiftDown,
-  kBlank,
-  kBadParity,
-  kBit6,
-  kNoCharacter,
-};
-constexpr std::array<const char*, 9> kTextMeaningNames = {"character",
-                                                          "line end",
-                                                          "closing frame",
-                                                          "shift to upper case",
-                                                          "shift to lower case",
-                                                          "blank, dropped",
-                                                          "bad parity, dropped",
-                                                          "bit 6 punched, dropped",
-                                                          "no character, dropped"};
-
-// And to the listing: a dot, one of a word's three frames, or skipped.
-enum class ListMeaning : std::uint8_t { kDot, kWordFirst, kWordSecond, kWordThird, kSkipped };
-constexpr std::array<const char*, 5> kListMeaningNames = {"dot", "word, first frame (top six bits)",
-                                                          "word, second frame", "word, third frame",
-                                                          "skipped"};
-
-constexpr TextMeaning text_meaning(const DecodeStep& step) {
-  switch (step.kind) {
-    case FrameKind::kCharacter: return TextMeaning::kCharacter;
-    case FrameKind::kLineEnd: return TextMeaning::kLineEnd;
-    case FrameKind::kClosing: return TextMeaning::kClosing;
-    case FrameKind::kShift:
-      return step.next == Case::kUpper ? TextMeaning::kShiftUp : TextMeaning::kShiftDown;
-    case FrameKind::kBlank: return TextMeaning::kBlank;
-    case FrameKind::kBadParity: return TextMeaning::kBadParity;
-    case FrameKind::kBit6: return TextMeaning::kBit6;
-    case FrameKind::kNoCharacter: return TextMeaning::kNoCharacter;
-  }
-  return TextMeaning::kNoCharacter;
-}
-
-// What each frame of a tape means to both jobs, read a piece at a time
-// with the case and the word carried on, as the decoder and the listing
-// carry them: the step the decoder's plain loop takes, and the listing's
-// rule for a frame.
-struct Meanings {
-  Case state = Case::kLower;
-  std::uint64_t binary_frames = 0;  // frames of words so far
-
-  // For frame i of the piece: its meaning to tape to text, the character it
-  // gives (0 for none), its meaning to the listing, the number of its word
-  // counted from 0 (for a word's frames), and the six bits it gives the
-  // word (two octal digits of it).
-  void read(std::span<const unsigned char> tape, unsigned char* text, unsigned char* character,
-            unsigned char* listing, std::uint32_t* word, unsigned char* bits) {
-    for (std::size_t i = 0; i < tape.size(); ++i) {
-      const unsigned char frame = tape[i];
-      const DecodeStep step = decode_step(state, frame);
-      state = step.next;
-      text[i] = static_cast<unsigned char>(text_meaning(step));
-      character[i] = step.character;
-      bits[i] = static_cast<unsigned char>(word_bits(frame));
-      word[i] = static_cast<std::uint32_t>(binary_frames / 3);
-      switch (list_frame(frame)) {
-        case ListFrame::kDot: listing[i] = static_cast<unsigned char>(ListMeaning::kDot); break;
-        case ListFrame::kSkipped:
-          listing[i] = static_cast<unsigned char>(ListMeaning::kSkipped);
-          break;
-        case ListFrame::kBinary:
-          listing[i] = static_cast<unsigned char>(static_cast<unsigned>(ListMeaning::kWordFirst) +
-                                                  binary_frames % 3);
-          ++binary_frames;
-          break;
-      }
-    }
-  }
-
-  // Carries the case and the word on past the piece, meaning nothing: how
-  // a page gets to the middle of a long tape.
-  void skip(std::span<const unsigned char> tape) {
-    for (const unsigned char frame : tape) {
-      state = decode_step(state, frame).next;
-      binary_frames += list_frame(frame) == ListFrame::kBinary ? 1 : 0;
-    }
-  }
-};
-
 }  // namespace
 }  // namespace tapewise::web
 
 using tapewise::web::Stream;
 
 extern "C" {
-
-EMSCRIPTEN_KEEPALIVE const char* tw_version() { return tapewise::version(); }
 
 // The kernels this engine runs, best first, by number.
 EMSCRIPTEN_KEEPALIVE int tw_kernel_count() {
@@ -304,43 +209,5 @@ EMSCRIPTEN_KEEPALIVE double tw_stream_error_column(Stream* stream) {
   return error != nullptr ? static_cast<double>(error->column()) : 0;
 }
 EMSCRIPTEN_KEEPALIVE void tw_stream_free(Stream* stream) { delete stream; }
-
-EMSCRIPTEN_KEEPALIVE tapewise::web::Meanings* tw_meanings_new() {
-  return new tapewise::web::Meanings();
-}
-EMSCRIPTEN_KEEPALIVE void tw_meanings_read(tapewise::web::Meanings* meanings,
-                                           const unsigned char* tape, std::size_t size,
-                                           unsigned char* text, unsigned char* character,
-                                           unsigned char* listing, std::uint32_t* word,
-                                           unsigned char* bits) {
-  meanings->read({tape, size}, text, character, listing, word, bits);
-}
-EMSCRIPTEN_KEEPALIVE void tw_meanings_skip(tapewise::web::Meanings* meanings,
-                                           const unsigned char* tape, std::size_t size) {
-  meanings->skip({tape, size});
-}
-// A reader carrying on from where another has got to: a page keeps these
-// every so far along a long tape, to read any part of it from the nearest.
-EMSCRIPTEN_KEEPALIVE tapewise::web::Meanings* tw_meanings_copy(
-    const tapewise::web::Meanings* meanings) {
-  return new tapewise::web::Meanings(*meanings);
-}
-EMSCRIPTEN_KEEPALIVE void tw_meanings_free(tapewise::web::Meanings* meanings) { delete meanings; }
-EMSCRIPTEN_KEEPALIVE const char* tw_text_meaning_name(int meaning) {
-  return tapewise::web::kTextMeaningNames.at(static_cast<std::size_t>(meaning));
-}
-EMSCRIPTEN_KEEPALIVE int tw_text_meaning_count() {
-  return static_cast<int>(tapewise::web::kTextMeaningNames.size());
-}
-EMSCRIPTEN_KEEPALIVE const char* tw_list_meaning_name(int meaning) {
-  return tapewise::web::kListMeaningNames.at(static_cast<std::size_t>(meaning));
-}
-EMSCRIPTEN_KEEPALIVE int tw_list_meaning_count() {
-  return static_cast<int>(tapewise::web::kListMeaningNames.size());
-}
-
-// The bytes the module has allocated and not freed, for checking that
-// calls give back what they take.
-EMSCRIPTEN_KEEPALIVE double tw_bytes_in_use() { return static_cast<double>(mallinfo().uordblks); }
 
 }  // extern "C"

@@ -1,0 +1,16 @@
+// Problems, in words: one line above everything, which says what went
+// wrong, and is hidden while nothing has.
+/* exported showProblem */
+'use strict';
+
+function showProblem(message) {
+  const problem = $('problem');
+  problem.textContent = message;
+  problem.hidden = message === '';
+}
+
+window.addEventListener('error', (event) => showProblem(`Something went wrong: ${event.message}`));
+window.addEventListener('unhandledrejection', (event) => {
+  const reason = event.reason;
+  showProblem(`Something went wrong: ${reason && reason.message ? reason.message : reason}`);
+});
