@@ -1,6 +1,6 @@
 // The run loop's words in plain C++: the masks of a block eight frames at
 // a time in a 64-bit value, the words one at a time.
-#include "listing/portable.h"
+#include "listing/kernels.h"
 
 #include <bit>
 #include <cstddef>
