@@ -1,13 +1,12 @@
 // The run loop's words in plain C++: the masks of a block eight frames at
 // a time in a 64-bit value, the words one at a time.
-#include "listing/kernels.h"
-
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "listing/block_masks.h"
+#include "listing/kernels.h"
 #include "listing/run_loop.h"
 #include "listing/word_format.h"
 #include "listing/words.h"
