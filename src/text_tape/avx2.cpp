@@ -173,6 +173,15 @@ struct Avx2Ops {
     out = compact_register(bytes.half[0], static_cast<std::uint32_t>(keep), out);
     return compact_register(bytes.half[1], static_cast<std::uint32_t>(keep >> 32), out);
   }
+  // Each register's mask taken for it alone, which is quicker than one of
+  // 64 bits taken apart again.
+  TAPEWISE_TARGET_AVX2 static unsigned char* compact_nonzero(const Block& bytes,
+                                                             unsigned char* out) {
+    for (const __m256i& x : bytes.half) {
+      out = compact_register(x, ~mask_of(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())), out);
+    }
+    return out;
+  }
 
   struct CharacterTables {
     ShuffleTable<4> lower_of;

@@ -95,8 +95,7 @@ unsigned char* encode_blocks(std::span<const unsigned char> text, Case& state, u
     // squeezed out.
     const auto wanted = O::where(encoded.shifts, shifted);
     for (std::size_t half = 0; half < 2; ++half) {
-      const auto pairs = O::interleave(wanted, encoded.frames, half);
-      out = O::compact(pairs, O::nonzero(pairs), out);
+      out = O::compact_nonzero(O::interleave(wanted, encoded.frames, half), out);
     }
   }
   state = carry != 0 ? Case::kUpper : Case::kLower;

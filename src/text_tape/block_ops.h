@@ -92,8 +92,9 @@ concept BlockOps = requires(const unsigned char* from, unsigned char* out, std::
   // The bytes of the first and of the second for bytes 32 * half to
   // 32 * half + 31, in turns: first[32 * half], second[32 * half], ...
   { O::interleave(block, block, half) } -> std::same_as<typename O::Block>;
-  // The mask of the bytes that are not 0.
-  { O::nonzero(block) } -> std::same_as<std::uint64_t>;
+  // Stores the bytes that are not 0, in order, and returns their end, as
+  // compact does.
+  { O::compact_nonzero(block, out) } -> std::same_as<unsigned char*>;
 };
 
 }  // namespace tapewise::block

@@ -105,6 +105,9 @@ struct NeonOps {
     for (unsigned i = 0; i < 4; ++i) out = compact_register(bytes.val[i], keep >> (16 * i), out);
     return out;
   }
+  static unsigned char* compact_nonzero(const Block& bytes, unsigned char* out) {
+    return compact(bytes, nonzero(bytes), out);
+  }
 
   struct CharacterTables {
     uint8x16x4_t lower_of = vld1q_u8_x4(kCharacters[0].data());

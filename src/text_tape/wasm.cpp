@@ -164,6 +164,9 @@ struct WasmOps {
     }
     return out;
   }
+  static unsigned char* compact_nonzero(const Block& bytes, unsigned char* out) {
+    return compact(bytes, nonzero(bytes), out);
+  }
 
   struct CharacterTables {
     LookupTable<4> lower_of{kCharacters[0]};
