@@ -229,7 +229,7 @@ struct Avx2Ops {
     TAPEWISE_TARGET_AVX2 FrameTable() : frame_of(kFrames) {}
     TAPEWISE_TARGET_AVX2 block::Encoded<Block> encode(const Block& bytes) const {
       const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
-      block::Encoded<Block> encoded{};
+      block::Encoded<Block> encoded;
       for (std::size_t half = 0; half < 2; ++half) {
         const __m256i byte = bytes.half[half];
         const __m256i entry = frame_of[byte];
@@ -237,18 +237,15 @@ struct Avx2Ops {
             _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(' ')),
                                             _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\t'))),
                             _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\n')));
-        const __m256i is_upper = _mm256_cmpeq_epi8(_mm256_and_si256(entry, case_bit), case_bit);
+        const __m256i upper = _mm256_cmpeq_epi8(_mm256_and_si256(entry, case_bit), case_bit);
         const __m256i none = _mm256_cmpeq_epi8(entry, _mm256_setzero_si256());
-        const auto shift = static_cast<unsigned>(32 * half);
-        encoded.ups |= std::uint64_t{mask_of(is_upper)} << shift;
-        encoded.downs |=
-            std::uint64_t{~mask_of(_mm256_or_si256(_mm256_or_si256(is_upper, none), caseless))}
-            << shift;
-        encoded.dropped |= std::uint64_t{mask_of(none)} << shift;
+        encoded.upper.half[half] = upper;
+        encoded.none.half[half] = none;
+        encoded.not_lower.half[half] = _mm256_or_si256(_mm256_or_si256(upper, none), caseless);
         encoded.frames.half[half] = _mm256_andnot_si256(case_bit, entry);
         encoded.shifts.half[half] =
             _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(kLowerShift)),
-                               _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
+                               _mm256_set1_epi8(static_cast<char>(kUpperShift)), upper);
       }
       return encoded;
     }

@@ -78,14 +78,16 @@ unsigned char* encode_blocks(std::span<const unsigned char> text, Case& state, u
   std::size_t at = 0;
   for (; at + kBlock <= text.size(); at += kBlock) {
     const auto encoded = table.encode(O::load(text.data() + at));
-    const std::uint64_t shifted = needs_shift(encoded.ups, encoded.downs, carry);
+    const std::uint64_t dropped = O::mask(encoded.none);
+    const std::uint64_t shifted =
+        needs_shift(O::mask(encoded.upper), ~O::mask(encoded.not_lower), carry);
     shifts_punched += static_cast<std::uint64_t>(std::popcount(shifted));
-    if ((encoded.dropped | shifted) == 0) {
+    if ((dropped | shifted) == 0) {
       O::store(encoded.frames, out);
       out += kBlock;
       continue;
     }
-    if (encoded.dropped == 0) {
+    if (dropped == 0) {
       // Text as it usually is: a frame for every byte, a shift before some.
       out = O::expand(encoded.frames, encoded.shifts, shifted, out);
       continue;

@@ -43,16 +43,16 @@ struct DropReasons {
 };
 
 // A block of text looked up in kFrames: each byte's frame and the shift it
-// would need (up before an upper-case character, else down), and the masks
-// of its upper-case characters, its lower-case ones and the bytes with no
-// code.
+// would need (up before an upper-case character, else down), and bytes of
+// all ones where a byte is an upper-case character, where it has no code,
+// and where it is not a lower-case character; of 0 elsewhere.
 template <class Block>
 struct Encoded {
   Block frames;
   Block shifts;
-  std::uint64_t ups;
-  std::uint64_t downs;
-  std::uint64_t dropped;
+  Block upper;
+  Block none;
+  Block not_lower;
 };
 
 template <class O>
@@ -64,6 +64,9 @@ concept BlockOps = requires(const unsigned char* from, unsigned char* out, std::
   typename O::Block;
   { O::load(from) } -> std::same_as<typename O::Block>;
   { O::store(block, out) } -> std::same_as<void>;
+  // The mask of the bytes that are all ones, in a block of bytes each all
+  // ones or 0.
+  { O::mask(block) } -> std::same_as<std::uint64_t>;
   // The mask of the bytes equal to byte.
   { O::equal(block, byte) } -> std::same_as<std::uint64_t>;
   // Stores the bytes whose bit is set in mask, in order, and returns their

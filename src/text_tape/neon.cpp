@@ -88,6 +88,7 @@ struct NeonOps {
 
   static Block load(const unsigned char* from) { return vld1q_u8_x4(from); }
   static void store(const Block& bytes, unsigned char* out) { vst1q_u8_x4(out, bytes); }
+  static std::uint64_t mask(const Block& bytes) { return mask_of(bytes); }
   static std::uint64_t equal(const Block& bytes, unsigned char byte) {
     const uint8x16_t splat = vdupq_n_u8(byte);
     return mask_of({{vceqq_u8(bytes.val[0], splat), vceqq_u8(bytes.val[1], splat),
@@ -153,11 +154,7 @@ struct NeonOps {
     uint8x16x4_t low_half = vld1q_u8_x4(kFrames.data());
     uint8x16x4_t high_half = vld1q_u8_x4(kFrames.data() + 64);
     block::Encoded<Block> encode(const Block& bytes) const {
-      Block frames;
-      Block shifts;
-      Block is_upper;
-      Block none;
-      Block no_down;  // upper case, no code, or in both cases
+      block::Encoded<Block> encoded;
       for (unsigned i = 0; i < 4; ++i) {
         const uint8x16_t byte = bytes.val[i];
         // Bytes from 0x80 up are past both halves and have no code.
@@ -166,17 +163,15 @@ struct NeonOps {
         const uint8x16_t caseless =
             vorrq_u8(vorrq_u8(vceqq_u8(byte, vdupq_n_u8(' ')), vceqq_u8(byte, vdupq_n_u8('\t'))),
                      vceqq_u8(byte, vdupq_n_u8('\n')));
-        is_upper.val[i] = vtstq_u8(entry, vdupq_n_u8(kUpperCaseFlag));
-        none.val[i] = vceqzq_u8(entry);
-        no_down.val[i] = vorrq_u8(vorrq_u8(is_upper.val[i], none.val[i]), caseless);
-        frames.val[i] = vbicq_u8(entry, vdupq_n_u8(kUpperCaseFlag));
-        shifts.val[i] = vbslq_u8(is_upper.val[i], vdupq_n_u8(kUpperShift), vdupq_n_u8(kLowerShift));
+        encoded.upper.val[i] = vtstq_u8(entry, vdupq_n_u8(kUpperCaseFlag));
+        encoded.none.val[i] = vceqzq_u8(entry);
+        encoded.not_lower.val[i] =
+            vorrq_u8(vorrq_u8(encoded.upper.val[i], encoded.none.val[i]), caseless);
+        encoded.frames.val[i] = vbicq_u8(entry, vdupq_n_u8(kUpperCaseFlag));
+        encoded.shifts.val[i] =
+            vbslq_u8(encoded.upper.val[i], vdupq_n_u8(kUpperShift), vdupq_n_u8(kLowerShift));
       }
-      return {.frames = frames,
-              .shifts = shifts,
-              .ups = mask_of(is_upper),
-              .downs = ~mask_of(no_down),
-              .dropped = mask_of(none)};
+      return encoded;
     }
   };
 

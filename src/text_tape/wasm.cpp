@@ -148,6 +148,7 @@ struct WasmOps {
   static void store(const Block& bytes, unsigned char* out) {
     for (std::size_t i = 0; i < bytes.size(); ++i) wasm_v128_store(out + kLanes * i, bytes[i]);
   }
+  static std::uint64_t mask(const Block& bytes) { return mask_of(bytes); }
   static std::uint64_t equal(const Block& bytes, unsigned char byte) {
     Block same;
     for (std::size_t i = 0; i < bytes.size(); ++i) same[i] = wasm_i8x16_eq(bytes[i], splat(byte));
@@ -214,29 +215,23 @@ struct WasmOps {
   struct FrameTable {
     LookupTable<8> frame_of{kFrames};
     block::Encoded<Block> encode(const Block& bytes) const {
-      Block frames;
-      Block shifts;
-      Block is_upper;
-      Block none;
-      Block no_down;  // upper case, no code, or in both cases
+      block::Encoded<Block> encoded;
       for (std::size_t i = 0; i < bytes.size(); ++i) {
         const v128_t byte = bytes[i];
         const v128_t entry = frame_of[byte];
         const v128_t caseless = wasm_v128_or(
             wasm_v128_or(wasm_i8x16_eq(byte, splat(' ')), wasm_i8x16_eq(byte, splat('\t'))),
             wasm_i8x16_eq(byte, splat('\n')));
-        is_upper[i] =
+        encoded.upper[i] =
             wasm_i8x16_eq(wasm_v128_and(entry, splat(kUpperCaseFlag)), splat(kUpperCaseFlag));
-        none[i] = wasm_i8x16_eq(entry, wasm_i64x2_const_splat(0));
-        no_down[i] = wasm_v128_or(wasm_v128_or(is_upper[i], none[i]), caseless);
-        frames[i] = wasm_v128_andnot(entry, splat(kUpperCaseFlag));
-        shifts[i] = wasm_v128_bitselect(splat(kUpperShift), splat(kLowerShift), is_upper[i]);
+        encoded.none[i] = wasm_i8x16_eq(entry, wasm_i64x2_const_splat(0));
+        encoded.not_lower[i] =
+            wasm_v128_or(wasm_v128_or(encoded.upper[i], encoded.none[i]), caseless);
+        encoded.frames[i] = wasm_v128_andnot(entry, splat(kUpperCaseFlag));
+        encoded.shifts[i] =
+            wasm_v128_bitselect(splat(kUpperShift), splat(kLowerShift), encoded.upper[i]);
       }
-      return {.frames = frames,
-              .shifts = shifts,
-              .ups = mask_of(is_upper),
-              .downs = ~mask_of(no_down),
-              .dropped = mask_of(none)};
+      return encoded;
     }
   };
 
