@@ -213,15 +213,17 @@ struct Avx2Ops {
     return {.characters = characters, .kept = nonzero(characters)};
   }
 
-  // Out of the loop's way, where a call costs less than the registers the
-  // loop would give up for it.
-  [[gnu::noinline]] TAPEWISE_TARGET_AVX2 static block::DropReasons why_dropped(
-      const Block& frames, const Block& entries) {
-    return {.blank = equal(frames, 0),
-            .wrong_hole = mask({{_mm256_xor_si256(entries.half[0], frames.half[0]),
-                                 _mm256_xor_si256(entries.half[1], frames.half[1])}}),
-            .bit6 = mask(
-                {{_mm256_slli_epi16(frames.half[0], 1), _mm256_slli_epi16(frames.half[1], 1)}})};
+  // Out of the loop's way, and the tally with it: kept in registers
+  // through the loop, it would cost the loop more than a call here costs.
+  [[gnu::noinline]] TAPEWISE_TARGET_AVX2 static void count_dropped(const Block& frames,
+                                                                   const Block& entries,
+                                                                   std::uint64_t dropped,
+                                                                   DecodeTally& tally) {
+    add_dropped(
+        tally, dropped, equal(frames, 0),
+        mask({{_mm256_xor_si256(entries.half[0], frames.half[0]),
+               _mm256_xor_si256(entries.half[1], frames.half[1])}}),
+        mask({{_mm256_slli_epi16(frames.half[0], 1), _mm256_slli_epi16(frames.half[1], 1)}}));
   }
 
   struct FrameTable {

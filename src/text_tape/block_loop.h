@@ -56,8 +56,7 @@ unsigned char* decode_blocks(std::span<const unsigned char> tape, Case& state, u
     const std::uint64_t dropped = ~(decoded.kept | ups | downs);
     if (dropped != 0) [[unlikely]] {
       // Rare on a tape in good order.
-      const DropReasons why = O::why_dropped(frames, entries);
-      add_dropped(counted, dropped, why.blank, why.wrong_hole, why.bit6);
+      O::count_dropped(frames, entries, dropped, counted);
     }
   }
   counted.carriage_return_frames += returns;

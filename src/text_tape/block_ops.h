@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "text_tape/decoder.h"
+
 namespace tapewise::block {
 
 // The bytes the loops take at a time, one bit of a mask for each.
@@ -31,15 +33,6 @@ template <class Block>
 struct Decoded {
   Block characters;
   std::uint64_t kept;
-};
-
-// Why the frames of a block that give no character give none, as masks:
-// those blank, those whose parity hole is wrong for their code as if bit 6
-// were clear, and those with bit 6 punched (see add_dropped).
-struct DropReasons {
-  std::uint64_t blank;
-  std::uint64_t wrong_hole;
-  std::uint64_t bit6;
 };
 
 // A block of text looked up in kFrames: each byte's frame and the shift it
@@ -59,7 +52,7 @@ template <class O>
 concept BlockOps = requires(const unsigned char* from, unsigned char* out, std::uint64_t mask,
                             const typename O::Block& block, unsigned char byte, std::size_t half,
                             const typename O::CharacterTables& characters,
-                            const typename O::FrameTable& frames) {
+                            const typename O::FrameTable& frames, DecodeTally& tally) {
   // 64 bytes, in as many registers as that takes.
   typename O::Block;
   { O::load(from) } -> std::same_as<typename O::Block>;
@@ -80,9 +73,10 @@ concept BlockOps = requires(const unsigned char* from, unsigned char* out, std::
   { characters.entries(block, mask) } -> std::same_as<typename O::Block>;
   // The characters of frames (the first) given their entries (the second).
   { O::decoded(block, block) } -> std::same_as<Decoded<typename O::Block>>;
-  // Why the frames (the first) with their entries (the second) give no
-  // character: for the rare block that drops some.
-  { O::why_dropped(block, block) } -> std::same_as<DropReasons>;
+  // Adds the frames dropped, those set in mask, to tally by reason (see
+  // add_dropped), given the frames (the first) and their entries (the
+  // second): for the rare block that drops some.
+  { O::count_dropped(block, block, mask, tally) } -> std::same_as<void>;
 
   // The encoder's table, loaded where the loop starts.
   requires std::default_initializable<typename O::FrameTable>;

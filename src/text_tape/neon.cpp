@@ -137,7 +137,8 @@ struct NeonOps {
     return {.characters = characters, .kept = nonzero(characters)};
   }
 
-  static block::DropReasons why_dropped(const Block& frames, const Block& entries) {
+  static void count_dropped(const Block& frames, const Block& entries, std::uint64_t dropped,
+                            DecodeTally& tally) {
     Block blank;
     Block wrong_hole;
     Block bit6;
@@ -147,7 +148,7 @@ struct NeonOps {
       wrong_hole.val[i] = vtstq_u8(veorq_u8(entries.val[i], frame), vdupq_n_u8(kParityHole));
       bit6.val[i] = vtstq_u8(frame, vdupq_n_u8(kUnpunched));
     }
-    return {.blank = mask_of(blank), .wrong_hole = mask_of(wrong_hole), .bit6 = mask_of(bit6)};
+    add_dropped(tally, dropped, mask_of(blank), mask_of(wrong_hole), mask_of(bit6));
   }
 
   struct FrameTable {

@@ -202,14 +202,15 @@ struct WasmOps {
     return {.characters = characters, .kept = ~mask_of(left_out)};
   }
 
-  static block::DropReasons why_dropped(const Block& frames, const Block& entries) {
+  static void count_dropped(const Block& frames, const Block& entries, std::uint64_t dropped,
+                            DecodeTally& tally) {
     Block wrong_hole;
     Block bit6;
     for (std::size_t i = 0; i < frames.size(); ++i) {
       wrong_hole[i] = wasm_v128_xor(entries[i], frames[i]);
       bit6[i] = wasm_i16x8_shl(frames[i], 1);
     }
-    return {.blank = equal(frames, 0), .wrong_hole = mask_of(wrong_hole), .bit6 = mask_of(bit6)};
+    add_dropped(tally, dropped, equal(frames, 0), mask_of(wrong_hole), mask_of(bit6));
   }
 
   struct FrameTable {
