@@ -21,8 +21,7 @@ void check(FuzzedDataProvider& data) {
   // Whatever a kernel does inside, it punches what encode_step gives a byte
   // at a time, however the text arrives.
   const std::string tape = reference_encode(text);
-  check_every_kernel([](const Kernel& kernel) { return encoding(kernel); }, drawn,
-                     tape);
+  check_every_kernel([](const Kernel& kernel) { return encoding(kernel); }, drawn, tape);
 
   // Every frame has odd parity and bit 6 clear, and the closing frame ends
   // the tape.

@@ -204,8 +204,7 @@ TEST(Interrupted, PumpLosesNothingBetweenPipes) {
   reader.join();
 
   EXPECT_EQ(status, 0);
-  const std::string expected =
-      test_support::convert(encoding(*supported_kernels().back()), text);
+  const std::string expected = test_support::convert(encoding(*supported_kernels().back()), text);
   EXPECT_TRUE(tape == expected) << tape.size() << " bytes written, " << expected.size()
                                 << " expected";
   EXPECT_GT(interruptions.load(), 0);

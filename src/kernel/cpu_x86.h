@@ -19,13 +19,7 @@
 #ifndef TAPEWISE_KERNEL_CPU_X86_H
 #define TAPEWISE_KERNEL_CPU_X86_H
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAPEWISE_HAVE_AVX2 1
-#define TAPEWISE_HAVE_AVX512 1
-#else
-#define TAPEWISE_HAVE_AVX2 0
-#define TAPEWISE_HAVE_AVX512 0
-#endif
+#include "kernel/targets.h"
 
 #if TAPEWISE_HAVE_AVX2 || TAPEWISE_HAVE_AVX512
 

@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "kernel/cpu_x86.h"
-#include "listing/avx2.h"
-#include "listing/avx512.h"
-#include "listing/portable.h"
-#include "listing/wasm.h"
-#include "text_tape/avx2.h"
-#include "text_tape/avx512.h"
-#include "text_tape/neon.h"
-#include "text_tape/wasm.h"
+#include "kernel/targets.h"
+#include "listing/kernels.h"
+#include "text_tape/kernels.h"
 
 namespace tapewise {
 

@@ -1,6 +1,6 @@
 // The run loop's words with AVX2: the masks of a block from movemasks, and
 // eight words at once from two byte shuffles.
-#include "listing/avx2.h"
+#include "listing/kernels.h"
 
 #if TAPEWISE_HAVE_AVX2
 

@@ -1,7 +1,7 @@
 // The run loop's words with AVX-512: the masks of a block from one load,
 // eight words at once from one vpermb, and the bit and byte gathers of the
 // block-at-a-time path (scatter.h) from BMI2 and vpcompressb.
-#include "listing/avx512.h"
+#include "listing/kernels.h"
 
 #if TAPEWISE_HAVE_AVX512
 

@@ -83,7 +83,7 @@ void list_plain(ListState& state, std::span<const unsigned char> tape, Output& o
 inline constexpr std::size_t kListPlainOverStore = 0;
 
 // Every other kernel's listing is the run loop (run_loop.h) with words of
-// its own (portable.h, avx2.h, avx512.h). The most it stores past its end
+// its own (kernels.h). The most it stores past its end
 // is the rest of a whole block of dots stored for one at least (run_loop.h
 // holds its other stores to this too).
 inline constexpr std::size_t kRunLoopOverStore = 63;

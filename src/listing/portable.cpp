@@ -1,11 +1,11 @@
 // The run loop's words in plain C++: the masks of a block eight frames at
 // a time in a 64-bit value, the words one at a time.
-#include "listing/portable.h"
-
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "listing/block_masks.h"
+#include "listing/kernels.h"
 #include "listing/listing_format.h"
 #include "listing/run_loop.h"
 #include "listing/word_format.h"

@@ -1,6 +1,6 @@
 // The run loop's words with WebAssembly SIMD: the masks of a block from
 // bitmasks, and eight words at once from four byte swizzles.
-#include "listing/wasm.h"
+#include "listing/kernels.h"
 
 #if TAPEWISE_HAVE_WASM_SIMD
 

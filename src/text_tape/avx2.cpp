@@ -1,46 +1,42 @@
-// Text to tape and tape to text with AVX2, 64 bytes at a time.
-//
-// Both directions have the same shape. The case that holds at each byte is
-// worked out for 64 bytes at a time on bit masks (see case_after). The
-// characters or frames of 32 bytes are looked up at once, in both cases,
-// with byte shuffles over the tables. Then the bytes that give nothing are
-// squeezed out (see compact), or the encoder's shift frames put in (see
-// expand), with one more shuffle for every eight bytes. Whatever is left
-// over at the end of a piece, less than 64 bytes, goes through the plain
-// loop, which carries the case on.
-#include "text_tape/avx2.h"
+// Text to tape and tape to text with AVX2: the block loops (block_loop.h)
+// over two registers of 32 bytes. The characters or frames of 32 bytes are
+// looked up at once, in both cases, with byte shuffles over the tables (see
+// ShuffleTable); bytes are squeezed out or shift frames put in with one
+// more shuffle for every eight bytes (see compact_register and
+// expand_sixteen).
+#include "text_tape/kernels.h"
 
 #if TAPEWISE_HAVE_AVX2
 
 #include <immintrin.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "text_tape/block_loop.h"
+#include "text_tape/block_ops.h"
 #include "text_tape/block_tables.h"
 #include "text_tape/decoder.h"
-#include "text_tape/encoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise {
 
-using block::case_after;
 using block::kCharacters;
 using block::kExpand;
 using block::kFrames;
 using block::kGather;
 using block::kGatherSecond;
 using block::kUpperCaseFlag;
-using block::needs_shift;
 
 namespace {
-
-constexpr std::size_t kBlock = 64;
 
 // Writes the bytes of x whose bit is set in keep, in order, and returns
 // the end; stores up to 8 bytes past it.
 static_assert(kAvx2OverStore >= 8);
-TAPEWISE_TARGET_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep,
-                                                   unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* compact_register(__m256i x, std::uint32_t keep,
+                                                            unsigned char* out) {
   for (int lane = 0; lane < 2; ++lane) {
     const __m128i half = lane == 0 ? _mm256_castsi256_si128(x) : _mm256_extracti128_si256(x, 1);
     const unsigned low = keep & 0xFF;
@@ -59,17 +55,12 @@ TAPEWISE_TARGET_AVX2 inline unsigned char* compact(__m256i x, std::uint32_t keep
   return out;
 }
 
-TAPEWISE_TARGET_AVX2 inline unsigned char* compact_nonzero(__m256i x, unsigned char* out) {
-  const auto zero = static_cast<std::uint32_t>(
-      _mm256_movemask_epi8(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())));
-  return compact(x, ~zero, out);
-}
-
 // Writes the 16 bytes of frames, each after its byte of shifts where its
 // bit is set in shifted, and returns the end: two 16-byte stores, each
 // followed by at least 8 bytes, so it stores up to 8 bytes past it.
-TAPEWISE_TARGET_AVX2 inline unsigned char* expand(__m128i frames, __m128i shifts,
-                                                  std::uint32_t shifted, unsigned char* out) {
+TAPEWISE_TARGET_AVX2 inline unsigned char* expand_sixteen(__m128i frames, __m128i shifts,
+                                                          std::uint32_t shifted,
+                                                          unsigned char* out) {
   const __m128i low = _mm_unpacklo_epi64(frames, shifts);
   const __m128i high = _mm_unpackhi_epi64(frames, shifts);
   const unsigned first = shifted & 0xFF;
@@ -154,140 +145,152 @@ struct ShuffleTable {
 };
 static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punched as 0xB5");
 
+struct Avx2Ops {
+  // Byte i of the block is byte i % 32 of half[i / 32].
+  struct Block {
+    __m256i half[2];
+  };
+
+  TAPEWISE_TARGET_AVX2 static Block load(const unsigned char* from) {
+    return {{_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
+             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32))}};
+  }
+  TAPEWISE_TARGET_AVX2 static void store(const Block& bytes, unsigned char* out) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes.half[0]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), bytes.half[1]);
+  }
+  // Bit 7 of each byte, byte i as bit i.
+  TAPEWISE_TARGET_AVX2 static std::uint64_t mask(const Block& bytes) {
+    return std::uint64_t{mask_of(bytes.half[0])} | std::uint64_t{mask_of(bytes.half[1])} << 32;
+  }
+  TAPEWISE_TARGET_AVX2 static std::uint64_t equal(const Block& bytes, unsigned char byte) {
+    return mask({{_mm256_cmpeq_epi8(bytes.half[0], splat(byte)),
+                  _mm256_cmpeq_epi8(bytes.half[1], splat(byte))}});
+  }
+  TAPEWISE_TARGET_AVX2 static std::uint64_t nonzero(const Block& bytes) { return ~equal(bytes, 0); }
+  TAPEWISE_TARGET_AVX2 static unsigned char* compact(const Block& bytes, std::uint64_t keep,
+                                                     unsigned char* out) {
+    out = compact_register(bytes.half[0], static_cast<std::uint32_t>(keep), out);
+    return compact_register(bytes.half[1], static_cast<std::uint32_t>(keep >> 32), out);
+  }
+  // Each register's mask taken for it alone, which is quicker than one of
+  // 64 bits taken apart again.
+  TAPEWISE_TARGET_AVX2 static unsigned char* compact_nonzero(const Block& bytes,
+                                                             unsigned char* out) {
+    for (const __m256i& x : bytes.half) {
+      out = compact_register(x, ~mask_of(_mm256_cmpeq_epi8(x, _mm256_setzero_si256())), out);
+    }
+    return out;
+  }
+
+  struct CharacterTables {
+    ShuffleTable<4> lower_of;
+    ShuffleTable<4> upper_of;
+    TAPEWISE_TARGET_AVX2 CharacterTables() : lower_of(kCharacters[0]), upper_of(kCharacters[1]) {}
+    TAPEWISE_TARGET_AVX2 Block entries(const Block& frames, std::uint64_t in_upper) const {
+      Block entries;
+      for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i code = _mm256_and_si256(frames.half[half], _mm256_set1_epi8(kCodeMask));
+        entries.half[half] =
+            _mm256_blendv_epi8(lower_of[code], upper_of[code],
+                               bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
+      }
+      return entries;
+    }
+  };
+
+  TAPEWISE_TARGET_AVX2 static block::Decoded<Block> decoded(const Block& frames,
+                                                            const Block& entries) {
+    Block characters;
+    for (std::size_t half = 0; half < 2; ++half) {
+      // Bit 7 set where the parity hole is wrong or bit 6 is punched.
+      const __m256i bad = _mm256_or_si256(_mm256_xor_si256(entries.half[half], frames.half[half]),
+                                          _mm256_slli_epi16(frames.half[half], 1));
+      characters.half[half] =
+          _mm256_blendv_epi8(_mm256_and_si256(entries.half[half], _mm256_set1_epi8(0x7F)),
+                             _mm256_setzero_si256(), bad);
+    }
+    return {.characters = characters, .kept = nonzero(characters)};
+  }
+
+  // Out of the loop's way, and the tally with it: kept in registers
+  // through the loop, it would cost the loop more than a call here costs.
+  [[gnu::noinline]] TAPEWISE_TARGET_AVX2 static void count_dropped(const Block& frames,
+                                                                   const Block& entries,
+                                                                   std::uint64_t dropped,
+                                                                   DecodeTally& tally) {
+    add_dropped(
+        tally, dropped, equal(frames, 0),
+        mask({{_mm256_xor_si256(entries.half[0], frames.half[0]),
+               _mm256_xor_si256(entries.half[1], frames.half[1])}}),
+        mask({{_mm256_slli_epi16(frames.half[0], 1), _mm256_slli_epi16(frames.half[1], 1)}}));
+  }
+
+  struct FrameTable {
+    ShuffleTable<8> frame_of;
+    TAPEWISE_TARGET_AVX2 FrameTable() : frame_of(kFrames) {}
+    TAPEWISE_TARGET_AVX2 block::Encoded<Block> encode(const Block& bytes) const {
+      const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
+      block::Encoded<Block> encoded;
+      for (std::size_t half = 0; half < 2; ++half) {
+        const __m256i byte = bytes.half[half];
+        const __m256i entry = frame_of[byte];
+        const __m256i caseless =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(' ')),
+                                            _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\t'))),
+                            _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\n')));
+        const __m256i upper = _mm256_cmpeq_epi8(_mm256_and_si256(entry, case_bit), case_bit);
+        const __m256i none = _mm256_cmpeq_epi8(entry, _mm256_setzero_si256());
+        encoded.upper.half[half] = upper;
+        encoded.none.half[half] = none;
+        encoded.not_lower.half[half] = _mm256_or_si256(_mm256_or_si256(upper, none), caseless);
+        encoded.frames.half[half] = _mm256_andnot_si256(case_bit, entry);
+        encoded.shifts.half[half] =
+            _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(kLowerShift)),
+                               _mm256_set1_epi8(static_cast<char>(kUpperShift)), upper);
+      }
+      return encoded;
+    }
+  };
+
+  TAPEWISE_TARGET_AVX2 static unsigned char* expand(const Block& frames, const Block& shifts,
+                                                    std::uint64_t shifted, unsigned char* out) {
+    for (std::size_t half = 0; half < 2; ++half) {
+      const auto here = static_cast<std::uint32_t>(shifted >> (32 * half));
+      out = expand_sixteen(_mm256_castsi256_si128(frames.half[half]),
+                           _mm256_castsi256_si128(shifts.half[half]), here & 0xFFFF, out);
+      out = expand_sixteen(_mm256_extracti128_si256(frames.half[half], 1),
+                           _mm256_extracti128_si256(shifts.half[half], 1), here >> 16, out);
+    }
+    return out;
+  }
+  TAPEWISE_TARGET_AVX2 static Block where(const Block& bytes, std::uint64_t mask) {
+    return {{_mm256_and_si256(bytes.half[0], bytes_of(static_cast<std::uint32_t>(mask))),
+             _mm256_and_si256(bytes.half[1], bytes_of(static_cast<std::uint32_t>(mask >> 32)))}};
+  }
+  // The unpacks lay out the pairs of bytes 0-7 and 16-23 of a register,
+  // then of 8-15 and 24-31; the permutes put them back in order.
+  TAPEWISE_TARGET_AVX2 static Block interleave(const Block& first, const Block& second,
+                                               std::size_t half) {
+    const __m256i low = _mm256_unpacklo_epi8(first.half[half], second.half[half]);
+    const __m256i high = _mm256_unpackhi_epi8(first.half[half], second.half[half]);
+    return {
+        {_mm256_permute2x128_si256(low, high, 0x20), _mm256_permute2x128_si256(low, high, 0x31)}};
+  }
+};
+static_assert(block::BlockOps<Avx2Ops>);
+
 }  // namespace
 
-// Counts the frames of a block that were dropped, by reason: rare on a tape
-// in good order, and out of the loop's way.
-[[gnu::noinline]] TAPEWISE_TARGET_AVX2 void count_dropped(const __m256i (&frames)[2],
-                                                          const __m256i (&entries)[2],
-                                                          std::uint64_t dropped,
-                                                          DecodeTally& counted) {
-  std::uint64_t blank = 0;
-  std::uint64_t wrong_hole = 0;
-  std::uint64_t bit6 = 0;
-  for (std::size_t half = 0; half < 2; ++half) {
-    const __m256i frame = frames[half];
-    const auto shift = static_cast<unsigned>(32 * half);
-    blank |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frame, _mm256_setzero_si256()))} << shift;
-    wrong_hole |= std::uint64_t{mask_of(_mm256_xor_si256(entries[half], frame))} << shift;
-    bit6 |= std::uint64_t{mask_of(_mm256_slli_epi16(frame, 1))} << shift;
-  }
-  add_dropped(counted, dropped, blank, wrong_hole, bit6);
+TAPEWISE_TARGET_AVX2 __attribute__((flatten)) unsigned char* decode_avx2(
+    std::span<const unsigned char> tape, Case& state, unsigned char* out, DecodeTally& tally) {
+  return block::decode_blocks<Avx2Ops>(tape, state, out, tally);
 }
 
-// What decode_plain writes, 64 frames at a time; a rest of fewer goes
-// through decode_plain itself, which carries the case on.
-TAPEWISE_TARGET_AVX2 unsigned char* decode_avx2(std::span<const unsigned char> tape, Case& state,
-                                                unsigned char* out, DecodeTally& tally) {
-  const ShuffleTable<4> lower_of(kCharacters[0]);
-  const ShuffleTable<4> upper_of(kCharacters[1]);
-  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
-  DecodeTally counted;
-  std::size_t at = 0;
-  std::uint64_t returns = 0;
-  std::uint64_t closings = 0;
-  for (; at + kBlock <= tape.size(); at += kBlock) {
-    __m256i frames[2];
-    std::uint64_t ups = 0;
-    std::uint64_t downs = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-      frames[half] =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tape.data() + at + 32 * half));
-      const auto shift = static_cast<unsigned>(32 * half);
-      ups |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kUpperShift)))} << shift;
-      downs |= std::uint64_t{mask_of(_mm256_cmpeq_epi8(frames[half], splat(kLowerShift)))} << shift;
-    }
-    const std::uint64_t in_upper = case_after(ups, downs, carry);
-    carry = in_upper >> 63;
-    __m256i entries[2];
-    std::uint64_t dropped = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-      const __m256i frame = frames[half];
-      const __m256i code = _mm256_and_si256(frame, _mm256_set1_epi8(kCodeMask));
-      entries[half] =
-          _mm256_blendv_epi8(lower_of[code], upper_of[code],
-                             bytes_of(static_cast<std::uint32_t>(in_upper >> (32 * half))));
-      // Bit 7 set where the parity hole is wrong or bit 6 is punched.
-      const __m256i bad =
-          _mm256_or_si256(_mm256_xor_si256(entries[half], frame), _mm256_slli_epi16(frame, 1));
-      const __m256i character = _mm256_blendv_epi8(
-          _mm256_and_si256(entries[half], _mm256_set1_epi8(0x7F)), _mm256_setzero_si256(), bad);
-      const std::uint32_t none = mask_of(_mm256_cmpeq_epi8(character, _mm256_setzero_si256()));
-      out = compact(character, ~none, out);
-      dropped |= std::uint64_t{none} << (32 * half);
-      returns += __builtin_popcount(mask_of(_mm256_cmpeq_epi8(character, splat('\n'))));
-      closings += __builtin_popcount(mask_of(_mm256_cmpeq_epi8(character, splat('@'))));
-    }
-    dropped &= ~(ups | downs);
-    if (dropped != 0) [[unlikely]] {
-      count_dropped(frames, entries, dropped, counted);
-    }
-  }
-  counted.carriage_return_frames += returns;
-  counted.closing_frames += closings;
-  state = carry != 0 ? Case::kUpper : Case::kLower;
-  add(tally, counted);
-  return decode_plain(tape.subspan(at), state, out, tally);
-}
-
-// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
-// through encode_plain itself, which carries the case on.
-TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(std::span<const unsigned char> text, Case& state,
-                                                unsigned char* out, std::uint64_t& shift_frames) {
-  const ShuffleTable<8> frame_of(kFrames);
-  const __m256i case_bit = _mm256_set1_epi8(kUpperCaseFlag);
-  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
-  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
-  std::size_t at = 0;
-  for (; at + kBlock <= text.size(); at += kBlock) {
-    __m256i frames[2];
-    __m256i shifts[2];  // the shift each byte would need: up for upper case, else down
-    std::uint64_t ups = 0;
-    std::uint64_t downs = 0;
-    std::uint64_t dropped = 0;
-    for (std::size_t half = 0; half < 2; ++half) {
-      const __m256i byte =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text.data() + at + 32 * half));
-      const __m256i entry = frame_of[byte];
-      const __m256i caseless =
-          _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(byte, _mm256_set1_epi8(' ')),
-                                          _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\t'))),
-                          _mm256_cmpeq_epi8(byte, _mm256_set1_epi8('\n')));
-      const __m256i is_upper = _mm256_cmpeq_epi8(_mm256_and_si256(entry, case_bit), case_bit);
-      const __m256i none = _mm256_cmpeq_epi8(entry, _mm256_setzero_si256());
-      const auto shift = static_cast<unsigned>(32 * half);
-      ups |= std::uint64_t{mask_of(is_upper)} << shift;
-      downs |= std::uint64_t{~mask_of(_mm256_or_si256(_mm256_or_si256(is_upper, none), caseless))}
-               << shift;
-      dropped |= std::uint64_t{mask_of(none)} << shift;
-      frames[half] = _mm256_andnot_si256(case_bit, entry);
-      shifts[half] = _mm256_blendv_epi8(_mm256_set1_epi8(static_cast<char>(kLowerShift)),
-                                        _mm256_set1_epi8(static_cast<char>(kUpperShift)), is_upper);
-    }
-    const std::uint64_t shifted = needs_shift(ups, downs, carry);
-    shifts_punched += __builtin_popcountll(shifted);
-    for (std::size_t half = 0; half < 2; ++half) {
-      const auto shifted_here = static_cast<std::uint32_t>(shifted >> (32 * half));
-      if (dropped == 0) {
-        // Text as it usually is: a frame for every byte, a shift before some.
-        out = expand(_mm256_castsi256_si128(frames[half]), _mm256_castsi256_si128(shifts[half]),
-                     shifted_here & 0xFFFF, out);
-        out = expand(_mm256_extracti128_si256(frames[half], 1),
-                     _mm256_extracti128_si256(shifts[half], 1), shifted_here >> 16, out);
-      } else {
-        // Each byte's shift, if any, then its frame, if any: pairs that the
-        // unpacks lay out for bytes 0-7 and 16-23, then 8-15 and 24-31.
-        const __m256i shifts_wanted = _mm256_and_si256(shifts[half], bytes_of(shifted_here));
-        const __m256i first = _mm256_unpacklo_epi8(shifts_wanted, frames[half]);
-        const __m256i second = _mm256_unpackhi_epi8(shifts_wanted, frames[half]);
-        out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x20), out);
-        out = compact_nonzero(_mm256_permute2x128_si256(first, second, 0x31), out);
-      }
-    }
-  }
-  state = carry != 0 ? Case::kUpper : Case::kLower;
-  shift_frames += shifts_punched;
-  return encode_plain(text.subspan(at), state, out, shift_frames);
+TAPEWISE_TARGET_AVX2 __attribute__((flatten)) unsigned char* encode_avx2(
+    std::span<const unsigned char> text, Case& state, unsigned char* out,
+    std::uint64_t& shift_frames) {
+  return block::encode_blocks<Avx2Ops>(text, state, out, shift_frames);
 }
 
 }  // namespace tapewise

@@ -1,12 +1,18 @@
 // Text to tape and tape to text with AVX-512, 64 bytes at a time.
 //
-// They follow the AVX2 loops, with three instructions that each do the
-// work of many there: vpermb looks a whole 64-entry code table up at once
-// (vpermi2b a 128-entry one), vpcompressb squeezes out the bytes that give
-// nothing, and the case masks are AVX-512's own mask registers. Whatever is
-// left over at the end of a piece, less than 64 bytes, goes through the
-// plain loop, which carries the case on.
-#include "text_tape/avx512.h"
+// They follow the block loops (block_loop.h), with three instructions that
+// each do the work of many there: vpermb looks a whole 64-entry code table
+// up at once (vpermi2b a 128-entry one), vpcompressb squeezes out the bytes
+// that give nothing, and the case masks are AVX-512's own mask registers.
+// Whatever is left over at the end of a piece, less than 64 bytes, goes
+// through the plain loop, which carries the case on.
+//
+// They are not the block loops themselves, as the steps fall differently:
+// the encoder needs no expand path, pairing every byte's shift with its
+// frame by bit deposit and squeezing the pairs in one vpcompressb; and the
+// decoder counts line ends and closing frames in bytes of a register, over
+// stretches of blocks, since a mask moved out for popcount costs more.
+#include "text_tape/kernels.h"
 
 #if TAPEWISE_HAVE_AVX512
 

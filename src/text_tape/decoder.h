@@ -144,8 +144,8 @@ struct Decoding {
   DecoderCounts counts() const {
     return {.input_frames = input_frames,
             .characters = characters,
-            .shift_frames = input_frames - characters - tally.blank - tally.bad_parity - tally.bit6 -
-                            tally.no_character,
+            .shift_frames = input_frames - characters - tally.blank - tally.bad_parity -
+                            tally.bit6 - tally.no_character,
             .carriage_return_frames = tally.carriage_return_frames,
             .closing_frames = tally.closing_frames,
             .blank_frames = tally.blank,

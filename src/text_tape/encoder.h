@@ -111,7 +111,7 @@ struct Encoding {
   EncoderCounts counts() const {
     EncoderCounts counts = tally;
     counts.dropped_bytes = counts.input_bytes - (counts.punched_frames - counts.shift_frames -
-                                                counts.blank_frames - counts.closing_frames);
+                                                 counts.blank_frames - counts.closing_frames);
     return counts;
   }
 

@@ -1,16 +1,12 @@
-// Text to tape and tape to text with WebAssembly's 128-bit SIMD, 64 bytes
-// at a time.
+// Text to tape and tape to text with WebAssembly's 128-bit SIMD: the block
+// loops (block_loop.h) over four registers of 16 bytes.
 //
-// They follow the NEON loops. WebAssembly's one lookup, swizzle, reads a
-// table of 16 bytes and gives 0 for an index past it, so a table of 64 is
-// looked up as four parts and a table of 128 as eight (see LookupTable).
-// The case that holds at each byte is worked out for 64 bytes at a time on
-// bit masks, which bitmask gathers 16 at a time. Then the bytes that give
-// nothing are squeezed out, or the encoder's shift frames put in, with a
-// swizzle from a small table for every eight bytes. Whatever is left over
-// at the end of a piece, less than 64 bytes, goes through the plain loop,
-// which carries the case on.
-#include "text_tape/wasm.h"
+// WebAssembly's one lookup, swizzle, reads a table of 16 bytes and gives 0
+// for an index past it, so a table of 64 is looked up as four parts and a
+// table of 128 as eight (see LookupTable). The masks of a block come from
+// bitmask, 16 bytes at a time. Bytes are squeezed out or shift frames put
+// in with a swizzle from a small table for every eight bytes.
+#include "text_tape/kernels.h"
 
 #if TAPEWISE_HAVE_WASM_SIMD
 
@@ -20,36 +16,30 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
+#include "text_tape/block_loop.h"
+#include "text_tape/block_ops.h"
 #include "text_tape/block_tables.h"
 #include "text_tape/decoder.h"
-#include "text_tape/encoder.h"
+#include "text_tape/tapecode.h"
 
 namespace tapewise {
 
-using block::case_after;
 using block::kCharacters;
 using block::kExpand;
 using block::kFrames;
 using block::kGather;
 using block::kGatherSecond;
 using block::kUpperCaseFlag;
-using block::needs_shift;
 
 namespace {
 
-constexpr std::size_t kBlock = 64;
 constexpr std::size_t kLanes = 16;
 
 // 64 bytes in four registers: byte i of the block is byte i % 16 of
 // register i / 16.
-using Block = std::array<v128_t, kBlock / kLanes>;
-
-inline Block load_block(const unsigned char* from) {
-  Block block;
-  for (std::size_t i = 0; i < block.size(); ++i) block[i] = wasm_v128_load(from + kLanes * i);
-  return block;
-}
+using Block = std::array<v128_t, block::kBlock / kLanes>;
 
 inline v128_t splat(unsigned char byte) { return wasm_u8x16_splat(byte); }
 
@@ -125,7 +115,7 @@ static_assert(kFrames[0x65] == 0xB5, "\"e\", looked up above, is code 065, punch
 static_assert(kWasmOverStore >= 8);
 static_assert(kGather[0b101] == 0x0200 && kGatherSecond[0b10] == 0x09,
               "the gathers of the example above");
-inline unsigned char* compact(v128_t x, std::uint64_t keep, unsigned char* out) {
+inline unsigned char* compact_register(v128_t x, std::uint64_t keep, unsigned char* out) {
   const unsigned low = keep & 0xFF;
   const unsigned high = keep >> 8 & 0xFF;
   const v128_t packed = wasm_i8x16_swizzle(x, wasm_u64x2_make(kGather[low], kGatherSecond[high]));
@@ -135,65 +125,69 @@ inline unsigned char* compact(v128_t x, std::uint64_t keep, unsigned char* out) 
   return out + std::popcount(high);
 }
 
-// Writes the bytes of 64 whose bit is set in keep, in order, and returns the
-// end.
-inline unsigned char* compact_block(const Block& x, std::uint64_t keep, unsigned char* out) {
-  if (keep == ~std::uint64_t{0}) {
-    for (std::size_t i = 0; i < x.size(); ++i) wasm_v128_store(out + kLanes * i, x[i]);
-    return out + kBlock;
-  }
-  for (std::size_t i = 0; i < x.size(); ++i) out = compact(x[i], keep >> (kLanes * i), out);
-  return out;
-}
-
 // Writes the 8 frames in bytes 0-7 of frames_and_shifts, each after its
 // shift from byte 8 + i where bit i of shifted is set, and returns the end:
 // one 16-byte store that keeps at least 8, so it stores up to 8 bytes past
 // it.
-inline unsigned char* expand(v128_t frames_and_shifts, std::uint64_t shifted, unsigned char* out) {
+inline unsigned char* expand_eight(v128_t frames_and_shifts, std::uint64_t shifted,
+                                   unsigned char* out) {
   const unsigned mask = shifted & 0xFF;
   wasm_v128_store(out, wasm_i8x16_swizzle(frames_and_shifts, wasm_v128_load(kExpand[mask].data())));
   return out + 8 + std::popcount(mask);
 }
 static_assert(sizeof(kExpand[0]) == kLanes, "a row of kExpand is one register's shuffle");
 
-}  // namespace
+struct WasmOps {
+  using Block = tapewise::Block;
 
-// What decode_plain writes, 64 frames at a time; a rest of fewer goes
-// through decode_plain itself, which carries the case on.
-unsigned char* decode_wasm(std::span<const unsigned char> tape, Case& state, unsigned char* out,
-                           DecodeTally& tally) {
-  const LookupTable<4> lower_of(kCharacters[0]);
-  const LookupTable<4> upper_of(kCharacters[1]);
-  const v128_t zero = wasm_i64x2_const_splat(0);
-  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
-  DecodeTally counted;
-  std::size_t at = 0;
-  for (; at + kBlock <= tape.size(); at += kBlock) {
-    const Block frames = load_block(tape.data() + at);
-    Block ups;
-    Block downs;
-    Block returns;
-    Block closings;
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-      ups[i] = wasm_i8x16_eq(frames[i], splat(kUpperShift));
-      downs[i] = wasm_i8x16_eq(frames[i], splat(kLowerShift));
-      returns[i] = wasm_i8x16_eq(frames[i], splat(kCarriageReturn));
-      closings[i] = wasm_i8x16_eq(frames[i], splat(kClosingFrame));
+  static Block load(const unsigned char* from) {
+    Block bytes;
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = wasm_v128_load(from + kLanes * i);
+    return bytes;
+  }
+  static void store(const Block& bytes, unsigned char* out) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) wasm_v128_store(out + kLanes * i, bytes[i]);
+  }
+  static std::uint64_t mask(const Block& bytes) { return mask_of(bytes); }
+  static std::uint64_t equal(const Block& bytes, unsigned char byte) {
+    Block same;
+    for (std::size_t i = 0; i < bytes.size(); ++i) same[i] = wasm_i8x16_eq(bytes[i], splat(byte));
+    return mask_of(same);
+  }
+  static std::uint64_t nonzero(const Block& bytes) { return ~equal(bytes, 0); }
+  static unsigned char* compact(const Block& bytes, std::uint64_t keep, unsigned char* out) {
+    if (keep == ~std::uint64_t{0}) {
+      store(bytes, out);
+      return out + block::kBlock;
     }
-    const std::uint64_t up_mask = mask_of(ups);
-    const std::uint64_t down_mask = mask_of(downs);
-    const std::uint64_t in_upper = case_after(up_mask, down_mask, carry);
-    carry = in_upper >> 63;
-    const Block in_upper_bytes = bytes_of(in_upper);
-    Block entries;
-    Block left_out;  // bit 7 set where the frame gives no character
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      out = compact_register(bytes[i], keep >> (kLanes * i), out);
+    }
+    return out;
+  }
+  static unsigned char* compact_nonzero(const Block& bytes, unsigned char* out) {
+    return compact(bytes, nonzero(bytes), out);
+  }
+
+  struct CharacterTables {
+    LookupTable<4> lower_of{kCharacters[0]};
+    LookupTable<4> upper_of{kCharacters[1]};
+    Block entries(const Block& frames, std::uint64_t in_upper) const {
+      const Block in_upper_bytes = bytes_of(in_upper);
+      Block entries;
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        // swizzle reads the whole byte, so the code is masked out first.
+        const v128_t code = wasm_v128_and(frames[i], splat(kCodeMask));
+        entries[i] = wasm_v128_bitselect(upper_of[code], lower_of[code], in_upper_bytes[i]);
+      }
+      return entries;
+    }
+  };
+
+  static block::Decoded<Block> decoded(const Block& frames, const Block& entries) {
     Block characters;
+    Block left_out;  // bit 7 set where the frame gives no character
     for (std::size_t i = 0; i < frames.size(); ++i) {
-      const v128_t frame = frames[i];
-      // swizzle reads the whole byte, so the code is masked out first.
-      const v128_t code = wasm_v128_and(frame, splat(kCodeMask));
-      entries[i] = wasm_v128_bitselect(upper_of[code], lower_of[code], in_upper_bytes[i]);
       characters[i] = wasm_v128_and(entries[i], splat(0x7F));
       // A shift, a frame whose parity hole is wrong or that has bit 6
       // punched, or a code with no character in this case: whatever its
@@ -201,105 +195,89 @@ unsigned char* decode_wasm(std::span<const unsigned char> tape, Case& state, uns
       // by one has each byte's bit 6 in its bit 7, in one instruction (the
       // compiler makes a byte added to itself a shift of bytes, which
       // engines build of several).
-      left_out[i] =
-          wasm_v128_or(wasm_v128_or(wasm_v128_xor(entries[i], frame), wasm_i16x8_shl(frame, 1)),
-                       wasm_i8x16_eq(characters[i], zero));
+      left_out[i] = wasm_v128_or(
+          wasm_v128_or(wasm_v128_xor(entries[i], frames[i]), wasm_i16x8_shl(frames[i], 1)),
+          wasm_i8x16_eq(characters[i], wasm_i64x2_const_splat(0)));
     }
-    const std::uint64_t kept = ~mask_of(left_out);
-    out = compact_block(characters, kept, out);
-    const std::uint64_t shifts = up_mask | down_mask;
-    counted.carriage_return_frames += std::popcount(mask_of(returns));
-    counted.closing_frames += std::popcount(mask_of(closings));
-    if ((kept | shifts) != ~std::uint64_t{0}) {
-      // Frames dropped: rare on a tape in good order.
-      Block blank;
-      Block wrong_hole;
-      Block bit6;
-      for (std::size_t i = 0; i < frames.size(); ++i) {
-        const v128_t frame = frames[i];
-        blank[i] = wasm_i8x16_eq(frame, zero);
-        wrong_hole[i] = wasm_v128_xor(entries[i], frame);
-        bit6[i] = wasm_i16x8_shl(frame, 1);
-      }
-      add_dropped(counted, ~(kept | shifts), mask_of(blank), mask_of(wrong_hole), mask_of(bit6));
-    }
+    return {.characters = characters, .kept = ~mask_of(left_out)};
   }
-  state = carry != 0 ? Case::kUpper : Case::kLower;
-  add(tally, counted);
-  return decode_plain(tape.subspan(at), state, out, tally);
+
+  static void count_dropped(const Block& frames, const Block& entries, std::uint64_t dropped,
+                            DecodeTally& tally) {
+    Block wrong_hole;
+    Block bit6;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      wrong_hole[i] = wasm_v128_xor(entries[i], frames[i]);
+      bit6[i] = wasm_i16x8_shl(frames[i], 1);
+    }
+    add_dropped(tally, dropped, equal(frames, 0), mask_of(wrong_hole), mask_of(bit6));
+  }
+
+  struct FrameTable {
+    LookupTable<8> frame_of{kFrames};
+    block::Encoded<Block> encode(const Block& bytes) const {
+      block::Encoded<Block> encoded;
+      for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const v128_t byte = bytes[i];
+        const v128_t entry = frame_of[byte];
+        const v128_t caseless = wasm_v128_or(
+            wasm_v128_or(wasm_i8x16_eq(byte, splat(' ')), wasm_i8x16_eq(byte, splat('\t'))),
+            wasm_i8x16_eq(byte, splat('\n')));
+        encoded.upper[i] =
+            wasm_i8x16_eq(wasm_v128_and(entry, splat(kUpperCaseFlag)), splat(kUpperCaseFlag));
+        encoded.none[i] = wasm_i8x16_eq(entry, wasm_i64x2_const_splat(0));
+        encoded.not_lower[i] =
+            wasm_v128_or(wasm_v128_or(encoded.upper[i], encoded.none[i]), caseless);
+        encoded.frames[i] = wasm_v128_andnot(entry, splat(kUpperCaseFlag));
+        encoded.shifts[i] =
+            wasm_v128_bitselect(splat(kUpperShift), splat(kLowerShift), encoded.upper[i]);
+      }
+      return encoded;
+    }
+  };
+
+  // Each half of a register's frames goes with its shifts, frames in bytes
+  // 0-7 and shifts in 8-15, as expand_eight takes them.
+  static unsigned char* expand(const Block& frames, const Block& shifts, std::uint64_t shifted,
+                               unsigned char* out) {
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      const std::uint64_t here = shifted >> (kLanes * i);
+      out = expand_eight(wasm_i64x2_shuffle(frames[i], shifts[i], 0, 2), here, out);
+      out = expand_eight(wasm_i64x2_shuffle(frames[i], shifts[i], 1, 3), here >> 8, out);
+    }
+    return out;
+  }
+  static Block where(const Block& bytes, std::uint64_t mask) {
+    const Block wanted = bytes_of(mask);
+    Block kept;
+    for (std::size_t i = 0; i < bytes.size(); ++i) kept[i] = wasm_v128_and(bytes[i], wanted[i]);
+    return kept;
+  }
+  // The pairs of bytes 0-7 of a register, then of bytes 8-15.
+  static Block interleave(const Block& first, const Block& second, std::size_t half) {
+    Block pairs;
+    for (std::size_t j = 0; j < 2; ++j) {
+      const std::size_t i = 2 * half + j;
+      pairs[2 * j] = wasm_i8x16_shuffle(first[i], second[i], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
+                                        21, 6, 22, 7, 23);
+      pairs[2 * j + 1] = wasm_i8x16_shuffle(first[i], second[i], 8, 24, 9, 25, 10, 26, 11, 27, 12,
+                                            28, 13, 29, 14, 30, 15, 31);
+    }
+    return pairs;
+  }
+};
+static_assert(block::BlockOps<WasmOps>);
+
+}  // namespace
+
+unsigned char* decode_wasm(std::span<const unsigned char> tape, Case& state, unsigned char* out,
+                           DecodeTally& tally) {
+  return block::decode_blocks<WasmOps>(tape, state, out, tally);
 }
 
-// What encode_plain writes, 64 bytes at a time; a rest of fewer goes
-// through encode_plain itself, which carries the case on.
 unsigned char* encode_wasm(std::span<const unsigned char> text, Case& state, unsigned char* out,
                            std::uint64_t& shift_frames) {
-  const LookupTable<8> frame_of(kFrames);
-  const v128_t zero = wasm_i64x2_const_splat(0);
-  std::uint64_t carry = state == Case::kUpper ? 1 : 0;
-  std::uint64_t shifts_punched = 0;  // counted here, where stores through out cannot touch it
-  std::size_t at = 0;
-  for (; at + kBlock <= text.size(); at += kBlock) {
-    const Block bytes = load_block(text.data() + at);
-    Block frames;
-    Block shifts;  // the shift each byte would need: up for upper case, else down
-    Block is_upper;
-    Block none;
-    Block no_down;  // upper case, no code, or in both cases
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      const v128_t byte = bytes[i];
-      const v128_t entry = frame_of[byte];
-      const v128_t caseless = wasm_v128_or(
-          wasm_v128_or(wasm_i8x16_eq(byte, splat(' ')), wasm_i8x16_eq(byte, splat('\t'))),
-          wasm_i8x16_eq(byte, splat('\n')));
-      is_upper[i] =
-          wasm_i8x16_eq(wasm_v128_and(entry, splat(kUpperCaseFlag)), splat(kUpperCaseFlag));
-      none[i] = wasm_i8x16_eq(entry, zero);
-      no_down[i] = wasm_v128_or(wasm_v128_or(is_upper[i], none[i]), caseless);
-      frames[i] = wasm_v128_andnot(entry, splat(kUpperCaseFlag));
-      shifts[i] = wasm_v128_bitselect(splat(kUpperShift), splat(kLowerShift), is_upper[i]);
-    }
-    const std::uint64_t ups = mask_of(is_upper);
-    const std::uint64_t downs = ~mask_of(no_down);
-    const std::uint64_t dropped = mask_of(none);
-    const std::uint64_t shifted = needs_shift(ups, downs, carry);
-    shifts_punched += std::popcount(shifted);
-    if ((dropped | shifted) == 0) {
-      for (std::size_t i = 0; i < frames.size(); ++i) wasm_v128_store(out + kLanes * i, frames[i]);
-      out += kBlock;
-      continue;
-    }
-    if (dropped == 0) {
-      // Text as it usually is: a frame for every byte, a shift before some.
-      // Each half of a register's frames goes with its shifts, frames in
-      // bytes 0-7 and shifts in 8-15, as expand takes them.
-      for (std::size_t i = 0; i < frames.size(); ++i) {
-        const std::uint64_t here = shifted >> (kLanes * i);
-        out = expand(wasm_i64x2_shuffle(frames[i], shifts[i], 0, 2), here, out);
-        out = expand(wasm_i64x2_shuffle(frames[i], shifts[i], 1, 3), here >> 8, out);
-      }
-      continue;
-    }
-    // Each byte's shift, if any, then its frame, if any, side by side: the
-    // pairs of bytes 0-7 of a register, then of bytes 8-15.
-    const Block shifted_bytes = bytes_of(shifted);
-    for (std::size_t half = 0; half < 2; ++half) {
-      Block pairs;
-      for (std::size_t j = 0; j < 2; ++j) {
-        const std::size_t i = 2 * half + j;
-        const v128_t wanted = wasm_v128_and(shifts[i], shifted_bytes[i]);
-        pairs[2 * j] = wasm_i8x16_shuffle(wanted, frames[i], 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5,
-                                          21, 6, 22, 7, 23);
-        pairs[2 * j + 1] = wasm_i8x16_shuffle(wanted, frames[i], 8, 24, 9, 25, 10, 26, 11, 27, 12,
-                                              28, 13, 29, 14, 30, 15, 31);
-      }
-      Block empty;
-      for (std::size_t k = 0; k < pairs.size(); ++k) empty[k] = wasm_i8x16_eq(pairs[k], zero);
-      out = compact_block(pairs, ~mask_of(empty), out);
-    }
-  }
-  state = carry != 0 ? Case::kUpper : Case::kLower;
-  shift_frames += shifts_punched;
-  return encode_plain(text.subspan(at), state, out, shift_frames);
+  return block::encode_blocks<WasmOps>(text, state, out, shift_frames);
 }
 
 }  // namespace tapewise
