@@ -57,8 +57,23 @@ for model in Nehalem "$no_bmi"; do
   echo "$model: the program gives the same bytes in every mode, on every kernel name"
 done
 
+# The whole suite in one emulated process, which forks an emulated program
+# for each test of the program. Now and then qemu-user's child hangs
+# between that fork and its exec, before tapewise has run at all, and the
+# test's deadline ends it; so the tests that failed are run once more on
+# their own, and must pass then. The same tests run natively, with no
+# second chance, in every workflow.
+suite() {
+  TAPEWISE_TEST_EMULATOR="qemu-x86_64 -cpu $1" qemu-x86_64 -cpu "$1" "$tests" --gtest_brief=1 "${@:2}"
+}
 for model in Nehalem "$no_bmi"; do
   echo "$model: the test suite"
-  TAPEWISE_TEST_EMULATOR="qemu-x86_64 -cpu $model" qemu-x86_64 -cpu "$model" "$tests" \
-    --gtest_brief=1 | tail -n 3
+  if ! suite "$model" >"$scratch/suite" 2>&1; then
+    cat "$scratch/suite"
+    failed=$(sed -n 's/^\[  FAILED  \] \([^ ,]*\.[^ ,]*\).*/\1/p' "$scratch/suite" | sort -u | paste -sd:)
+    [[ -n $failed ]] || exit 1
+    echo "$model: once more on their own: $failed"
+    suite "$model" --gtest_filter="$failed" | tail -n 3
+  fi
+  tail -n 3 "$scratch/suite"
 done

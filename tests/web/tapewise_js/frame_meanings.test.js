@@ -1,0 +1,134 @@
+// What each frame means to tape to text and to the listing, as
+// tapewise.js gives it: written out, agreeing with the text and the listing
+// the jobs give, and the ids a page tells meanings apart by.
+//
+//   TAPEWISE_JS=build/wasm/web/tapewise.js TAPEWISE_PROGRAM=build/default/tapewise \
+//     node --test tests/web/tapewise_js/
+'use strict';
+
+const { test, before } = require('node:test');
+const assert = require('node:assert/strict');
+const {
+  root, script, examples, tapewise, hex, sameBytes, text, run, randomBytes, typed, eachKernel,
+  listedBack, cut, streamed, kJobs,
+} = require('./support.js');
+
+before(() => tapewise.ready);
+
+test('each frame\'s meaning, written out', () => {
+  // "Hi!\n" punched, then a frame with bad parity and a blank one.
+  const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x0b,
+    0x81, 0x00]));
+  assert.deepEqual([...hi.text].map((t) => tapewise.textMeanings[t]), ['shift to upper case',
+    'character', 'shift to lower case', 'character', 'shift to upper case', 'character',
+    'line end', 'closing frame', 'bad parity, dropped', 'blank, dropped']);
+  assert.equal(String.fromCharCode(...hi.character.filter((c) => c !== 0)), 'Hi!\n@');
+  // Two words with a dot and a skipped frame among the second's frames.
+  const words = tapewise.frameMeanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
+    0xbd]));
+  assert.deepEqual([...words.listing].map((l) => tapewise.listMeanings[l]), [
+    'word, first frame (top six bits)', 'word, second frame', 'word, third frame',
+    'word, first frame (top six bits)', 'dot', 'word, second frame', 'skipped',
+    'word, third frame']);
+  assert.deepEqual([...words.word], [0, 0, 0, 1, 1, 1, 1, 1]);
+  assert.deepEqual([...words.bits], [0o01, 0o02, 0o03, 0o77, 0o00, 0o76, 0o01, 0o75]);
+});
+
+test('each frame\'s meaning agrees with the text and the listing', () => {
+  const tape = Buffer.concat([randomBytes(5000, 16), run(['-f'], typed(5000, 17))]);
+  const m = tapewise.frameMeanings(tape);
+  const name = (i) => tapewise.textMeanings[m.text[i]];
+  // The characters of the frames that give one are the text.
+  let fromMeanings = '';
+  for (let i = 0; i < tape.length; ++i) {
+    const gives = ['character', 'line end', 'closing frame'].includes(name(i));
+    assert.equal(m.character[i] !== 0, gives, `frame ${i}: ${name(i)}`);
+    if (gives) fromMeanings += String.fromCharCode(m.character[i]);
+  }
+  assert.equal(fromMeanings, text(tapewise.decode(tape)));
+  // The counts of each meaning are the decoder's.
+  const counts = {};
+  tapewise.decode(tape, { counts });
+  const howMany = (meaning) => m.text.filter((t) => tapewise.textMeanings[t] === meaning).length;
+  assert.equal(howMany('shift to upper case') + howMany('shift to lower case'), counts.shift_frames);
+  assert.equal(howMany('bad parity, dropped'), counts.bad_parity_frames);
+  assert.equal(howMany('bit 6 punched, dropped'), counts.bit6_frames);
+  assert.equal(howMany('blank, dropped'), counts.blank_frames);
+  assert.equal(howMany('no character, dropped'), counts.no_character_frames);
+  // The words put together from their frames' bits, and the dots, are the
+  // listing's, in its order.
+  const items = [];
+  const words = new Map();
+  for (let i = 0; i < tape.length; ++i) {
+    const meaning = tapewise.listMeanings[m.listing[i]];
+    if (meaning === 'dot') items.push('.');
+    if (!meaning.startsWith('word')) continue;
+    const digits = (words.get(m.word[i]) || '') + m.bits[i].toString(8).padStart(2, '0');
+    words.set(m.word[i], digits);
+    if (meaning === 'word, third frame') items.push(digits);
+  }
+  const listed = text(tapewise.list(tape, { perline: 1, gap: 0 })).split(/\s+/).filter((item) => item !== '')
+    .flatMap((item) => (item.startsWith('.') ? [...item] : [item]));
+  assert.deepEqual(items, listed);
+  // Read a piece at a time, the meanings are the same.
+  const reader = new tapewise.FrameReader();
+  // A clone taken at each cut reads on from there, as a page reads the
+  // middle of a long tape from the nearest place it kept.
+  const clones = [];
+  const pieces = cut(tape, [1, 100, 4097, 9000]).map((piece) => {
+    clones.push(reader.clone());
+    return reader.read(piece);
+  });
+  reader.dispose();
+  const again = cut(tape, [1, 100, 4097, 9000]).reverse().map((piece, i) => {
+    const clone = clones[clones.length - 1 - i];
+    const read = clone.read(piece);
+    clone.dispose();
+    return read;
+  }).reverse();
+  // Skipped past, a piece leaves the reader where reading it does, in
+  // either case and anywhere in a word.
+  const skipped = [];
+  for (let at = 1; at < tape.length; at += 499) {
+    const skipper = new tapewise.FrameReader();
+    skipper.skip(tape.subarray(0, at));
+    skipped.push([at, skipper.read(tape.subarray(at))]);
+    skipper.dispose();
+  }
+  for (const key of ['text', 'character', 'listing', 'bits', 'word']) {
+    const joined = pieces.flatMap((piece) => [...piece[key]]);
+    assert.deepEqual(joined, [...m[key]], key);
+    assert.deepEqual(again.flatMap((piece) => [...piece[key]]), [...m[key]], `${key}, cloned`);
+    for (const [at, rest] of skipped) {
+      assert.deepEqual([...rest[key]], [...m[key]].slice(at), `${key}, after skipping ${at}`);
+    }
+  }
+});
+
+// The ids a page tests, which stay as they are whatever the labels say.
+test('each frame meaning\'s id, written out', () => {
+  assert.deepEqual(tapewise.textMeaningIds, ['character', 'line_end', 'closing', 'shift_up',
+    'shift_down', 'blank', 'bad_parity', 'bit6', 'no_character']);
+  assert.deepEqual(tapewise.listMeaningIds, ['dot', 'word_first', 'word_second', 'word_third',
+    'skipped']);
+  // Each id beside its label, by the same number.
+  assert.equal(tapewise.textMeanings.length, tapewise.textMeaningIds.length);
+  assert.equal(tapewise.listMeanings.length, tapewise.listMeaningIds.length);
+  assert.equal(tapewise.textMeanings[tapewise.textMeaningIds.indexOf('bad_parity')],
+    'bad parity, dropped');
+  assert.equal(tapewise.listMeanings[tapewise.listMeaningIds.indexOf('word_first')],
+    'word, first frame (top six bits)');
+  // "Hi!\n" punched, then a frame with bad parity and a blank one; two
+  // words with a dot and a skipped frame among the second's frames.
+  const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf,
+    0x0b, 0x81, 0x00]));
+  assert.deepEqual([...hi.text].map((t) => tapewise.textMeaningIds[t]), ['shift_up', 'character',
+    'shift_down', 'character', 'shift_up', 'character', 'line_end', 'closing', 'bad_parity',
+    'blank']);
+  const words = tapewise.frameMeanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
+    0xbd]));
+  assert.deepEqual([...words.listing].map((l) => tapewise.listMeaningIds[l]), ['word_first',
+    'word_second', 'word_third', 'word_first', 'dot', 'word_second', 'skipped', 'word_third']);
+  // The name it had before frameMeanings still works.
+  assert.deepEqual(tapewise.meanings(Uint8Array.from([0x40])), tapewise.frameMeanings(Uint8Array.from([0x40])));
+});
