@@ -1,0 +1,252 @@
+// tapewise: what a PDP-1 program tape loads, each word as an instruction,
+// and program tapes punched from memory.
+//
+// A program tape holds 18-bit words, each read as the reader reads binary:
+// three frames with bit 7 (0x80) punched, six bits each (bits 0-5), the
+// first frame highest; frames without bit 7 are passed over. A frame with
+// bits 7 and 6 both punched is a frame of a word here, as the reader takes
+// it, where the listing passes it over.
+//
+//   B0 81 80   ->   60 01 00   ->   600100, "jmp 100" (F0 C1 C0 too)
+//
+// The tape has two parts, the second optional:
+//
+//   read-in   pairs of a "dio Y" word (word & 0760000 == 0320000, or the
+//             0240000 of "dac", which one old assembler wrote) and the word
+//             stored at Y, ended by "jmp Y" (word & 0760000 == 0600000),
+//             which starts what was read in: usually the loader that reads
+//             the blocks.
+//   blocks    "dio A", "dio B" (B > A), the B - A words for A ... B - 1, and
+//             the 18-bit one's-complement sum (end-around carry) of both dio
+//             words and every data word; "jmp Y" after the last block starts
+//             the program at Y.
+//
+// Addresses are 12 bits, a field of 4096 words; a tape loaded into another
+// field has the field's first address added to every address and the start.
+//
+// This header needs C++17 or later.
+#ifndef TAPEWISE_PROGRAM_TAPE_H
+#define TAPEWISE_PROGRAM_TAPE_H
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tapewise/tapewise.h"
+
+namespace tapewise {
+
+inline constexpr std::uint32_t kWordMask = 0777777;
+inline constexpr std::uint32_t kAddressMask = 07777;
+inline constexpr std::size_t kFieldWords = 4096;
+// Memory holds at most 16 fields: addresses 0 to 0177777.
+inline constexpr unsigned kFields = 16;
+
+// The word as the PDP-1 simulator's "examine -m" shows it: "LAC 100",
+// "DAC I 1234", "LAW 17", "RAL 3S", "SZA CLA", an IOT, or the word in octal
+// where no instruction reads it.
+TAPEWISE_API std::string instruction(std::uint32_t word);
+
+// The words one field holds after a load: which of its addresses were
+// loaded, and with what.
+class TAPEWISE_API ProgramMemory {
+ public:
+  explicit ProgramMemory(unsigned field = 0);
+
+  unsigned field() const noexcept { return field_; }
+  // The field's first address: 010000 * field.
+  std::uint32_t base() const noexcept { return static_cast<std::uint32_t>(field_) << 12; }
+
+  // Addresses here are the field's own, 0 to 07777; bits above are ignored.
+  bool loaded(std::uint32_t address) const noexcept { return loaded_[address & kAddressMask]; }
+  std::uint32_t word(std::uint32_t address) const noexcept { return words_[address & kAddressMask]; }
+  void load(std::uint32_t address, std::uint32_t word) noexcept {
+    loaded_[address & kAddressMask] = true;
+    words_[address & kAddressMask] = word & kWordMask;
+  }
+  std::size_t size() const noexcept { return loaded_.count(); }
+
+ private:
+  unsigned field_;
+  std::array<std::uint32_t, kFieldWords> words_{};
+  std::bitset<kFieldWords> loaded_;
+};
+
+enum class PartKind : std::uint8_t { kReadIn, kBlock };
+
+// One part of a program tape: the read-in part, or a block. Addresses have
+// the field added. Frames count from 0, and a part spans
+// [first_frame, end_frame): from its first word's first frame to just past
+// its last word's last frame.
+struct ProgramPart {
+  PartKind kind = PartKind::kReadIn;
+  std::size_t number = 0;  // 0 for the read-in part, blocks from 1
+  std::uint64_t first_frame = 0;
+  std::uint64_t end_frame = 0;
+  std::uint32_t words = 0;  // words loaded
+  // The lowest and highest address loaded (a block loads A to B - 1); both
+  // 0 when words is 0.
+  std::uint32_t first_address = 0;
+  std::uint32_t last_address = 0;
+  // A block's checksum, as punched and as computed from its words; where
+  // its checksum word begins on the tape.
+  std::uint32_t checksum_punched = 0;
+  std::uint32_t checksum_computed = 0;
+  std::uint64_t checksum_frame = 0;
+  // Whether the part was read to its end: the read-in part's jmp, a
+  // block's checksum. A tape cut short leaves its last part incomplete.
+  bool complete = false;
+  // The read-in part's jmp: where what was read in starts.
+  std::optional<std::uint32_t> jump;
+
+  bool checksum_good() const noexcept { return checksum_punched == checksum_computed; }
+};
+
+enum class FaultKind : std::uint8_t {
+  kBadChecksum,      // a block's checksum does not match its words
+  kNotDio,           // a word stands where "dio" (or "jmp") must
+  kEmptyBlock,       // "dio A", "dio B" with B <= A
+  kCutShort,         // the tape ends inside a word, a pair or a block, or before a jmp
+  kAfterEnd,         // binary frames after the jmp that starts the program
+  kLoadedTwice,      // a part loads addresses that an earlier word loaded
+};
+
+// A fault, where it is on the tape, and what the words say.
+struct ProgramFault {
+  FaultKind kind = FaultKind::kNotDio;
+  // The first frame of the word at fault; for kCutShort, the end of the
+  // tape; for kLoadedTwice, the first word loaded twice.
+  std::uint64_t frame = 0;
+  // The part it belongs to, as ProgramPart::number, and that part's kind.
+  PartKind part_kind = PartKind::kReadIn;
+  std::size_t part = 0;
+  // kBadChecksum: the checksum punched and computed. kNotDio and kEmptyBlock:
+  // the word (and for kEmptyBlock, A in expected). kLoadedTwice: the first
+  // address loaded twice (field added).
+  std::uint32_t word = 0;
+  std::uint32_t expected = 0;
+  // kNotDio: the words passed over before a part could start again;
+  // kLoadedTwice: the words loaded twice; kAfterEnd: the binary frames.
+  std::uint64_t count = 0;
+};
+
+// One line that says what the fault is and where: "frame 123: block 4
+// (1000-1077): checksum 123456 punched, 654321 computed".
+TAPEWISE_API std::string describe(const ProgramFault& fault);
+
+// What a program reader has read so far: every frame is a frame of a word
+// or passed over, so
+//
+//   input_frames = 3 * words + partial_word_frames + skipped_frames
+struct ProgramCounts {
+  std::uint64_t input_frames = 0;
+  std::uint64_t words = 0;
+  std::uint64_t skipped_frames = 0;       // frames without bit 7
+  std::uint64_t partial_word_frames = 0;  // 0 to 2: frames of a word not yet whole
+  std::uint64_t loaded_words = 0;         // data words stored, loaded twice or not
+  std::uint64_t parts = 0;
+  std::uint64_t faults = 0;
+};
+
+// Told of each part and fault as the reader finds them, in the order of
+// the tape: a part once it is complete (or, at close(), incomplete), a
+// fault once it is sure.
+class TAPEWISE_API ProgramListener {
+ public:
+  virtual ~ProgramListener();
+  virtual void part(const ProgramPart& part);
+  virtual void fault(const ProgramFault& fault);
+};
+
+// Reads a program tape fed in pieces of any size, in constant memory
+// besides the field's words: the parts and faults go to the listener, the
+// words into memory(). Unlike the simulator, which stops at the first
+// fault, it reads a damaged tape to its end, starting again after a fault
+// where it can. close() reports what the end of the tape leaves (a tape
+// cut short, no jmp), once however often it is called; write() after
+// close() adds nothing. Both return true while no fault has been found.
+class TAPEWISE_API ProgramReader {
+ public:
+  explicit ProgramReader(ProgramListener& listener, unsigned field = 0);
+  ProgramReader(ProgramReader&& other) noexcept;
+  ProgramReader& operator=(ProgramReader&& other) noexcept;
+  ProgramReader(const ProgramReader&) = delete;
+  ProgramReader& operator=(const ProgramReader&) = delete;
+  ~ProgramReader();
+
+  bool write(const unsigned char* bytes, std::size_t size);
+  bool write(std::string_view piece) {
+    return write(reinterpret_cast<const unsigned char*>(piece.data()), piece.size());
+  }
+  bool close();
+
+  // Where the program starts (field added): the last jmp read, the blocks'
+  // over the read-in part's. Empty until a jmp is read.
+  std::optional<std::uint32_t> start() const;
+  const ProgramMemory& memory() const;
+  ProgramCounts counts() const;
+
+ private:
+  class State;
+  std::unique_ptr<State> state_;
+};
+
+// A whole tape read at once.
+struct Program {
+  std::vector<ProgramPart> parts;
+  std::vector<ProgramFault> faults;
+  std::optional<std::uint32_t> start;
+  ProgramMemory memory;
+  ProgramCounts counts;
+
+  bool intact() const noexcept { return faults.empty() && start.has_value(); }
+};
+TAPEWISE_API Program read_program(std::string_view tape, unsigned field = 0);
+
+// What a tape looks like, from its first frames: a program (it reads as
+// read-in pairs without a fault), FIO-DEC text (most of its frames with
+// holes read as characters), blank (no holes), empty, or none of these.
+enum class TapeKind : std::uint8_t { kEmpty, kBlank, kProgram, kText, kOther };
+// tape is the start of the tape, or all of it; whole says which.
+TAPEWISE_API TapeKind tape_kind(std::string_view tape, bool whole = true);
+// "a program tape", "a FIO-DEC text tape", "blank tape", "an empty file",
+// "neither a program nor FIO-DEC text: binary or random bytes".
+TAPEWISE_API std::string_view describe(TapeKind kind) noexcept;
+
+// Punching: the words loaded in memory (addresses of its own field, 0 to
+// 07777) and the start address (its low 12 bits).
+
+// A read-in tape: leader blank frames, a dio/word pair for each loaded
+// address in ascending order, "jmp start", trailer blank frames. The
+// simulator's "load" fills the same memory and starts at start.
+TAPEWISE_API std::string punch_read_in(const ProgramMemory& memory, std::uint32_t start,
+                                       std::size_t leader = 0, std::size_t trailer = 0);
+
+// Loader blocks: read_in as it is (a tape whose read-in part loads the
+// loader, ending with its jmp), then a block for each run of loaded
+// addresses, at most block_words words each, then "jmp start" and trailer
+// blank frames. A block must end before its "dio B", so 07777 cannot be
+// loaded by one: throws std::invalid_argument if memory loads it, if
+// block_words is 0, or if read_in does not read as a read-in part that ends
+// with a jmp and nothing after it.
+inline constexpr std::size_t kBlockWordsDefault = 0100;
+TAPEWISE_API std::string punch_blocks(std::string_view read_in, const ProgramMemory& memory,
+                                      std::uint32_t start,
+                                      std::size_t block_words = kBlockWordsDefault,
+                                      std::size_t trailer = 0);
+
+// The tape with each complete block's checksum word punched anew to match
+// its words (as clean frames, 0x80 and six bits), every other frame as it
+// was: the one call that mends a block tape whose listing was patched by
+// hand.
+TAPEWISE_API std::string mend_checksums(std::string_view tape);
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_PROGRAM_TAPE_H
