@@ -26,19 +26,6 @@ class Discard final : public Sink {
   bool put(const unsigned char* /*bytes*/, std::size_t /*size*/) override { return true; }
 };
 
-class FirstFault final : public ProgramListener {
- public:
-  void part(const ProgramPart& part) override {
-    if (part.kind == PartKind::kReadIn) read_in = part;
-  }
-  void fault(const ProgramFault& fault) override {
-    if (faults++ == 0) first = fault;
-  }
-  ProgramPart read_in;
-  ProgramFault first;
-  std::uint64_t faults = 0;
-};
-
 // The read-in part starts as a program's does: it reaches its jmp after a
 // pair or more with no fault on the way, or holds enough good pairs that
 // one fault among them is damage rather than chance.
