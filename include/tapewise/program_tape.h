@@ -159,6 +159,20 @@ struct ProgramCounts {
   std::uint64_t faults = 0;
 };
 
+// What a word is on a program tape.
+enum class WordRole : std::uint8_t {
+  kReadInDio,    // a read-in pair's dio (or dac)
+  kReadInWord,   // the word a read-in pair stores
+  kReadInJmp,    // the jmp that ends the read-in part
+  kBlockFirst,   // a block's "dio A"
+  kBlockEnd,     // its "dio B"
+  kBlockWord,    // a word it stores
+  kChecksum,     // its checksum
+  kStart,        // the jmp that starts the program, after the blocks
+  kPassedOver,   // a word where none of these could stand
+  kAfterEnd,     // a word after the jmp that ends the tape
+};
+
 // Told of each part and fault as the reader finds them, in the order of
 // the tape, a part before its own faults: a part once it is complete (or,
 // at close(), incomplete), a fault once it is sure.
@@ -167,6 +181,13 @@ class TAPEWISE_API ProgramListener {
   virtual ~ProgramListener();
   virtual void part(const ProgramPart& part);
   virtual void fault(const ProgramFault& fault);
+  // What each word of the tape is, for a listener that returns true from
+  // wants_words() (asked once, when the reader is made; a reader told of
+  // every word reads more slowly). frame is the word's first frame;
+  // address, with the field added, is where a stored word went, or what a
+  // dio or jmp names.
+  virtual bool wants_words() const;
+  virtual void word(std::uint64_t frame, WordRole role, std::uint32_t word, std::uint32_t address);
 };
 
 // Reads a program tape fed in pieces of any size, in constant memory

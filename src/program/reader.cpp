@@ -15,10 +15,14 @@ ProgramMemory::ProgramMemory(unsigned field) : field_(field % kFields) {}
 ProgramListener::~ProgramListener() = default;
 void ProgramListener::part(const ProgramPart& /*part*/) {}
 void ProgramListener::fault(const ProgramFault& /*fault*/) {}
+bool ProgramListener::wants_words() const { return false; }
+void ProgramListener::word(std::uint64_t /*frame*/, WordRole /*role*/, std::uint32_t /*word*/,
+                           std::uint32_t /*address*/) {}
 
 class ProgramReader::State {
  public:
-  State(ProgramListener& listener, unsigned field) : listener_(listener), memory_(field) {}
+  State(ProgramListener& listener, unsigned field)
+      : listener_(listener), memory_(field), words_wanted_(listener.wants_words()) {}
 
   void write(const unsigned char* bytes, std::size_t size) {
     if (closed_) return;
@@ -26,7 +30,9 @@ class ProgramReader::State {
     counts_.input_frames += size;
     std::size_t i = 0;
     while (i < size) {
-      if (phase_ == Phase::kBlockData && have_ == 0) i += block_words(bytes + i, size - i, base + i);
+      if (phase_ == Phase::kBlockData && have_ == 0 && !words_wanted_) {
+        i += block_words(bytes + i, size - i, base + i);
+      }
       if (i == size) break;
       const unsigned char frame = bytes[i];
       if ((frame & kBinaryFrame) == 0) {
@@ -117,10 +123,12 @@ class ProgramReader::State {
         if (!part_started_) begin_part(PartKind::kReadIn, 0, frame);
         if (is_read_in_dio(word)) {
           end_skip();
+          tell(frame, WordRole::kReadInDio, word, address_of(word));
           pair_address_ = address_of(word);
           phase_ = Phase::kReadInData;
         } else if (is_jmp(word)) {
           end_skip();
+          tell(frame, WordRole::kReadInJmp, word, address_of(word));
           part_.jump = memory_.base() + address_of(word);
           start_ = part_.jump;
           part_end_ = frame + 3;
@@ -132,6 +140,7 @@ class ProgramReader::State {
         }
         return;
       case Phase::kReadInData:
+        tell(frame, WordRole::kReadInWord, word, pair_address_);
         store(pair_address_, word, frame);
         part_end_ = frame + 3;
         phase_ = Phase::kReadInDio;
@@ -144,6 +153,7 @@ class ProgramReader::State {
           phase_ = Phase::kBlockB;
         } else if (is_jmp(word)) {
           end_skip();
+          tell(frame, WordRole::kStart, word, address_of(word));
           start_ = memory_.base() + address_of(word);
           jumped();
           phase_ = Phase::kEnded;
@@ -154,6 +164,8 @@ class ProgramReader::State {
       case Phase::kBlockB:
         if (is_dio(word) && address_of(word) > block_start_) {
           end_skip();
+          tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
+          tell(frame, WordRole::kBlockEnd, word, address_of(word));
           begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
           block_end_ = address_of(word);
           sum_ = header_word_ + word;
@@ -187,7 +199,7 @@ class ProgramReader::State {
       case Phase::kBlockChecksum:
         finish_block(word, frame);
         return;
-      case Phase::kEnded: return;
+      case Phase::kEnded: tell(frame, WordRole::kAfterEnd, word, 0); return;
     }
   }
 
@@ -225,6 +237,7 @@ class ProgramReader::State {
   }
 
   void block_word(std::uint32_t word, std::uint64_t frame) {
+    tell(frame, WordRole::kBlockWord, word, next_address_);
     sum_ += word;
     if (memory_.loaded(next_address_)) loaded_twice(next_address_, frame);
     memory_.load(next_address_++, word);
@@ -234,6 +247,7 @@ class ProgramReader::State {
   }
 
   void finish_block(std::uint32_t checksum, std::uint64_t frame) {
+    tell(frame, WordRole::kChecksum, checksum, 0);
     part_.checksum_punched = checksum;
     part_.checksum_computed = ones_complement(sum_);
     part_.checksum_frame = frame;
@@ -291,6 +305,7 @@ class ProgramReader::State {
   // Words where a dio (or the jmp) must stand are passed over, and told of
   // once, when a part can start again or the tape ends.
   void skip(std::uint32_t word, std::uint64_t frame) {
+    tell(frame, WordRole::kPassedOver, word, 0);
     if (skipped_++ == 0) {
       skip_word_ = word;
       skip_frame_ = frame;
@@ -312,8 +327,13 @@ class ProgramReader::State {
     listener_.fault(fault);
   }
 
+  void tell(std::uint64_t frame, WordRole role, std::uint32_t word, std::uint32_t address) {
+    if (words_wanted_) listener_.word(frame, role, word, memory_.base() + address);
+  }
+
   ProgramListener& listener_;
   ProgramMemory memory_;
+  bool words_wanted_;
   ProgramCounts counts_;
   Phase phase_ = Phase::kReadInDio;
   bool closed_ = false;
