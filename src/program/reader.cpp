@@ -56,6 +56,13 @@ class ProgramReader::State {
     if (closed_) return;
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
+    if (phase_ == Phase::kBlockA && skipped_ > 0 && lost_jmp_words_ == counts_.words &&
+        have_ == 0) {
+      --skipped_;
+      end_skip();
+      start_ = memory_.base() + address_of(lost_jmp_);
+      return;
+    }
     const bool after_read_in =
         blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
@@ -154,6 +161,13 @@ class ProgramReader::State {
           block_start_frame_ = frame;
           header_word_ = word;
           phase_ = Phase::kBlockB;
+        } else if (is_jmp(word) && skipped_ > 0) {
+          // Among words passed over, a jmp is as likely a data word of a
+          // block whose start was damaged: it ends the tape only if it is
+          // the tape's last word.
+          skip(word, frame);
+          lost_jmp_ = word;
+          lost_jmp_words_ = counts_.words;
         } else if (is_jmp(word)) {
           end_skip();
           tell(frame, WordRole::kStart, word, address_of(word));
@@ -373,6 +387,9 @@ class ProgramReader::State {
   std::uint32_t skip_word_ = 0;
   std::uint64_t skip_frame_ = 0;
   bool skip_reported_ = false;
+  // The last jmp among them, and the words read when it was.
+  std::uint32_t lost_jmp_ = 0;
+  std::uint64_t lost_jmp_words_ = 0;
 
   std::optional<std::uint32_t> start_;
   std::uint64_t words_at_jmp_ = 0;
