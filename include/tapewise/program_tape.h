@@ -48,9 +48,13 @@ inline constexpr std::size_t kFieldWords = 4096;
 // Memory holds at most 16 fields: addresses 0 to 0177777.
 inline constexpr unsigned kFields = 16;
 
-// The word as the PDP-1 simulator's "examine -m" shows it: "LAC 100",
-// "DAC I 1234", "LAW 17", "RAL 3S", "SZA CLA", an IOT, or the word in octal
-// where no instruction reads it.
+// The word as the PDP-1 simulator (simh's pdp1) shows it with "examine -m"
+// at an address in field 0: "LAC 100", "DAC I 1234", "LAW I 17", "RAL 3"
+// (the count is the number of ones in bits 9-17), "SZA SPI I",
+// "CLA CLI STF1", an IOT such as "TYO" or "RPA I", or the word in six octal
+// digits where it shows no instruction. At an address in another field the
+// simulator adds the field's first address to a memory reference's address.
+// Bits above the word's 18 are ignored.
 TAPEWISE_API std::string instruction(std::uint32_t word);
 
 // The words one field holds after a load: which of its addresses were
