@@ -56,6 +56,9 @@ inline constexpr unsigned kFields = 16;
 // simulator adds the field's first address to a memory reference's address.
 // Bits above the word's 18 are ignored.
 TAPEWISE_API std::string instruction(std::uint32_t word);
+// The same for the word at that address (0 to 0177777), as the simulator
+// shows it there: "LAC 30100" for 200100 at 30100.
+TAPEWISE_API std::string instruction(std::uint32_t word, std::uint32_t address);
 
 // The words one field holds after a load: which of its addresses were
 // loaded, and with what.
