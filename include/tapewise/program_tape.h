@@ -121,18 +121,23 @@ enum class FaultKind : std::uint8_t {
 struct ProgramFault {
   FaultKind kind = FaultKind::kNotDio;
   // The first frame of the word at fault; for kCutShort, the end of the
-  // tape; for kLoadedTwice, the first word loaded twice.
+  // tape; for kLoadedTwice, the first word loaded twice; for kAfterEnd, the
+  // first binary frame after the jmp.
   std::uint64_t frame = 0;
   // The part it belongs to, as ProgramPart::number, and that part's kind.
+  // A fault between blocks belongs to the block that would come next.
   PartKind part_kind = PartKind::kReadIn;
   std::size_t part = 0;
-  // kBadChecksum: the checksum punched and computed. kNotDio and kEmptyBlock:
-  // the word (and for kEmptyBlock, A in expected). kLoadedTwice: the first
-  // address loaded twice (field added).
+  // kBadChecksum: the checksum punched (word) and computed (expected).
+  // kNotDio: the first word that stands where dio must, and in count the
+  // words passed over before a part could start again. kEmptyBlock: B in
+  // word, A in expected. kLoadedTwice: the first address loaded twice
+  // (field added) in word, how many in count. kAfterEnd: the binary frames
+  // in count. kCutShort: the part's data words read in count, a block's
+  // B - A in expected, and the frames of a last word left unfinished (0 to
+  // 2) in word.
   std::uint32_t word = 0;
   std::uint32_t expected = 0;
-  // kNotDio: the words passed over before a part could start again;
-  // kLoadedTwice: the words loaded twice; kAfterEnd: the binary frames.
   std::uint64_t count = 0;
 };
 
@@ -155,8 +160,8 @@ struct ProgramCounts {
 };
 
 // Told of each part and fault as the reader finds them, in the order of
-// the tape: a part once it is complete (or, at close(), incomplete), a
-// fault once it is sure.
+// the tape, a part before its own faults: a part once it is complete (or,
+// at close(), incomplete), a fault once it is sure.
 class TAPEWISE_API ProgramListener {
  public:
   virtual ~ProgramListener();

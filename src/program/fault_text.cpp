@@ -1,0 +1,79 @@
+// Each fault of a program tape in one line: where, in which part, and what
+// the words say, addresses and words in octal.
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "tapewise/program_tape.h"
+
+namespace tapewise {
+
+namespace {
+
+// printf into a string; std::to_string would bring its table of digits
+// into a shared library's exports.
+[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
+  std::array<char, 256> text{};
+  va_list arguments;
+  va_start(arguments, pattern);
+  (void)std::vsnprintf(text.data(), text.size(), pattern, arguments);
+  va_end(arguments);
+  return text.data();
+}
+
+std::string part_name(const ProgramFault& fault) {
+  return fault.part_kind == PartKind::kReadIn ? std::string("read-in part")
+                                              : format("block %zu", fault.part);
+}
+
+const char* plural(std::uint64_t count) { return count == 1 ? "" : "s"; }
+
+}  // namespace
+
+std::string describe(const ProgramFault& fault) {
+  std::string line = format("frame %llu: ", static_cast<unsigned long long>(fault.frame));
+  const auto count = static_cast<unsigned long long>(fault.count);
+  switch (fault.kind) {
+    case FaultKind::kBadChecksum:
+      line += format("%s: checksum %06o punched, %06o computed", part_name(fault).c_str(),
+                     fault.word, fault.expected);
+      break;
+    case FaultKind::kNotDio:
+      line += fault.part_kind == PartKind::kReadIn ? std::string("read-in part")
+                                                   : "before " + part_name(fault);
+      line += format(": %06o where a dio or jmp must stand", fault.word);
+      if (fault.count > 1) line += format(" (%llu words passed over)", count);
+      break;
+    case FaultKind::kEmptyBlock:
+      line += format("%s: dio %o after dio %o, not above it: a block of no words",
+                     part_name(fault).c_str(), fault.word & kAddressMask,
+                     fault.expected & kAddressMask);
+      break;
+    case FaultKind::kCutShort:
+      if (fault.part_kind == PartKind::kReadIn) {
+        line += format("the tape ends inside the read-in part, after %llu word%s loaded, before its jmp",
+                       count, plural(fault.count));
+      } else if (fault.expected > 0) {
+        line += format("the tape ends inside %s, after %llu of its %u words",
+                       part_name(fault).c_str(), count, fault.expected);
+        if (fault.count == fault.expected) line += ", before its checksum";
+      } else {
+        line += format("the tape ends where %s or the jmp that starts the program must stand",
+                       part_name(fault).c_str());
+      }
+      if (fault.word > 0) line += format(", inside a word (%u of its 3 frames)", fault.word);
+      break;
+    case FaultKind::kAfterEnd:
+      line += format("%llu binary frame%s after the jmp that starts the program", count,
+                     plural(fault.count));
+      break;
+    case FaultKind::kLoadedTwice:
+      line += format("%s: %llu word%s loaded where earlier words were, the first at %o",
+                     part_name(fault).c_str(), count, plural(fault.count), fault.word);
+      break;
+  }
+  return line;
+}
+
+}  // namespace tapewise
