@@ -216,7 +216,9 @@ class PartPrinter final : public ProgramListener {
     text += "frames " + std::to_string(part.first_frame) + "-" +
             std::to_string(part.end_frame > part.first_frame ? part.end_frame - 1 : part.end_frame);
     text += ", " + std::to_string(part.words) + (part.words == 1 ? " word" : " words");
-    if (part.words > 0) {
+    if (part.words > 0 && part.first_address == part.last_address) {
+      text += ", address " + octal(part.first_address);
+    } else if (part.words > 0) {
       text += ", addresses " + octal(part.first_address) + "-" + octal(part.last_address);
     }
     if (part.kind == PartKind::kBlock && part.complete) {
