@@ -97,8 +97,8 @@ void say(std::string_view name, std::string_view what) {
 }
 
 int usage_error(std::string_view name, std::string_view what) {
-  std::string text = std::string(what) + "\nTry '" + std::string(name) +
-                     " --help' for more information.";
+  std::string text =
+      std::string(what) + "\nTry '" + std::string(name) + " --help' for more information.";
   say(name, text);
   return kExitTrouble;
 }

@@ -32,7 +32,7 @@ struct GivenOption {
 };
 
 struct CommandLine {
-  std::vector<GivenOption> options;   // in the order given
+  std::vector<GivenOption> options;  // in the order given
   std::vector<std::string_view> operands;
 };
 

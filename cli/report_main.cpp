@@ -157,7 +157,8 @@ class TextReport {
     for (const Dropped& dropped : dropped_) {
       const std::uint64_t total = counts.*dropped.count;
       for (const std::uint64_t frame : dropped.frames) count_line(out, dropped.one, frame);
-      if (total > dropped.frames.size()) count_line(out, dropped.more, total - dropped.frames.size());
+      if (total > dropped.frames.size())
+        count_line(out, dropped.more, total - dropped.frames.size());
       intact = intact && total == 0;
     }
     line(out, "result", intact ? "intact" : "damaged");
@@ -338,8 +339,9 @@ std::optional<int> choose(const CommandLine& command, Choice& choice) {
   }
   if (choice.show != Show::kReport) {
     if (choice.kind == TapeKind::kText) {
-      return usage_error(kName, std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
-                                    " reads a program: it cannot go with --text");
+      return usage_error(kName,
+                         std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
+                             " reads a program: it cannot go with --text");
     }
     choice.kind = TapeKind::kProgram;
   }
@@ -379,8 +381,9 @@ int main(int argc, char** argv) {
   if (choice.kind) {
     kind = *choice.kind;
     if (choice.show == Show::kReport) {
-      line(out, "tape", "read as " + std::string(describe(kind)) + ", as --" +
-                            std::string(choice.kind_option) + " asks");
+      line(out, "tape",
+           "read as " + std::string(describe(kind)) + ", as --" + std::string(choice.kind_option) +
+               " asks");
     }
   } else {
     const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
