@@ -13,6 +13,29 @@
 
 namespace tapewise::command {
 
+namespace {
+
+// The spec that name names, in full or as a prefix of only one; nullptr
+// when none does, and ambiguous when more than one does.
+const OptionSpec* find_option(std::span<const OptionSpec> specs, std::string_view name,
+                              bool& ambiguous) {
+  const OptionSpec* found = nullptr;
+  ambiguous = false;
+  for (const OptionSpec& spec : specs) {
+    if (spec.name == name) {
+      ambiguous = false;
+      return &spec;
+    }
+    if (spec.name.starts_with(name)) {
+      ambiguous = found != nullptr;
+      found = &spec;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 std::optional<std::string> parse_command_line(int argc, const char* const* argv,
                                               std::span<const OptionSpec> specs,
                                               CommandLine& line) {
@@ -31,33 +54,21 @@ std::optional<std::string> parse_command_line(int argc, const char* const* argv,
     const std::string_view body = arg.substr(2);
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
-    const OptionSpec* found = nullptr;
     bool ambiguous = false;
-    for (const OptionSpec& spec : specs) {
-      if (spec.name == name) {
-        found = &spec;
-        ambiguous = false;
-        break;
-      }
-      if (spec.name.starts_with(name)) {
-        ambiguous = found != nullptr;
-        found = &spec;
-      }
-    }
-    const std::string shown = "--" + std::string(name);
+    const OptionSpec* found = find_option(specs, name, ambiguous);
     if (found == nullptr) return "unrecognized option '" + std::string(arg) + "'";
-    if (ambiguous) return "option '" + shown + "' is ambiguous";
+    const std::string full = "--" + std::string(found->name);
+    if (ambiguous) return "option '--" + std::string(name) + "' is ambiguous";
     GivenOption given{.name = found->name, .value = {}};
-    if (!found->takes_value) {
-      if (equals != std::string_view::npos) {
-        return "option '--" + std::string(found->name) + "' doesn't allow an argument";
-      }
-    } else if (equals != std::string_view::npos) {
+    if (!found->takes_value && equals != std::string_view::npos) {
+      return "option '" + full + "' doesn't allow an argument";
+    }
+    if (found->takes_value && equals != std::string_view::npos) {
       given.value = body.substr(equals + 1);
-    } else if (index + 1 < argc) {
+    } else if (found->takes_value && index + 1 < argc) {
       given.value = argv[++index];
-    } else {
-      return "option '--" + std::string(found->name) + "' requires an argument";
+    } else if (found->takes_value) {
+      return "option '" + full + "' requires an argument";
     }
     line.options.push_back(given);
   }

@@ -174,12 +174,9 @@ class TextReport {
   };
 
   bool wanted(const DecoderCounts& before, const DecoderCounts& after) const {
-    for (const Dropped& dropped : dropped_) {
-      if (after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown) {
-        return true;
-      }
-    }
-    return false;
+    return std::ranges::any_of(dropped_, [&](const Dropped& dropped) {
+      return after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown;
+    });
   }
 
   void note(const DecoderCounts& before, const DecoderCounts& after, std::uint64_t frame) {
@@ -308,34 +305,41 @@ int report_other(const Input& input, std::span<const unsigned char> head, TapeKi
   return kind == TapeKind::kOther ? 1 : 0;
 }
 
+// One option of the report's: a usage error's status, or nothing.
+std::optional<int> take(const GivenOption& option, Choice& choice) {
+  if (option.name == "text" || option.name == "program") {
+    const TapeKind kind = option.name == "text" ? TapeKind::kText : TapeKind::kProgram;
+    if (choice.kind && *choice.kind != kind) {
+      return usage_error(kName, "--text and --program exclude each other");
+    }
+    choice.kind = kind;
+    choice.kind_option = option.name;
+  } else if (option.name == "memory" || option.name == "disassemble") {
+    const Show show = option.name == "memory" ? Show::kMemory : Show::kDisassembly;
+    if (choice.show != Show::kReport && choice.show != show) {
+      return usage_error(kName, "--memory and --disassemble exclude each other");
+    }
+    choice.show = show;
+  } else if (option.name == "field") {
+    const auto field = parse_field(option.value);
+    if (!field) {
+      return usage_error(kName, "invalid field '" + std::string(option.value) +
+                                    "': give 0 to 17, or 10000 to 170000 by 10000, in octal");
+    }
+    choice.field = *field;
+  }
+  return std::nullopt;
+}
+
+// The choices the command line makes; the exit status when it ends the run
+// (--help, --version, a usage error).
 std::optional<int> choose(const CommandLine& command, Choice& choice) {
   for (const GivenOption& option : command.options) {
     if (option.name == "help") return print(kHelp);
     if (option.name == "version") return print(version_text(kName));
   }
   for (const GivenOption& option : command.options) {
-    const std::string shown = "--" + std::string(option.name);
-    if (option.name == "text" || option.name == "program") {
-      const TapeKind kind = option.name == "text" ? TapeKind::kText : TapeKind::kProgram;
-      if (choice.kind && *choice.kind != kind) {
-        return usage_error(kName, "--text and --program exclude each other");
-      }
-      choice.kind = kind;
-      choice.kind_option = option.name;
-    } else if (option.name == "memory" || option.name == "disassemble") {
-      const Show show = option.name == "memory" ? Show::kMemory : Show::kDisassembly;
-      if (choice.show != Show::kReport && choice.show != show) {
-        return usage_error(kName, "--memory and --disassemble exclude each other");
-      }
-      choice.show = show;
-    } else if (option.name == "field") {
-      const auto field = parse_field(option.value);
-      if (!field) {
-        return usage_error(kName, "invalid field '" + std::string(option.value) +
-                                      "': give 0 to 17, or 10000 to 170000 by 10000, in octal");
-      }
-      choice.field = *field;
-    }
+    if (const auto status = take(option, choice)) return status;
   }
   if (choice.show != Show::kReport) {
     if (choice.kind == TapeKind::kText) {

@@ -61,6 +61,7 @@ CommandRun run_command(const char* program, const std::vector<std::string>& args
   words.emplace_back(program);
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::string out_path = stdout_path != nullptr ? stdout_path : out;
