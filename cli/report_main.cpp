@@ -273,7 +273,8 @@ int report_program(const Input& input, std::span<const unsigned char> head, cons
       if (!memory.loaded(address)) continue;
       const std::uint32_t word = memory.word(address);
       std::string text = octal(memory.base() + address) + ":\t";
-      text += choice.show == Show::kMemory ? word_octal(word) : instruction(word);
+      text += choice.show == Show::kMemory ? word_octal(word)
+                                           : instruction(word, memory.base() + address);
       text += '\n';
       out.put(text);
     }

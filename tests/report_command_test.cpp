@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"disassemble",
                    {"--disassemble", "--field", "1"},
                    from_hex(kReadIn),
-                   "10100:\tLAC 100\n10101:\t000005\n",
+                   "10100:\tLAC 10100\n10101:\t000005\n",
                    "",
                    0},
         ReportCase{"empty", {}, "", "tape: an empty file\ninput_frames: 0\n", "", 0},
