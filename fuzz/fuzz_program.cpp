@@ -71,12 +71,13 @@ void check(FuzzedDataProvider& data) {
 
   Heard cut(tape.size(), true);
   ProgramReader pieces(cut, field);
+  const auto* frames = reinterpret_cast<const unsigned char*>(tape.data());
   std::size_t at = 0;
   for (const std::size_t end : cuts.in(tape.size())) {
-    pieces.write(tape.data() + at, end - at);
+    pieces.write(frames + at, end - at);
     at = end;
   }
-  pieces.write(tape.data() + at, tape.size() - at);
+  pieces.write(frames + at, tape.size() - at);
   pieces.close();
   FUZZ_CHECK(cut.text == whole.text);
   FUZZ_CHECK(cut.words_told == counts.words);

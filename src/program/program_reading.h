@@ -57,6 +57,8 @@ class ProgramReading {
     if (closed_) return;
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
+    // A dio that no second dio followed starts no block.
+    if (phase_ == Phase::kBlockB) tell(block_start_frame_, WordRole::kPassedOver, header_word_, 0);
     if (phase_ == Phase::kBlockA && skipped_ > 0 && lost_jmp_words_ == counts_.words &&
         have_ == 0) {
       --skipped_;
