@@ -39,6 +39,9 @@ fi
 # timed lack it.
 [[ -f $data/binary.list ]] || "$tapewise" <"$data/binary.tape" >"$data/binary.list"
 unlist=$build/tapewise-unlist
+report=$build/tapewise-report
+# Inputs made before the program tape was timed lack it.
+[[ -f $data/program.tape ]] || "$build/benchmarks/tapewise_make_inputs" "$data" "$size"
 
 read -r -a kernels <<<"$("$build/tools/tapewise_kernels")"
 field() { grep -m 1 "^$1" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true; }
@@ -67,6 +70,11 @@ copy="dd bs=64K status=none"
   printf 'encode-small\t%s\t%s -f\n' "$data/small.txt" "$tapewise"
   printf 'copy-listing\t%s\t%s\n' "$data/binary.list" "$copy"
   printf 'unlist-listing\t%s\t%s\n' "$data/binary.list" "$unlist"
+  printf 'copy-program\t%s\t%s\n' "$data/program.tape" "$copy"
+  printf 'list-program\t%s\t%s\n' "$data/program.tape" "$tapewise"
+  # Its blocks load one field over and over, which the report calls
+  # damage: it ends with 1.
+  printf 'report-program\t%s\tTIMEIT_STATUS=1 %s --program\n' "$data/program.tape" "$report"
   for kernel in "${kernels[@]}"; do
     printf 'decode-%s\t%s\tTAPEWISE_KERNEL=%s %s -a\n' "$kernel" "$data/text.tape" "$kernel" "$tapewise"
     printf 'encode-%s\t%s\tTAPEWISE_KERNEL=%s %s -f\n' "$kernel" "$data/text.txt" "$kernel" "$tapewise"
@@ -104,6 +112,10 @@ awk -v mib="$((size >> 20))" -v runs="$runs" -v best="${kernels[0]}" -v class="$
     printf "| %-28s | %8.4f s | %8.4f s | %5s x | %10s | %-15s | %-15s |\n", \
       "listing read back (unlist)", median["unlist-listing"], median["copy-listing"], \
       ratio("unlist-listing", "copy-listing"), "", "<= 2 x", "<= 2 x"
+    printf "| %-28s | %8.4f s | %8.4f s | %5s x | %5s x list | %-15s | %-15s |\n", \
+      "what a program tape loads", median["report-program"], median["copy-program"], \
+      ratio("report-program", "copy-program"), ratio("report-program", "list-program"), \
+      "<= 1 x list", "<= 1 x list"
     printf "\ngoals for this processor: %s\n", class
     n = split(kernels, names, " ")
     printf "\nEach kernel, against the copy of the same input (TAPEWISE_KERNEL):\n\n| work |"
@@ -130,6 +142,7 @@ echo "|---|---|---|"
 echo "| \`-f\` | $(peak "$tapewise" -f <"$data/small.txt") KiB | $(peak "$tapewise" -f <"$data/text.txt") KiB |"
 echo "| \`-a\` | $(peak "$tapewise" -a <"$data/small.txt") KiB | $(peak "$tapewise" -a <"$data/text.tape") KiB |"
 echo "| listing | $(peak "$tapewise" <"$data/small.txt") KiB | $(peak "$tapewise" <"$data/random.bin") KiB |"
+echo "| report of a program tape | $(peak "$report" --program "$data/small.txt" || true) KiB | $(peak "$report" --program "$data/program.tape" || true) KiB |"
 
 for kernel in "${kernels[@]}"; do
   echo

@@ -6,7 +6,9 @@
 //
 // Each line of commands is "name<TAB>input file<TAB>program args...", where
 // words of the form NAME=value before the program are set in its
-// environment, as env(1) does, without the time of starting env. For
+// environment, as env(1) does, without the time of starting env; but
+// TIMEIT_STATUS=N is the exit status the command must end with, 0 unless
+// given (tapewise-report ends with 1 for a damaged tape). For
 // each it prints "name median_seconds fastest_seconds peak_kib", where the
 // peak is the largest resident set of any run (from wait4, as GNU time
 // reports it).
@@ -19,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -33,6 +36,7 @@ struct Command {
   std::vector<std::string> argv;
   std::vector<double> seconds;
   long peak_kib = 0;
+  int status = 0;
 };
 
 // Runs one command to its end; false if it could not start or failed.
@@ -59,7 +63,7 @@ bool run(Command& command) {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
   command.seconds.push_back(elapsed.count());
   command.peak_kib = std::max(command.peak_kib, usage.ru_maxrss);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return WIFEXITED(status) && WEXITSTATUS(status) == command.status;
 }
 
 // A command from its line: name, input file, then settings and the program.
@@ -73,6 +77,10 @@ Command parse(const std::string& line) {
   std::istringstream split(words);
   for (std::string word; split >> word;) {
     const bool setting = command.argv.empty() && word.find('=') != std::string::npos;
+    if (setting && word.rfind("TIMEIT_STATUS=", 0) == 0) {
+      command.status = std::atoi(word.c_str() + std::strlen("TIMEIT_STATUS="));
+      continue;
+    }
     (setting ? command.env : command.argv).push_back(word);
   }
   return command;

@@ -17,29 +17,45 @@ namespace {
 
 class ProgramWordsLoops : public test_support::EveryKernel {};
 
-// Frames with bit 7 and any other bits, in a buffer that ends where the
-// words do, so that a load past it is a read out of bounds under the
-// sanitizers.
+// Frames with bit 7 and any other bits, now and then one without, in a
+// buffer that ends where the words do, so that a load past it is a read out
+// of bounds under the sanitizers.
 TEST_P(ProgramWordsLoops, MakesTheWordsAndSumOfThePlainLoop) {
   std::mt19937 random(5);
   for (std::size_t words = 0; words < 80; ++words) {
     for (const std::size_t slack : {std::size_t{0}, std::size_t{1}, std::size_t{5}}) {
       std::vector<unsigned char> frames(3 * words + slack);
       for (unsigned char& frame : frames) frame = static_cast<unsigned char>(0x80 | random());
+      if (words > 0 && random() % 2 == 0) frames[random() % (3 * words)] &= 0x7F;
       std::vector<std::uint32_t> expected(words + 1, 0xDEAD);
       std::vector<std::uint32_t> actual(words + 1, 0xDEAD);
-      const std::uint64_t sum =
-          program_words_plain(frames.data(), frames.size(), expected.data(), words);
-      ASSERT_EQ(kernel().program_words(frames.data(), frames.size(), actual.data(), words), sum)
+      std::uint64_t expected_sum = 7;
+      std::uint64_t actual_sum = 7;
+      const std::size_t made =
+          program_words_plain(frames.data(), frames.size(), expected.data(), words, expected_sum);
+      ASSERT_EQ(
+          kernel().program_words(frames.data(), frames.size(), actual.data(), words, actual_sum),
+          made)
           << words << " words";
+      ASSERT_EQ(actual_sum, expected_sum) << words << " words";
       ASSERT_EQ(actual, expected) << words << " words";
     }
   }
   // All ones: the lanes' sums at their largest. 4095 words of 777777.
   std::vector<unsigned char> ones(3 * 4095, 0xBF);
   std::vector<std::uint32_t> out(4095);
-  EXPECT_EQ(kernel().program_words(ones.data(), ones.size(), out.data(), 4095), 4095ull * 0777777);
+  std::uint64_t sum = 0;
+  EXPECT_EQ(kernel().program_words(ones.data(), ones.size(), out.data(), 4095, sum), 4095u);
+  EXPECT_EQ(sum, 4095ull * 0777777);
   EXPECT_EQ(out.back(), 0777777u);
+  // The frames 9A 88 80 8A 9C AE, then 05 without bit 7: two words.
+  const unsigned char two[] = {0x9A, 0x88, 0x80, 0x8A, 0x9C, 0xAE, 0x05, 0x80, 0x80};
+  std::uint32_t words[3] = {};
+  sum = 0;
+  EXPECT_EQ(kernel().program_words(two, sizeof two, words, 3, sum), 2u);
+  EXPECT_EQ(words[0], 0321000u);
+  EXPECT_EQ(words[1], 0123456u);
+  EXPECT_EQ(sum, 0444456u);
 }
 
 class Transcript final : public ProgramListener {

@@ -40,6 +40,7 @@ static_assert(kWordFrames[0] == 2 && kWordFrames[2] == 0 && kWordFrames[14] == 9
               "each lane takes its word's frames last first");
 
 constexpr std::size_t kWordsAtOnce = 8;
+constexpr std::uint32_t kWordBytes = 0x0FFF0FFF;
 // The second load reads 16 bytes from 12 on: 28 bytes for 24 frames.
 constexpr std::size_t kBytesRead = 12 + 16;
 // A lane's sum holds 2^14 words of 18 bits before it could overflow.
@@ -47,16 +48,16 @@ constexpr std::size_t kRoundsPerSum = 1 << 14;
 
 }  // namespace
 
-TAPEWISE_TARGET_AVX2 std::uint64_t program_words_avx2(const unsigned char* frames,
-                                                      std::size_t available, std::uint32_t* out,
-                                                      std::size_t words) {
+TAPEWISE_TARGET_AVX2 std::size_t program_words_avx2(const unsigned char* frames,
+                                                    std::size_t available, std::uint32_t* out,
+                                                    std::size_t words, std::uint64_t& sum) {
   const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kWordFrames.data()));
   const __m256i low = _mm256_set1_epi32(0x3F);
   const __m256i middle = _mm256_set1_epi32(0xFC0);
   const __m256i high = _mm256_set1_epi32(0x3F000);
-  std::uint64_t sum = 0;
   std::size_t w = 0;
-  while (w + kWordsAtOnce <= words && 3 * w + kBytesRead <= available) {
+  bool binary = true;
+  while (binary && w + kWordsAtOnce <= words && 3 * w + kBytesRead <= available) {
     __m256i lanes = _mm256_setzero_si256();
     for (std::size_t round = 0;
          round < kRoundsPerSum && w + kWordsAtOnce <= words && 3 * w + kBytesRead <= available;
@@ -65,6 +66,12 @@ TAPEWISE_TARGET_AVX2 std::uint64_t program_words_avx2(const unsigned char* frame
       const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f));
       const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 12));
       const __m256i both = _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+      // Bit 7 of each of the 12 frames of a half that are words'.
+      const auto sevens = static_cast<std::uint32_t>(_mm256_movemask_epi8(both));
+      if ((sevens & kWordBytes) != kWordBytes) {
+        binary = false;
+        break;
+      }
       const __m256i spread = _mm256_shuffle_epi8(both, pick);
       const __m256i word =
           _mm256_or_si256(_mm256_and_si256(spread, low),
@@ -77,7 +84,7 @@ TAPEWISE_TARGET_AVX2 std::uint64_t program_words_avx2(const unsigned char* frame
     _mm256_store_si256(reinterpret_cast<__m256i*>(lane_sums.data()), lanes);
     for (const std::uint32_t lane_sum : lane_sums) sum += lane_sum;
   }
-  return sum + program_words_plain(frames + 3 * w, available - 3 * w, out + w, words - w);
+  return w + program_words_plain(frames + 3 * w, available - 3 * w, out + w, words - w, sum);
 }
 
 }  // namespace tapewise

@@ -227,23 +227,15 @@ class ProgramReading {
   // read-in part's.
   void jumped() { words_at_jmp_ = counts_.words; }
 
-  // The words of a block while whole words lie ahead: the loop that a long
-  // block spends its time in. Returns how many bytes it took, a multiple of
-  // 3 that ends before the first frame without bit 7.
+  // The words of a block while whole words lie ahead, by the kernel's loop:
+  // where a long block spends its time. Returns how many bytes it took, a
+  // multiple of 3 that ends before the first word with a frame without bit 7.
   std::size_t block_words(const unsigned char* bytes, std::size_t size, std::uint64_t frame) {
-    const std::size_t frames = 3 * std::min<std::size_t>(size / 3, block_end_ - next_address_);
-    std::size_t binary = 0;
-    constexpr std::uint64_t kBit7s = 0x8080808080808080;
-    for (; binary + 8 <= frames; binary += 8) {
-      std::uint64_t eight;
-      std::memcpy(&eight, bytes + binary, 8);
-      if ((eight & kBit7s) != kBit7s) break;
-    }
-    while (binary < frames && (bytes[binary] & kBinaryFrame) != 0) ++binary;
-    const auto words = static_cast<std::uint32_t>(binary / 3);
-    if (words == 0) return 0;
-
     const std::uint32_t first = next_address_;
+    const auto words = static_cast<std::uint32_t>(
+        words_loop_(bytes, size, memory_.words_.data() + first,
+                    std::min<std::size_t>(size / 3, block_end_ - first), sum_));
+    if (words == 0) return 0;
     if (const std::uint32_t again = mark_loaded(first, words); again > 0) {
       if (twice_.count == 0) {
         twice_.word = memory_.base() + first_loaded_again_;
@@ -251,7 +243,6 @@ class ProgramReading {
       }
       twice_.count += again;
     }
-    sum_ += words_loop_(bytes, size, memory_.words_.data() + first, words);
     next_address_ += words;
     part_.words += words;
     counts_.words += words;

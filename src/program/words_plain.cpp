@@ -4,11 +4,11 @@
 
 namespace tapewise {
 
-std::uint64_t program_words_plain(const unsigned char* frames, std::size_t /*available*/,
-                                  std::uint32_t* out, std::size_t words) {
-  std::uint64_t sum = 0;
+std::size_t program_words_plain(const unsigned char* frames, std::size_t /*available*/,
+                                std::uint32_t* out, std::size_t words, std::uint64_t& sum) {
   for (std::size_t w = 0; w < words; ++w) {
     const unsigned char* f = frames + 3 * w;
+    if ((f[0] & f[1] & f[2] & kBinaryFrame) == 0) return w;
     // The low six bits of each frame, the first highest: 9A 88 80 -> 32 10
     // 00 -> 321000.
     const std::uint32_t word =
@@ -16,7 +16,7 @@ std::uint64_t program_words_plain(const unsigned char* frames, std::size_t /*ava
     out[w] = word;
     sum += word;
   }
-  return sum;
+  return words;
 }
 
 }  // namespace tapewise
