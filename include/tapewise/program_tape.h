@@ -48,9 +48,13 @@ inline constexpr std::size_t kFieldWords = 4096;
 // Memory holds at most 16 fields: addresses 0 to 0177777.
 inline constexpr unsigned kFields = 16;
 
-// The word as the PDP-1 simulator's "examine -m" shows it: "LAC 100",
-// "DAC I 1234", "LAW 17", "RAL 3S", "SZA CLA", an IOT, or the word in octal
-// where no instruction reads it.
+// The word as the PDP-1 simulator (simh's pdp1) shows it with "examine -m"
+// at an address in field 0: "LAC 100", "DAC I 1234", "LAW I 17", "RAL 3"
+// (the count is the number of ones in bits 9-17), "SZA SPI I",
+// "CLA CLI STF1", an IOT such as "TYO" or "RPA I", or the word in six octal
+// digits where it shows no instruction. At an address in another field the
+// simulator adds the field's first address to a memory reference's address.
+// Bits above the word's 18 are ignored.
 TAPEWISE_API std::string instruction(std::uint32_t word);
 
 // The words one field holds after a load: which of its addresses were
@@ -65,7 +69,9 @@ class TAPEWISE_API ProgramMemory {
 
   // Addresses here are the field's own, 0 to 07777; bits above are ignored.
   bool loaded(std::uint32_t address) const noexcept { return loaded_[address & kAddressMask]; }
-  std::uint32_t word(std::uint32_t address) const noexcept { return words_[address & kAddressMask]; }
+  std::uint32_t word(std::uint32_t address) const noexcept {
+    return words_[address & kAddressMask];
+  }
   void load(std::uint32_t address, std::uint32_t word) noexcept {
     loaded_[address & kAddressMask] = true;
     words_[address & kAddressMask] = word & kWordMask;
@@ -109,12 +115,12 @@ struct ProgramPart {
 };
 
 enum class FaultKind : std::uint8_t {
-  kBadChecksum,      // a block's checksum does not match its words
-  kNotDio,           // a word stands where "dio" (or "jmp") must
-  kEmptyBlock,       // "dio A", "dio B" with B <= A
-  kCutShort,         // the tape ends inside a word, a pair or a block, or before a jmp
-  kAfterEnd,         // binary frames after the jmp that starts the program
-  kLoadedTwice,      // a part loads addresses that an earlier word loaded
+  kBadChecksum,  // a block's checksum does not match its words
+  kNotDio,       // a word stands where "dio" (or "jmp") must
+  kEmptyBlock,   // "dio A", "dio B" with B <= A
+  kCutShort,     // the tape ends inside a word, a pair or a block, or before a jmp
+  kAfterEnd,     // binary frames after the jmp that starts the program
+  kLoadedTwice,  // a part loads addresses that an earlier word loaded
 };
 
 // A fault, where it is on the tape, and what the words say.
@@ -161,16 +167,16 @@ struct ProgramCounts {
 
 // What a word is on a program tape.
 enum class WordRole : std::uint8_t {
-  kReadInDio,    // a read-in pair's dio (or dac)
-  kReadInWord,   // the word a read-in pair stores
-  kReadInJmp,    // the jmp that ends the read-in part
-  kBlockFirst,   // a block's "dio A"
-  kBlockEnd,     // its "dio B"
-  kBlockWord,    // a word it stores
-  kChecksum,     // its checksum
-  kStart,        // the jmp that starts the program, after the blocks
-  kPassedOver,   // a word where none of these could stand
-  kAfterEnd,     // a word after the jmp that ends the tape
+  kReadInDio,   // a read-in pair's dio (or dac)
+  kReadInWord,  // the word a read-in pair stores
+  kReadInJmp,   // the jmp that ends the read-in part
+  kBlockFirst,  // a block's "dio A"
+  kBlockEnd,    // its "dio B"
+  kBlockWord,   // a word it stores
+  kChecksum,    // its checksum
+  kStart,       // the jmp that starts the program, after the blocks
+  kPassedOver,  // a word where none of these could stand
+  kAfterEnd,    // a word after the jmp that ends the tape
 };
 
 // Told of each part and fault as the reader finds them, in the order of

@@ -52,8 +52,9 @@ std::string describe(const ProgramFault& fault) {
       break;
     case FaultKind::kCutShort:
       if (fault.part_kind == PartKind::kReadIn) {
-        line += format("the tape ends inside the read-in part, after %llu word%s loaded, before its jmp",
-                       count, plural(fault.count));
+        line += format(
+            "the tape ends inside the read-in part, after %llu word%s loaded, before its jmp",
+            count, plural(fault.count));
       } else if (fault.expected > 0) {
         line += format("the tape ends inside %s, after %llu of its %u words",
                        part_name(fault).c_str(), count, fault.expected);

@@ -55,18 +55,20 @@ std::string punch_read_in(const ProgramMemory& memory, std::uint32_t start, std:
   return tape;
 }
 
-std::string punch_blocks(std::string_view read_in, const ProgramMemory& memory,
-                         std::uint32_t start, std::size_t block_words, std::size_t trailer) {
+std::string punch_blocks(std::string_view read_in, const ProgramMemory& memory, std::uint32_t start,
+                         std::size_t block_words, std::size_t trailer) {
   if (block_words == 0) throw std::invalid_argument("blocks of 0 words");
   if (memory.loaded(kAddressMask)) {
-    throw std::invalid_argument("address 7777 is loaded, and no block can load it: dio B must be above it");
+    throw std::invalid_argument(
+        "address 7777 is loaded, and no block can load it: dio B must be above it");
   }
   ReadInOnly check;
   ProgramReader reader(check);
   reader.write(read_in);
   reader.close();
   if (!check.good || !reader.start()) {
-    throw std::invalid_argument("the read-in part is not a whole read-in part that ends with its jmp");
+    throw std::invalid_argument(
+        "the read-in part is not a whole read-in part that ends with its jmp");
   }
 
   std::string tape(read_in);

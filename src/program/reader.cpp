@@ -56,16 +56,26 @@ class ProgramReader::State {
     if (closed_) return;
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
-    const bool after_read_in = blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
+    if (phase_ == Phase::kBlockA && skipped_ > 0 && lost_jmp_words_ == counts_.words &&
+        have_ == 0) {
+      --skipped_;
+      end_skip();
+      start_ = memory_.base() + address_of(lost_jmp_);
+      return;
+    }
+    const bool after_read_in =
+        blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
       // A read-in tape ends with its jmp; what follows a jmp that no block
       // follows is not part of the program.
       const std::uint64_t after = 3 * (counts_.words - words_at_jmp_) + have_;
       if (counts_.words == words_at_jmp_) after_jmp_frame_ = word_frame_;
       if (after > 0) {
-        report({.kind = FaultKind::kAfterEnd, .frame = after_jmp_frame_,
+        report({.kind = FaultKind::kAfterEnd,
+                .frame = after_jmp_frame_,
                 .part_kind = blocks_ == 0 ? PartKind::kReadIn : PartKind::kBlock,
-                .part = blocks_, .count = after});
+                .part = blocks_,
+                .count = after});
       }
       return;
     }
@@ -151,6 +161,13 @@ class ProgramReader::State {
           block_start_frame_ = frame;
           header_word_ = word;
           phase_ = Phase::kBlockB;
+        } else if (is_jmp(word) && skipped_ > 0) {
+          // Among words passed over, a jmp is as likely a data word of a
+          // block whose start was damaged: it ends the tape only if it is
+          // the tape's last word.
+          skip(word, frame);
+          lost_jmp_ = word;
+          lost_jmp_words_ = counts_.words;
         } else if (is_jmp(word)) {
           end_skip();
           tell(frame, WordRole::kStart, word, address_of(word));
@@ -177,8 +194,12 @@ class ProgramReader::State {
           // B <= A: a block of no words. Its dio A is passed over, and its
           // dio B may yet start the next block.
           if (skipped_ == 0) {
-            report({.kind = FaultKind::kEmptyBlock, .frame = frame, .part_kind = PartKind::kBlock,
-                    .part = blocks_ + 1, .word = word, .expected = header_word_});
+            report({.kind = FaultKind::kEmptyBlock,
+                    .frame = frame,
+                    .part_kind = PartKind::kBlock,
+                    .part = blocks_ + 1,
+                    .word = word,
+                    .expected = header_word_});
             skip_reported_ = true;
           }
           skip(header_word_, block_start_frame_);
@@ -193,12 +214,8 @@ class ProgramReader::State {
         phase_ = Phase::kBlockA;
         take(word, frame);
         return;
-      case Phase::kBlockData:
-        block_word(word, frame);
-        return;
-      case Phase::kBlockChecksum:
-        finish_block(word, frame);
-        return;
+      case Phase::kBlockData: block_word(word, frame); return;
+      case Phase::kBlockChecksum: finish_block(word, frame); return;
       case Phase::kEnded: tell(frame, WordRole::kAfterEnd, word, 0); return;
     }
   }
@@ -289,15 +306,20 @@ class ProgramReader::State {
       part_.first_address = memory_.base() + block_start_;
       part_.last_address = memory_.base() + block_end_ - 1;
     }
-    if (complete) part_.end_frame = part_end_;
-    else part_.end_frame = counts_.input_frames;
+    if (complete)
+      part_.end_frame = part_end_;
+    else
+      part_.end_frame = counts_.input_frames;
     ++counts_.parts;
     listener_.part(part_);
     if (twice_.count > 0) report(twice_);
     twice_.count = 0;
     if (complete && part_.kind == PartKind::kBlock && !part_.checksum_good()) {
-      report({.kind = FaultKind::kBadChecksum, .frame = part_.checksum_frame,
-              .part_kind = PartKind::kBlock, .part = part_.number, .word = part_.checksum_punched,
+      report({.kind = FaultKind::kBadChecksum,
+              .frame = part_.checksum_frame,
+              .part_kind = PartKind::kBlock,
+              .part = part_.number,
+              .word = part_.checksum_punched,
               .expected = part_.checksum_computed});
     }
   }
@@ -314,9 +336,12 @@ class ProgramReader::State {
   void end_skip() {
     if (skipped_ > 0 && !skip_reported_) {
       const bool in_blocks = phase_ != Phase::kReadInDio && phase_ != Phase::kReadInData;
-      report({.kind = FaultKind::kNotDio, .frame = skip_frame_,
+      report({.kind = FaultKind::kNotDio,
+              .frame = skip_frame_,
               .part_kind = in_blocks ? PartKind::kBlock : PartKind::kReadIn,
-              .part = in_blocks ? blocks_ + 1 : 0, .word = skip_word_, .count = skipped_});
+              .part = in_blocks ? blocks_ + 1 : 0,
+              .word = skip_word_,
+              .count = skipped_});
     }
     skipped_ = 0;
     skip_reported_ = false;
@@ -362,6 +387,9 @@ class ProgramReader::State {
   std::uint32_t skip_word_ = 0;
   std::uint64_t skip_frame_ = 0;
   bool skip_reported_ = false;
+  // The last jmp among them, and the words read when it was.
+  std::uint32_t lost_jmp_ = 0;
+  std::uint64_t lost_jmp_words_ = 0;
 
   std::optional<std::uint32_t> start_;
   std::uint64_t words_at_jmp_ = 0;

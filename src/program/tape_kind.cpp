@@ -36,7 +36,8 @@ class ReadInPairs final : public ProgramListener {
   }
   void fault(const ProgramFault& fault) override {
     ++faults;
-    if (fault.part_kind == PartKind::kReadIn && fault.kind != FaultKind::kAfterEnd) ++read_in_faults;
+    if (fault.part_kind == PartKind::kReadIn && fault.kind != FaultKind::kAfterEnd)
+      ++read_in_faults;
   }
   ProgramPart read_in;
   std::uint64_t faults = 0;

@@ -12,8 +12,8 @@
 #   ...checks, calling fail and same...
 #   finish
 
-if (($# != 1)); then
-  echo "usage: $0 TAPEWISE_BINARY" >&2
+if (($# < 1)); then
+  echo "usage: $0 TAPEWISE_BINARY [MORE...]" >&2
   exit 2
 fi
 if ! command -v pdp1 >/dev/null; then

@@ -1,0 +1,421 @@
+// Reading what a program tape loads: tapes written out word by word with
+// what each must give, faults and where they are, the same reading however
+// the tape is cut, punched tapes read back, and damage always found.
+#include "tapewise/program_tape.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace tapewise {
+namespace {
+
+using test_support::from_hex;
+
+// A word's three frames, as the reader takes them: 0x80 and six bits each,
+// the highest first.
+std::string frames(std::uint32_t word) {
+  return {static_cast<char>(0x80 | ((word >> 12) & 077)),
+          static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
+}
+std::string words(std::initializer_list<std::uint32_t> list) {
+  std::string tape;
+  for (const std::uint32_t word : list) tape += frames(word);
+  return tape;
+}
+const std::string kLeader(5, '\0');
+
+TEST(ProgramTape, WordsAreThreeFramesWithBit7AndBit6DoesNotMatter) {
+  // dio 100, 123456, jmp 100; the jmp's frames carry bit 6 as well, and a
+  // blank frame sits inside the stored word.
+  const std::string tape = from_hex("00 9A 81 80  8A 00 9C AE  F0 C1 C0");
+  const Program program = read_program(tape);
+  EXPECT_TRUE(program.intact());
+  EXPECT_EQ(program.memory.word(0100), 0123456u);
+  EXPECT_EQ(program.start, 0100u);
+  EXPECT_EQ(program.counts.words, 3u);
+  EXPECT_EQ(program.counts.skipped_frames, 2u);
+}
+
+struct PartCase {
+  const char* name;
+  std::string tape;
+  unsigned field;
+  // Each part as "kind number first_frame-end_frame first-last words
+  // punched/computed complete".
+  std::vector<std::string> parts;
+  std::vector<std::string> faults;
+  std::optional<std::uint32_t> start;
+  friend void PrintTo(const PartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::string show(const ProgramPart& part) {
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %zu %llu-%llu %o-%o %u %06o/%06o %s",
+                part.kind == PartKind::kReadIn ? "read-in" : "block", part.number,
+                static_cast<unsigned long long>(part.first_frame),
+                static_cast<unsigned long long>(part.end_frame), part.first_address,
+                part.last_address, part.words, part.checksum_punched, part.checksum_computed,
+                part.complete ? "complete" : "incomplete");
+  return text;
+}
+
+// The block "dio 200, dio 203, 1, 2, 3" and its checksum:
+// 320200 + 320203 + 1 + 2 + 3 = 640411, no carry out of bit 17.
+const std::string kReadIn = kLeader + words({0320100, 0123456, 0600100});  // frames 5-14
+const std::string kBlock = words({0320200, 0320203, 1, 2, 3, 0640411});    // 18 frames
+
+const PartCase kPartCases[] = {
+    {"read-in tape",
+     kLeader + words({0320100, 0123456, 0320077, 0654321, 0600077}),
+     0,
+     {"read-in 0 5-20 77-100 2 000000/000000 complete"},
+     {},
+     077},
+    {"dac for dio in the read-in part",
+     words({0240005, 7, 0600005}),
+     0,
+     {"read-in 0 0-9 5-5 1 000000/000000 complete"},
+     {},
+     05},
+    {"into field 7",
+     words({0327777, 5, 0607777}),
+     7,
+     {"read-in 0 0-9 77777-77777 1 000000/000000 complete"},
+     {},
+     077777},
+    {"block tape",
+     kReadIn + kBlock + words({0600200}) + kLeader,
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-32 200-202 3 640411/640411 complete"},
+     {},
+     0200},
+    {"end-around carry: 327776 + 327777 + 777777 = 1657774, 657774 + 1",
+     kReadIn + words({0327776, 0327777, 0777777, 0657775, 0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-26 7776-7776 1 657775/657775 complete"},
+     {},
+     0200},
+    {"bad checksum",
+     kReadIn + words({0320200, 0320203, 1, 2, 3, 0640410, 0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-32 200-202 3 640410/640411 complete"},
+     {"frame 29: block 1: checksum 640410 punched, 640411 computed"},
+     0200},
+    {"a word where a dio must stand",
+     kLeader + words({0320100, 7, 0100100, 0600100}),
+     0,
+     {"read-in 0 5-17 100-100 1 000000/000000 complete"},
+     {"frame 11: read-in part: 100100 where a dio or jmp must stand"},
+     0100},
+    {"a jmp among words passed over is no end",
+     kReadIn + words({0360200, 0320203, 0600300, 3, 0640411}) + kBlock + words({0600200}), 0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 29-47 200-202 3 640411/640411 complete"},
+     {"frame 14: before block 1: 360200 where a dio or jmp must stand (5 words passed over)"},
+     0200},
+    {"B not above A",
+     kReadIn + words({0320203, 0320200, 0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete"},
+     {"frame 17: block 1: dio 200 after dio 203, not above it: a block of no words"},
+     0200},
+    {"words between blocks",
+     kReadIn + kBlock + words({5, 6}) + kBlock + words({0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-32 200-202 3 640411/640411 complete",
+      "block 2 38-56 200-202 3 640411/640411 complete"},
+     {"frame 32: before block 2: 000005 where a dio or jmp must stand (2 words passed over)",
+      "frame 44: block 2: 3 words loaded where earlier words were, the first at 200"},
+     0200},
+    {"cut inside a block",
+     kReadIn + kBlock.substr(0, 13),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-27 200-202 2 000000/000000 incomplete"},
+     {"frame 27: the tape ends inside block 1, after 2 of its 3 words, inside a word (1 of its 3 "
+      "frames)"},
+     0100},
+    {"cut before the checksum",
+     kReadIn + kBlock.substr(0, 15),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-29 200-202 3 000000/000000 incomplete"},
+     {"frame 29: the tape ends inside block 1, after 3 of its 3 words, before its checksum"},
+     0100},
+    {"no jmp after the blocks",
+     kReadIn + kBlock,
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-32 200-202 3 640411/640411 complete"},
+     {"frame 32: the tape ends where block 2 or the jmp that starts the program must stand"},
+     0100},
+    {"cut inside a pair",
+     words({0320100}),
+     0,
+     {"read-in 0 0-3 0-0 0 000000/000000 incomplete"},
+     {"frame 3: the tape ends inside the read-in part, after 0 words loaded, before its jmp"},
+     std::nullopt},
+    {"words after a read-in tape's jmp",
+     kReadIn + kLeader + words({5}) + kBlock.substr(0, 1),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete"},
+     {"frame 19: 4 binary frames after the jmp that starts the program"},
+     0100},
+    {"words after the blocks' jmp",
+     kReadIn + words({0600200, 5}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete"},
+     {"frame 17: 3 binary frames after the jmp that starts the program"},
+     0200},
+    {"loaded twice in the read-in part",
+     words({0320100, 1, 0320100, 2, 0600100}),
+     0,
+     {"read-in 0 0-15 100-100 2 000000/000000 complete"},
+     {"frame 9: read-in part: 1 word loaded where earlier words were, the first at 100"},
+     0100},
+    {"nothing at all",
+     "",
+     0,
+     {"read-in 0 0-0 0-0 0 000000/000000 incomplete"},
+     {"frame 0: the tape ends inside the read-in part, after 0 words loaded, before its jmp"},
+     std::nullopt},
+};
+
+class ProgramParts : public testing::TestWithParam<PartCase> {};
+
+TEST_P(ProgramParts, GivesItsPartsFaultsAndStart) {
+  const PartCase& c = GetParam();
+  const Program program = read_program(c.tape, c.field);
+  std::vector<std::string> parts;
+  for (const ProgramPart& part : program.parts) parts.push_back(show(part));
+  std::vector<std::string> faults;
+  for (const ProgramFault& fault : program.faults) faults.push_back(describe(fault));
+  EXPECT_EQ(parts, c.parts);
+  EXPECT_EQ(faults, c.faults);
+  EXPECT_EQ(program.start, c.start);
+  EXPECT_EQ(program.counts.faults, c.faults.size());
+  EXPECT_EQ(program.counts.input_frames, 3 * program.counts.words +
+                                             program.counts.partial_word_frames +
+                                             program.counts.skipped_frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tapes, ProgramParts, testing::ValuesIn(kPartCases));
+
+// Everything a listener hears, as text, to compare readings.
+class Transcript final : public ProgramListener {
+ public:
+  explicit Transcript(bool words) : words_(words) {}
+  void part(const ProgramPart& part) override { text += show(part) + "\n"; }
+  void fault(const ProgramFault& fault) override { text += describe(fault) + "\n"; }
+  bool wants_words() const override { return words_; }
+  void word(std::uint64_t /*frame*/, WordRole /*role*/, std::uint32_t /*word*/,
+            std::uint32_t /*address*/) override {
+    ++words_told;
+  }
+  std::string text;
+  std::uint64_t words_told = 0;
+
+ private:
+  bool words_;
+};
+
+// A random program in blocks of random lengths, with blank frames strewn
+// about, some words damaged, and cut anywhere.
+std::string random_tape(std::mt19937& random) {
+  std::string tape = kReadIn;
+  const int blocks = static_cast<int>(random() % 6);
+  for (int b = 0; b < blocks; ++b) {
+    const std::uint32_t first = random() % 07000;
+    const std::uint32_t length = 1 + random() % 0300;
+    std::uint64_t sum = (0320000 | first) + (0320000 | (first + length));
+    tape += words({0320000 | first, 0320000 | (first + length)});
+    for (std::uint32_t w = 0; w < length; ++w) {
+      const std::uint32_t word = random() & 0777777;
+      sum += word;
+      tape += frames(word);
+      if (random() % 50 == 0) tape += std::string(random() % 3, '\0');
+    }
+    while (sum > 0777777) sum = (sum & 0777777) + (sum >> 18);
+    tape += frames(static_cast<std::uint32_t>(sum));
+  }
+  tape += words({0600200});
+  for (int flips = static_cast<int>(random() % 3); flips > 0; --flips) {
+    tape[random() % tape.size()] ^= static_cast<char>(1u << (random() % 8));
+  }
+  tape.resize(tape.size() - random() % 4);
+  return tape;
+}
+
+TEST(ProgramTape, ReadsTheSameHoweverCutAndWhetherWordsAreTold) {
+  std::mt19937 random(28);
+  for (int round = 0; round < 300; ++round) {
+    const std::string tape = random_tape(random);
+    Transcript whole(false);
+    ProgramReader one(whole);
+    one.write(tape);
+    one.close();
+    for (const bool told : {false, true}) {
+      Transcript pieces(told);
+      ProgramReader reader(pieces);
+      for (std::size_t at = 0; at < tape.size();) {
+        const std::size_t size = std::min<std::size_t>(tape.size() - at, 1 + random() % 40);
+        reader.write(std::string_view(tape).substr(at, size));
+        at += size;
+      }
+      reader.close();
+      ASSERT_EQ(pieces.text, whole.text) << "round " << round << (told ? ", words told" : "");
+      // Every whole word is told of once.
+      if (told) {
+        ASSERT_EQ(pieces.words_told, one.counts().words);
+      }
+      ASSERT_EQ(reader.counts().words, one.counts().words);
+      ASSERT_EQ(reader.start(), one.start());
+      for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+        ASSERT_EQ(reader.memory().loaded(address), one.memory().loaded(address));
+        ASSERT_EQ(reader.memory().word(address), one.memory().word(address));
+      }
+    }
+  }
+}
+
+ProgramMemory random_memory(std::mt19937& random, std::uint32_t words, bool last_address) {
+  ProgramMemory memory;
+  for (std::uint32_t w = 0; w < words; ++w) memory.load(random() % 07777, random() & 0777777);
+  if (last_address) memory.load(07777, 0777777);
+  return memory;
+}
+
+void expect_same_memory(const ProgramMemory& read, const ProgramMemory& punched) {
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    ASSERT_EQ(read.loaded(address), punched.loaded(address)) << std::oct << address;
+    ASSERT_EQ(read.word(address), punched.word(address)) << std::oct << address;
+  }
+}
+
+TEST(ProgramTape, PunchedReadInTapeReadsBackWithoutAFault) {
+  std::mt19937 random(1);
+  for (const std::uint32_t size : {0u, 1u, 40u, 3000u}) {
+    const ProgramMemory memory = random_memory(random, size, true);
+    const std::string tape = punch_read_in(memory, 07777, 10, 20);
+    EXPECT_EQ(tape.substr(0, 10), std::string(10, '\0'));
+    EXPECT_EQ(tape.substr(tape.size() - 23), words({0607777}) + std::string(20, '\0'));
+    const Program program = read_program(tape, 3);
+    EXPECT_TRUE(program.faults.empty()) << describe(program.faults.front());
+    EXPECT_EQ(program.start, 037777u);
+    expect_same_memory(program.memory, memory);
+  }
+}
+
+TEST(ProgramTape, PunchedBlocksReadBackWithRightChecksums) {
+  std::mt19937 random(2);
+  ProgramMemory loader;
+  loader.load(07751, 0730002);
+  const std::string read_in = punch_read_in(loader, 07751, 5, 0);
+  for (const std::size_t block_words : {std::size_t{1}, std::size_t{0100}, std::size_t{4096}}) {
+    const ProgramMemory memory = random_memory(random, 500, false);
+    const std::string tape = punch_blocks(read_in, memory, 0200, block_words, 7);
+    const Program program = read_program(tape);
+    ASSERT_TRUE(program.faults.empty()) << describe(program.faults.front());
+    EXPECT_EQ(program.start, 0200u);
+    ProgramMemory both = memory;
+    both.load(07751, 0730002);
+    expect_same_memory(program.memory, both);
+    for (const ProgramPart& part : program.parts) {
+      if (part.kind == PartKind::kBlock) {
+        EXPECT_LE(part.words, block_words);
+      }
+    }
+  }
+}
+
+TEST(ProgramTape, PunchingRefusesWhatCannotBeLoaded) {
+  ProgramMemory memory;
+  const std::string read_in = words({0600100});
+  EXPECT_NO_THROW(punch_blocks(read_in, memory, 0));
+  EXPECT_THROW(punch_blocks(read_in, memory, 0, 0), std::invalid_argument);
+  EXPECT_THROW(punch_blocks(words({0320100}), memory, 0), std::invalid_argument);
+  EXPECT_THROW(punch_blocks(words({0600100, 5}), memory, 0), std::invalid_argument);
+  memory.load(07777, 1);
+  EXPECT_THROW(punch_blocks(read_in, memory, 0), std::invalid_argument);
+}
+
+// Any one of the 18 bits of any word of a block changed is found: a data
+// word's or the checksum's by the checksum, a dio's by the checksum or the
+// shape.
+TEST(ProgramTape, AnyOneBitChangedInABlockIsFound) {
+  const std::string tape =
+      kReadIn + words({0320200, 0320204, 0, 0777777, 0123456, 0654321, 0}) + words({0600200});
+  // The block's checksum, written out: 320200 + 320204 = 640404, and the
+  // rest adds 777777 twice (123456 + 654321 is one), which in one's
+  // complement adds nothing.
+  std::string good = tape;
+  good.replace(14 + 18, 3, frames(0640404));
+  ASSERT_TRUE(read_program(good).intact());
+  for (std::size_t word = 0; word < 7; ++word) {
+    for (int bit = 0; bit < 18; ++bit) {
+      std::string bad = good;
+      const std::size_t frame = 14 + 3 * word + 2 - bit / 6;
+      bad[frame] = static_cast<char>(bad[frame] ^ (1 << (bit % 6)));
+      const Program program = read_program(bad);
+      EXPECT_FALSE(program.faults.empty()) << "word " << word << ", bit " << bit;
+    }
+  }
+}
+
+TEST(ProgramTape, MendingPutsRightChecksumsOnAPatchedTape) {
+  // The block's second word patched from 2 to 7 by hand, a blank frame in
+  // its checksum word: the mended checksum is 640411 + 5 = 640416.
+  const std::string patched =
+      kReadIn + words({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 89") + words({0600200});
+  ASSERT_EQ(read_program(patched).faults.size(), 1u);
+  const std::string mended = mend_checksums(patched);
+  EXPECT_EQ(mended, kReadIn + words({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 8E") +
+                        words({0600200}));
+  EXPECT_TRUE(read_program(mended).intact());
+  EXPECT_EQ(mend_checksums(mended), mended);
+}
+
+TEST(ProgramTape, KindOfTape) {
+  ProgramMemory memory;
+  for (std::uint32_t address = 0100; address < 0140; ++address) memory.load(address, address);
+  const std::string program = punch_read_in(memory, 0100, 10, 10);
+  const std::string text = encode("hello, world\n");
+  std::string noise(4000, '\0');
+  std::mt19937 random(3);
+  for (char& frame : noise) frame = static_cast<char>(random());
+  std::string damaged = program;
+  damaged[10 + 6 * 5] ^= 0x10;  // the sixth pair's dio is a dio no more
+  const struct {
+    std::string tape;
+    bool whole;
+    TapeKind kind;
+  } cases[] = {
+      {"", true, TapeKind::kEmpty},
+      {std::string(100, '\0'), true, TapeKind::kBlank},
+      {program, true, TapeKind::kProgram},
+      {program.substr(0, 10 + 6 * 9), false, TapeKind::kProgram},
+      {damaged, true, TapeKind::kProgram},
+      {text, true, TapeKind::kText},
+      {noise, true, TapeKind::kOther},
+      {words({0320100, 1, 0600100}), true, TapeKind::kProgram},
+      {words({0320100, 1}), true, TapeKind::kOther},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tape_kind(c.tape, c.whole), c.kind) << describe(c.kind);
+  }
+  EXPECT_EQ(describe(TapeKind::kText), "a FIO-DEC text tape");
+}
+
+}  // namespace
+}  // namespace tapewise
