@@ -1,8 +1,9 @@
 // Program tapes as tapewise.js calls them: what a tape loads, read whole or
-// in pieces; what each frame is to the reader, for a picture of the tape;
-// what a tape looks like; and program tapes punched from memory. Plain C
-// functions over numbers and pointers into the module's memory, which
-// web/tapewise_js/tapewise_api.js wraps in objects, Uint8Arrays and Errors.
+// in pieces; each word as an instruction; what each frame is to the reader,
+// for a picture of the tape; what a tape looks like; and program tapes
+// punched from memory. Plain C functions over numbers and pointers into the
+// module's memory, which web/tapewise_js/tapewise_api.js wraps in objects,
+// Uint8Arrays and Errors.
 //
 // Parts, faults and counts go to JavaScript as doubles, in the order of
 // their fields' names, which are the C++ members' own; kinds go as numbers
@@ -372,6 +373,14 @@ EMSCRIPTEN_KEEPALIVE const char* tw_program_frame_meaning_label(int i) {
   return i >= 0 && static_cast<std::size_t>(i) < meanings.size()
              ? meanings[static_cast<std::size_t>(i)].label
              : nullptr;
+}
+
+// The word as an instruction, as the simulator shows it: good until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const char* tw_instruction(std::uint32_t word) {
+  static std::string shown;
+  shown = tapewise::instruction(word);
+  return shown.c_str();
 }
 
 // What a tape looks like, as the number of its id, and the ids and the

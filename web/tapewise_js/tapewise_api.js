@@ -613,6 +613,14 @@ var tapewise = (function (createModule) {
     }
   };
 
+  // A word as the PDP-1 simulator shows it with "examine -m": "LAC 100",
+  // "TYO", or six octal digits where it shows no instruction.
+  api.instruction = (word) => {
+    const value = wholeOf(word, undefined, 'a word', 0o777777, true);
+    if (value === undefined) throw new TypeError('tapewise: instruction needs a word');
+    return M.UTF8ToString(loaded()._tw_instruction(value));
+  };
+
   // What a tape looks like: { kind, text }, kind one of "empty", "blank",
   // "program", "text" and "other", text the library's words for it. whole
   // says whether tape is all of it or only its start.

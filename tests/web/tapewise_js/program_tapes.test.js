@@ -323,3 +323,13 @@ test('arguments refused in words, and the module as it was after them', () => {
   // And it still works.
   assert.equal(tapewise.readProgram(tapeOf(...readIn)).start, 0o100);
 });
+
+test('each word as an instruction, as the simulator shows it', () => {
+  const cases = [
+    [lio120, 'LIO 120'], [tyo, 'TYO I'], [0o760400, 'HLT'], [jmp100, 'JMP 100'], [dio100, 'DIO 100'],
+    [0o70, '000070'], [checksum, '010327'],
+  ];
+  for (const [word, shown] of cases) assert.equal(tapewise.instruction(word), shown, word.toString(8));
+  assert.throws(() => tapewise.instruction(0o1000000), /^RangeError: tapewise: a word must be a whole number from 0 to 777777 \(octal\)$/);
+  assert.throws(() => tapewise.instruction(), TypeError);
+});
