@@ -8,7 +8,11 @@
 
 const { test, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { tapewise, hex, cut } = require('./support.js');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+const { root, script, examples, tapewise, hex, cut } = require('./support.js');
 
 before(() => tapewise.ready);
 
@@ -332,4 +336,21 @@ test('each word as an instruction, as the simulator shows it', () => {
   for (const [word, shown] of cases) assert.equal(tapewise.instruction(word), shown, word.toString(8));
   assert.throws(() => tapewise.instruction(0o1000000), /^RangeError: tapewise: a word must be a whole number from 0 to 777777 \(octal\)$/);
   assert.throws(() => tapewise.instruction(), TypeError);
+});
+
+test('the example in docs/tapewise-js.md prints what it shows', () => {
+  const doc = fs.readFileSync(path.join(root, 'docs', 'tapewise-js.md'), 'utf8');
+  const example = /```js\n(\/\/ loads\.js[\s\S]*?)```\n\nprints\n\n```text\n([\s\S]*?)```/.exec(doc);
+  assert.ok(example, 'docs/tapewise-js.md has loads.js and what it prints');
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'tapewise-js-'));
+  try {
+    fs.copyFileSync(script, path.join(folder, 'tapewise.js'));
+    fs.writeFileSync(path.join(folder, 'loads.js'), example[1]);
+    const result = spawnSync(process.execPath, ['loads.js'],
+      { cwd: folder, input: fs.readFileSync(path.join(examples, 'program.rim')) });
+    assert.equal(result.status, 0, String(result.stderr));
+    assert.equal(String(result.stdout), example[2]);
+  } finally {
+    fs.rmSync(folder, { recursive: true });
+  }
 });
