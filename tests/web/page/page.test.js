@@ -504,9 +504,12 @@ test('a program tape: what it loads, where it starts, and Next to its bad checks
   await page.click('#next-bad-checksum');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
   assert.match(await frameText(page), /Program: a block's checksum, which its words do not match, word 010326\.$/);
+  await page.focus('#strip');
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 41:'));
   await page.click('#next-bad-checksum');
   await page.waitForFunction(() => document.getElementById('checksum-step').textContent === 'From the start again.');
-  assert.match(await frameText(page), /^Frame 24:/);
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
   // The report's Next for faults goes there too.
   await page.focus('#strip');
   await page.keyboard.press('Home');

@@ -289,6 +289,11 @@ test('what a tape looks like', () => {
     // The start of a read-in tape, cut before its jmp: eight clean pairs
     // make a program only when more follows.
     [tapeOf(...Array.from({ length: 8 }, (_, i) => [dio100 + i, tyo]).flat()), { whole: false }, 'program', 'a program tape'],
+    // Eight dac pairs whose frames all read as FIO-DEC characters: as a
+    // whole tape, with no jmp, text; as the start of one, a program.
+    ...[[true, 'text', 'a FIO-DEC text tape'], [false, 'program', 'a program tape']].map(([whole, kind, text]) => [
+      Buffer.from('94808080808094948383838394a48585858594b68686868694918989898994a19191919194b392929292948694949494', 'hex'),
+      { whole }, kind, text]),
   ];
   for (const [tape, options, kind, text] of cases) {
     assert.deepEqual(tapewise.tapeKind(tape, options), { kind, text }, `${hex(tape)} ${kind}`);
