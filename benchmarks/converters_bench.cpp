@@ -7,6 +7,7 @@
 #include <string>
 
 #include "inputs.h"
+#include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
 namespace {
@@ -36,6 +37,7 @@ const std::string& input() {
 const std::string& text() { return input<tapewise::bench::english>(); }
 const std::string& binary_tape() { return input<tapewise::bench::binary_tape>(); }
 const std::string& random_bytes() { return input<tapewise::bench::random_bytes>(); }
+const std::string& program_tape() { return input<tapewise::bench::program_tape>(); }
 
 const std::string& text_tape() {
   static const std::string bytes = tapewise::encode(text());
@@ -61,11 +63,29 @@ void BM_encode_text(benchmark::State& state) { run<tapewise::Encoder>(state, tex
 void BM_decode_tape(benchmark::State& state) { run<tapewise::Decoder>(state, text_tape()); }
 void BM_list_binary_tape(benchmark::State& state) { run<tapewise::Lister>(state, binary_tape()); }
 void BM_list_random(benchmark::State& state) { run<tapewise::Lister>(state, random_bytes()); }
+// What a program tape loads, against the listing of the same tape.
+void BM_list_program_tape(benchmark::State& state) { run<tapewise::Lister>(state, program_tape()); }
+void BM_read_program_tape(benchmark::State& state) {
+  const std::string& tape = program_tape();
+  const auto* data = reinterpret_cast<const unsigned char*>(tape.data());
+  for (auto _ : state) {
+    tapewise::ProgramListener listener;
+    tapewise::ProgramReader reader(listener);
+    for (std::size_t at = 0; at < tape.size(); at += kChunkSize) {
+      reader.write(data + at, std::min(kChunkSize, tape.size() - at));
+    }
+    reader.close();
+    benchmark::DoNotOptimize(reader.counts());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tape.size()));
+}
 
 BENCHMARK(BM_encode_text);
 BENCHMARK(BM_decode_tape);
 BENCHMARK(BM_list_binary_tape);
 BENCHMARK(BM_list_random);
+BENCHMARK(BM_list_program_tape);
+BENCHMARK(BM_read_program_tape);
 
 }  // namespace
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tapewise/program_tape.h"
+
 namespace tapewise::bench {
 
 inline constexpr std::uint64_t kSeed = 20261213;
@@ -100,6 +102,34 @@ inline std::string binary_tape(Random& random, std::size_t size) {
     }
   }
   tape.resize(size);
+  return tape;
+}
+
+// A program tape of about size frames: a loader in the read-in part, then
+// blocks of many words (a field's worth, over and over, each load of it
+// with other words), and the jmp that starts the program. No real program
+// is this long: a field holds 4096 words, so every block after the first
+// few loads words again.
+inline std::string program_tape(Random& random, std::size_t size) {
+  ProgramMemory loader;
+  for (std::uint32_t address = 07700; address < 07740; ++address) {
+    loader.load(address, static_cast<std::uint32_t>(random.next()));
+  }
+  const std::string read_in = punch_read_in(loader, 07700, 100, 0);
+  std::string tape = read_in;
+  tape.reserve(size + (16 << 10));
+  constexpr std::size_t kJmpFrames = 3;
+  while (tape.size() < size) {
+    ProgramMemory program;
+    for (std::uint32_t address = 0; address < 07777; ++address) {
+      program.load(address, static_cast<std::uint32_t>(random.next()));
+    }
+    const std::string punched = punch_blocks(read_in, program, 0, kFieldWords);
+    tape.append(punched, read_in.size(), punched.size() - read_in.size() - kJmpFrames);
+  }
+  ProgramMemory none;
+  const std::string end = punch_blocks(read_in, none, 0200, kFieldWords, 100);
+  tape.append(end, read_in.size());
   return tape;
 }
 

@@ -4,6 +4,7 @@
 //   binary.tape  a binary tape as punched: blank leader between blocks of
 //                words, and now and then a frame with bits 7 and 6 punched
 //   random.bin   random bytes
+//   program.tape a program tape: a loader read in, then blocks of many words
 //   small.txt    1 KiB of the same text, to time start-up
 //
 //   tapewise_make_inputs DIR [SIZE]     SIZE in bytes, 64 MiB by default
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   const bool ok = save(dir, "text.txt", english(random, size)) &&
                   save(dir, "small.txt", english(random, kSmallSize)) &&
                   save(dir, "binary.tape", binary_tape(random, size)) &&
-                  save(dir, "random.bin", random_bytes(random, size));
+                  save(dir, "random.bin", random_bytes(random, size)) &&
+                  save(dir, "program.tape", program_tape(random, size));
   return ok ? 0 : 1;
 }

@@ -10,7 +10,7 @@
 //
 // WEB_DIR is the built page (build/wasm/web), INPUTS a folder of run.sh's
 // inputs, PROGRAM_DIR the native build (build/release: tapewise and
-// examples/unlist). Times are the least of RUNS runs, and nothing is
+// tapewise-unlist). Times are the least of RUNS runs, and nothing is
 // asserted of them; a job that fails, or whose output is not as long as the
 // program's, fails the script.
 'use strict';
@@ -28,7 +28,7 @@ if (!webDir || !inputs || !programDir) {
 }
 const runs = Math.max(1, Number(runsArgument || 5));
 const program = path.resolve(programDir, 'tapewise');
-const unlist = path.resolve(programDir, 'examples', 'unlist');
+const unlist = path.resolve(programDir, 'tapewise-unlist');
 
 // goal: the most the worker may take, in times the floor.
 const jobs = [

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
-# this processor runs, and examples/unlist reading the binary tape's listing
+# this processor runs, and tapewise-unlist reading the binary tape's listing
 # back; then runs the converters' microbenchmarks, times tapewise.js under
 # node (benchmarks/tapewise_js.js) and the page in headless Chromium
 # (benchmarks/page_in_chromium.js).
@@ -38,7 +38,7 @@ fi
 # The listing of the binary tape, to read back; inputs made before it was
 # timed lack it.
 [[ -f $data/binary.list ]] || "$tapewise" <"$data/binary.tape" >"$data/binary.list"
-unlist=$build/examples/unlist
+unlist=$build/tapewise-unlist
 
 read -r -a kernels <<<"$("$build/tools/tapewise_kernels")"
 field() { grep -m 1 "^$1" /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//' || true; }

@@ -85,8 +85,8 @@ function native(args, file, kernel) {
       times[kernel] = least(() => streamed(job.make, input).seconds);
     }
     tapewise.useKernel(kernels[0]);
-    // unlist has no command of its own: the program's listing read back is
-    // examples/unlist, which run.sh times on its own.
+    // tapewise has no option for it: the program's listing read back is
+    // tapewise-unlist, which run.sh times on its own.
     const nativeSeconds = job.args ? least(() => native(job.args, file, nativeKernel)) : NaN;
     const f = (x) => (Number.isFinite(x) ? x.toFixed(3) : '-');
     const r = (x) => (Number.isFinite(x) ? `${x.toFixed(2)}x` : '-');

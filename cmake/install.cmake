@@ -1,5 +1,5 @@
-# What `cmake --install` lays out under the prefix: the program and its
-# manual page, and for other programs the library, its headers and manual
+# What `cmake --install` lays out under the prefix: the programs
+# (tapewise, tapewise-unlist and tapewise-report) and their manual pages, and for other programs the library, its headers and manual
 # page, a CMake package (find_package(tapewise) gives tapewise::tapewise)
 # and tapewise.pc. Every path is relative to the prefix, so the tree can be
 # installed or packaged anywhere.
@@ -10,12 +10,14 @@
 # development (libtapewise-dev).
 include(CMakePackageConfigHelpers)
 
-install(TARGETS tapewise RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-install(FILES man/tapewise.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+install(TARGETS tapewise tapewise_unlist tapewise_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT program)
+install(FILES man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES man/tapewise.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 
 # The manual pages carry the version in their footers.
-foreach(page man/tapewise.1 man/tapewise.3)
+foreach(page man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1 man/tapewise.3)
   file(STRINGS ${page} title REGEX "^\\.TH ")
   if(NOT title MATCHES "\"tapewise ${PROJECT_VERSION}\"")
     message(FATAL_ERROR "${page} is not for version ${PROJECT_VERSION}: ${title}")
@@ -38,7 +40,8 @@ install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libt
         COMPONENT development EXCLUDE_FROM_ALL)
 
 # The public headers, and nothing of the library's insides.
-install(FILES include/tapewise/tapewise.h ${PROJECT_BINARY_DIR}/include/tapewise/version.h
+install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
+              ${PROJECT_BINARY_DIR}/include/tapewise/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 
 # The static library always; in a shared build also the shared one, with

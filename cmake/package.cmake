@@ -3,7 +3,8 @@
 # and makes from that one build the three packages Debian would, in
 # build/deb/:
 #
-#   tapewise          the program and tapewise(1); the program has the
+#   tapewise          the programs tapewise, tapewise-unlist and
+#                     tapewise-report and their manual pages; each has the
 #                     library linked in, so it needs no other package
 #   libtapewise1      the shared library, libtapewise.so.1
 #   libtapewise-dev   the headers, the libtapewise.so link, the static
@@ -38,16 +39,22 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(tapewise_about
     "tapewise converts eight-channel paper-tape images of the PDP-1, one byte
 to a frame: ASCII text to a FIO-DEC tape, a FIO-DEC tape back to text, and
-a binary tape to a listing of octal 18-bit words and dots.")
+a binary tape to a listing of octal 18-bit words and dots, and such a
+listing back to its tape. It also reads program tapes: their read-in part
+and loader blocks, checksums, start address and the memory they load.")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tapewise)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
 set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "filter for PDP-1 paper-tape images
 ${tapewise_about}
 
-This package holds the program, tapewise (-f for text to tape, -a for tape
-to text, no option for the listing). It reads standard input and writes
-standard output in constant memory, and reports read and write errors.")
+This package holds the programs. tapewise (-f for text to tape, -a for tape
+to text, no option for the listing) reads standard input and writes
+standard output in constant memory, and reports read and write errors.
+tapewise-unlist reads a listing, maybe edited by hand, back into its tape.
+tapewise-report says what a tape holds and whether it is intact: a text
+tape's dropped frames, a program tape's parts and faults, or the memory it
+loads, as words or as instructions.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)

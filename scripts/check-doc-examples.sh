@@ -6,7 +6,7 @@
 #   scripts/check-doc-examples.sh build/default [--all]
 #
 # An example is a fenced ```console block of a document, or an .EX block of
-# man/tapewise.1 or man/tapewise.3 whose first line is "$ \c": each line
+# a manual page in man/ whose first line is "$ \c": each line
 # that starts with "$ " (in a page, "$ \c" and then a .B line) is a
 # command, and the lines after it, up to the next command, are what a
 # terminal shows, ending with a line feed. A program that never ends its
@@ -53,6 +53,7 @@ extract() {
         if (c == "-") out = out "-"
         else if (c == "e") out = out "\\"
         else if (c == "&") out = out
+        else if (c == "t") out = out "\t"
         else if (c == "(") {
           name = substr(text, i + 1, 2); i += 2
           if (name == "aq") out = out "\047"
@@ -196,7 +197,8 @@ run_example() {
 documents=(README.md)
 for document in "$source_dir"/docs/*.md; do documents+=("docs/${document##*/}"); done
 ((${#documents[@]} > 1)) || { echo "no documents in $source_dir/docs"; exit 1; }
-documents+=(benchmarks/README.md fuzz/README.md man/tapewise.1 man/tapewise.3)
+documents+=(benchmarks/README.md fuzz/README.md man/tapewise.1 man/tapewise-unlist.1
+  man/tapewise-report.1 man/tapewise.3)
 while IFS= read -r -d '' markdown; do
   markdown=${markdown#"$source_dir"/}
   grep -q '^ *```console' "$source_dir/$markdown" || continue

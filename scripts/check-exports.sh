@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks what a shared libtapewise exports: every defined dynamic symbol,
-# demangled, must be a name of the public API in include/tapewise/tapewise.h,
-# and every name of that API must be there. An internal that slips out (a
+# demangled, must be a name of the public API in include/tapewise/tapewise.h
+# and include/tapewise/program_tape.h, and every name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
 #
 #   scripts/check-exports.sh build/deb/libtapewise.so
@@ -39,6 +39,26 @@ api=(
   "tapewise::ListingError::ListingError\($size, $size, $string const&\)"
   "tapewise::ListingError::~ListingError\(\)"
   "tapewise::ListingError::(line|column|reason)\(\) const"
+  # program_tape.h
+  "tapewise::instruction(\[abi:cxx11\])?\(unsigned int\)"
+  "tapewise::describe(\[abi:cxx11\])?\(tapewise::ProgramFault const&\)"
+  "tapewise::describe\(tapewise::TapeKind\)"
+  "tapewise::tape_kind\($view, bool\)"
+  "tapewise::read_program\($view, unsigned int\)"
+  "tapewise::punch_read_in(\[abi:cxx11\])?\(tapewise::ProgramMemory const&, unsigned int, $size, $size\)"
+  "tapewise::punch_blocks(\[abi:cxx11\])?\($view, tapewise::ProgramMemory const&, unsigned int, $size, $size\)"
+  "tapewise::mend_checksums(\[abi:cxx11\])?\($view\)"
+  "tapewise::ProgramMemory::ProgramMemory\(unsigned int\)"
+  "(vtable|typeinfo|typeinfo name) for tapewise::ProgramListener"
+  "tapewise::ProgramListener::~ProgramListener\(\)"
+  "tapewise::ProgramListener::part\(tapewise::ProgramPart const&\)"
+  "tapewise::ProgramListener::fault\(tapewise::ProgramFault const&\)"
+  "tapewise::ProgramReader::ProgramReader\(tapewise::ProgramListener&, unsigned int\)"
+  "tapewise::ProgramReader::ProgramReader\(tapewise::ProgramReader&&\)"
+  "tapewise::ProgramReader::~ProgramReader\(\)"
+  "tapewise::ProgramReader::operator=\(tapewise::ProgramReader&&\)"
+  "tapewise::ProgramReader::write\(unsigned char const\*, $size\)"
+  "tapewise::ProgramReader::(close\(\)|start\(\) const|memory\(\) const|counts\(\) const)"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

@@ -15,14 +15,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
-for file in bin/tapewise share/man/man1/tapewise.1 share/man/man3/tapewise.3 include/tapewise/tapewise.h \
-  include/tapewise/version.h lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake \
-  lib/pkgconfig/tapewise.pc; do
+for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report share/man/man1/tapewise.1 \
+  share/man/man1/tapewise-unlist.1 share/man/man1/tapewise-report.1 share/man/man3/tapewise.3 \
+  include/tapewise/tapewise.h include/tapewise/program_tape.h include/tapewise/version.h \
+  lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc; do
   [[ -f "$prefix/$file" ]] || { echo "not installed: $file"; exit 1; }
 done
 # The public headers and nothing else.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-[[ $headers == "./tapewise/tapewise.h ./tapewise/version.h " ]] ||
+[[ $headers == "./tapewise/program_tape.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
   { echo "installed headers: $headers"; exit 1; }
 
 cmake -S tests/consumer -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
@@ -35,7 +36,7 @@ cmake --build "$work/consumer"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 for compiler in g++ clang++; do
   for standard in 17 20; do
-    for header in tapewise.h version.h; do
+    for header in tapewise.h program_tape.h version.h; do
       # shellcheck disable=SC2046  # the flags are meant to split into words
       echo "#include <tapewise/$header>" |
         $compiler -std=c++$standard -Wall -Wextra -Wpedantic -Werror -fsyntax-only \

@@ -1,13 +1,14 @@
-# Runs examples/unlist on examples/words.list, as it is or changed, and
+# Runs tapewise-unlist on examples/words.list, as it is or changed, and
 # checks the tape it writes, byte for byte, and what it says:
 #
-#   cmake -DCASE=words|patched|typo -DUNLIST=unlist -DTAPEWISE=tapewise
+#   cmake -DCASE=words|patched|typo -DUNLIST=tapewise-unlist -DTAPEWISE=tapewise
 #         -DLISTING=examples/words.list -DWORK=dir -P check_unlist.cmake
 #
 #   words    the tape the listing shows, which lists as the same listing
 #   patched  123456 made 654321: exactly that word's three frames change
 #   typo     123456 made 123856: status 1, one line on standard error with
-#            the 8's line and column, and the tape up to the word before it
+#            the input's name ("-", standard input), the 8's line and
+#            column, and the tape up to the word before it
 #
 # EMULATOR, when given, is the command (a list) that runs the programs, as a
 # cross build's CMAKE_CROSSCOMPILING_EMULATOR.
@@ -32,7 +33,7 @@ elseif(CASE STREQUAL "typo")
   string(REPLACE "123456" "123856" text "${text}")
   set(expected "${blanks} 81 82 83")
   set(expected_status 1)
-  set(expected_error "unlist: line 3, column 12: 8 is not an octal digit\n")
+  set(expected_error "tapewise-unlist: -: line 3, column 12: 8 is not an octal digit\n")
 else()
   message(FATAL_ERROR "unknown CASE ${CASE}")
 endif()
@@ -41,13 +42,13 @@ file(WRITE "${listing}" "${text}")
 execute_process(COMMAND ${EMULATOR} "${UNLIST}" INPUT_FILE "${listing}" OUTPUT_FILE "${tape}"
                 ERROR_VARIABLE error RESULT_VARIABLE status)
 if(NOT status STREQUAL expected_status OR NOT error STREQUAL expected_error)
-  message(FATAL_ERROR "unlist < ${CASE}.list: status ${status}, standard error \"${error}\"\n"
+  message(FATAL_ERROR "tapewise-unlist < ${CASE}.list: status ${status}, standard error \"${error}\"\n"
                       "expected: status ${expected_status}, standard error \"${expected_error}\"")
 endif()
 file(READ "${tape}" actual HEX)
 string(REPLACE " " "" expected "${expected}")
 if(NOT actual STREQUAL expected)
-  message(FATAL_ERROR "unlist < ${CASE}.list\nexpected: ${expected}\nactual:   ${actual}")
+  message(FATAL_ERROR "tapewise-unlist < ${CASE}.list\nexpected: ${expected}\nactual:   ${actual}")
 endif()
 
 # Listed again, the tape gives the listing it was read from.

@@ -60,3 +60,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace tapewise
+
+namespace tapewise {
+namespace {
+
+// In another field a memory reference reaches into that field, as the
+// simulator shows it; LAW's number and the groups stay as they are.
+TEST(InstructionAt, AMemoryReferenceNamesAnAddressInTheWordsField) {
+  EXPECT_EQ(instruction(0200100, 030100), "LAC 30100");
+  EXPECT_EQ(instruction(0170100, 037777), "JDA 30100");
+  EXPECT_EQ(instruction(0600100, 0170000), "JMP 170100");
+  EXPECT_EQ(instruction(0700100, 030100), "LAW 100");
+  EXPECT_EQ(instruction(0661007, 030100), "RAL 3");
+  EXPECT_EQ(instruction(0200100, 07777), "LAC 100");
+}
+
+}  // namespace
+}  // namespace tapewise

@@ -118,7 +118,8 @@ const PartCase kPartCases[] = {
      {"frame 11: read-in part: 100100 where a dio or jmp must stand"},
      0100},
     {"a jmp among words passed over is no end",
-     kReadIn + words({0360200, 0320203, 0600300, 3, 0640411}) + kBlock + words({0600200}), 0,
+     kReadIn + words({0360200, 0320203, 0600300, 3, 0640411}) + kBlock + words({0600200}),
+     0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 29-47 200-202 3 640411/640411 complete"},
      {"frame 14: before block 1: 360200 where a dio or jmp must stand (5 words passed over)"},
@@ -286,6 +287,18 @@ TEST(ProgramTape, ReadsTheSameHoweverCutAndWhetherWordsAreTold) {
         ASSERT_EQ(reader.memory().word(address), one.memory().word(address));
       }
     }
+  }
+}
+
+// Wherever the tape ends, every whole word has been told of once.
+TEST(ProgramTape, EveryWordIsToldOfWhereverTheTapeEnds) {
+  const std::string tape = kReadIn + words({0320203, 0320200}) + kBlock + words({5, 0600200, 6});
+  for (std::size_t end = 0; end <= tape.size(); ++end) {
+    Transcript heard(true);
+    ProgramReader reader(heard);
+    reader.write(std::string_view(tape).substr(0, end));
+    reader.close();
+    EXPECT_EQ(heard.words_told, reader.counts().words) << "the first " << end << " frames";
   }
 }
 

@@ -29,7 +29,6 @@
 #define TAPEWISE_PROGRAM_TAPE_H
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +55,9 @@ inline constexpr unsigned kFields = 16;
 // simulator adds the field's first address to a memory reference's address.
 // Bits above the word's 18 are ignored.
 TAPEWISE_API std::string instruction(std::uint32_t word);
+// The same for the word at that address (0 to 0177777), as the simulator
+// shows it there: "LAC 30100" for 200100 at 30100.
+TAPEWISE_API std::string instruction(std::uint32_t word, std::uint32_t address);
 
 // The words one field holds after a load: which of its addresses were
 // loaded, and with what.
@@ -68,20 +70,26 @@ class TAPEWISE_API ProgramMemory {
   std::uint32_t base() const noexcept { return static_cast<std::uint32_t>(field_) << 12; }
 
   // Addresses here are the field's own, 0 to 07777; bits above are ignored.
-  bool loaded(std::uint32_t address) const noexcept { return loaded_[address & kAddressMask]; }
+  bool loaded(std::uint32_t address) const noexcept {
+    address &= kAddressMask;
+    return ((loaded_[address / 64] >> (address % 64)) & 1) != 0;
+  }
   std::uint32_t word(std::uint32_t address) const noexcept {
     return words_[address & kAddressMask];
   }
   void load(std::uint32_t address, std::uint32_t word) noexcept {
-    loaded_[address & kAddressMask] = true;
-    words_[address & kAddressMask] = word & kWordMask;
+    address &= kAddressMask;
+    loaded_[address / 64] |= std::uint64_t{1} << (address % 64);
+    words_[address] = word & kWordMask;
   }
-  std::size_t size() const noexcept { return loaded_.count(); }
+  // How many addresses are loaded.
+  std::size_t size() const noexcept;
 
  private:
+  friend class ProgramReading;  // the reader, which loads a block's words at once
   unsigned field_;
   std::array<std::uint32_t, kFieldWords> words_{};
-  std::bitset<kFieldWords> loaded_;
+  std::array<std::uint64_t, kFieldWords / 64> loaded_{};
 };
 
 enum class PartKind : std::uint8_t { kReadIn, kBlock };

@@ -30,6 +30,7 @@ constexpr std::array kKernels = {
            .decode = decode_avx512,
            .list = list_avx512,
            .unlist = unlist_fast,
+           .program_words = program_words_avx2,
            .over_store = std::max(kAvx512OverStore, kRunLoopOverStore)},
           avx512_runs_here},
 #endif
@@ -40,6 +41,7 @@ constexpr std::array kKernels = {
            .decode = decode_avx2,
            .list = list_avx2,
            .unlist = unlist_fast,
+           .program_words = program_words_avx2,
            .over_store = std::max(kAvx2OverStore, kRunLoopOverStore)},
           avx2_runs_here},
 #endif
@@ -53,6 +55,7 @@ constexpr std::array kKernels = {
            .decode = decode_neon,
            .list = list_portable,
            .unlist = unlist_fast,
+           .program_words = program_words_plain,
            .over_store = std::max(kNeonOverStore, kRunLoopOverStore)},
           always},
 #endif
@@ -66,6 +69,7 @@ constexpr std::array kKernels = {
            .decode = decode_wasm,
            .list = list_wasm,
            .unlist = unlist_fast,
+           .program_words = program_words_plain,
            .over_store = std::max(kWasmOverStore, kRunLoopOverStore)},
           always},
 #endif
@@ -77,6 +81,7 @@ constexpr std::array kKernels = {
          .decode = decode_plain,
          .list = list_portable,
          .unlist = unlist_fast,
+         .program_words = program_words_plain,
          .over_store = std::max({kEncodePlainOverStore, kDecodePlainOverStore, kRunLoopOverStore})},
         always},
     // A byte at a time everywhere: the loops all the others must match.
@@ -85,6 +90,7 @@ constexpr std::array kKernels = {
            .decode = decode_plain,
            .list = list_plain,
            .unlist = unlist_plain,
+           .program_words = program_words_plain,
            .over_store =
                std::max({kEncodePlainOverStore, kDecodePlainOverStore, kListPlainOverStore})},
           always},

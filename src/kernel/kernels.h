@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "listing/lister.h"
+#include "program/kernels.h"
 #include "text_tape/decoder.h"
 #include "text_tape/encoder.h"
 #include "unlisting/unlister.h"
@@ -24,6 +25,7 @@ struct Kernel {
   DecodeLoop decode;
   ListLoop list;
   UnlistLoop unlist;
+  ProgramWordsLoop program_words;
   // The most bytes any of its loops stores past the end of what it wrote.
   std::size_t over_store;
 };

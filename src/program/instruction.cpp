@@ -69,6 +69,7 @@ constexpr std::array<std::string_view, 040> kAddressed = {
 };
 
 constexpr std::uint32_t kCalJda = 07;
+constexpr std::uint32_t kLaw = 034;
 constexpr std::uint32_t kSkip = 032;
 constexpr std::uint32_t kShift = 033;
 constexpr std::uint32_t kIot = 035;
@@ -287,7 +288,9 @@ std::string special(std::uint32_t word) {
 
 }  // namespace
 
-std::string instruction(std::uint32_t word) {
+std::string instruction(std::uint32_t word) { return instruction(word, 0); }
+
+std::string instruction(std::uint32_t word, std::uint32_t address) {
   word &= kWordMask;
   const std::uint32_t opcode = word >> 13;
   const bool indirect = (word & kIndirect) != 0;
@@ -304,7 +307,10 @@ std::string instruction(std::uint32_t word) {
   // CAL and JDA are one opcode told apart by the indirect bit.
   std::string text(opcode == kCalJda && indirect ? "JDA" : name);
   if (indirect && opcode != kCalJda) text += " I";
-  text += ' ' + octal(word & kAddressMask);
+  // A memory reference reaches into the field the word is in; LAW's
+  // "address" is a number, and stays as it is.
+  const std::uint32_t field = opcode == kLaw ? 0 : address & ~kAddressMask & 0177777;
+  text += ' ' + octal(field + (word & kAddressMask));
   return text;
 }
 

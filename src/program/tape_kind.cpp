@@ -44,7 +44,10 @@ class ReadInPairs final : public ProgramListener {
   std::uint64_t read_in_faults = 0;
 };
 
-bool starts_as_program(std::string_view tape, bool whole, std::uint64_t& faults) {
+// How sure the start of a tape is of being a program's.
+enum class Evidence : std::uint8_t { kNone, kWeak, kStrong };
+
+Evidence starts_as_program(std::string_view tape, bool whole, std::uint64_t& faults) {
   ReadInPairs seen;
   ProgramReader reader(seen);
   reader.write(tape);
@@ -53,9 +56,14 @@ bool starts_as_program(std::string_view tape, bool whole, std::uint64_t& faults)
   // Until the jmp, the words stored are the read-in part's.
   const std::uint64_t pairs =
       seen.read_in.complete ? seen.read_in.words : reader.counts().loaded_words;
-  if (seen.read_in_faults == 0 && seen.read_in.complete && pairs > 0) return true;
-  if (seen.read_in_faults == 0 && !whole && pairs >= kCleanPairs) return true;
-  return seen.read_in_faults <= 1 && pairs >= kCleanPairs;
+  // A dio, a word and a jmp turn up by chance once in a few hundred text
+  // tapes; two clean pairs before the jmp, or eight, hardly ever.
+  if (seen.read_in_faults == 0 && (seen.read_in.complete || !whole)) {
+    if (pairs >= 2 && seen.read_in.complete) return Evidence::kStrong;
+    if (pairs >= kCleanPairs) return Evidence::kStrong;
+    if (pairs == 1 && seen.read_in.complete) return Evidence::kWeak;
+  }
+  return seen.read_in_faults <= 1 && pairs >= kCleanPairs ? Evidence::kStrong : Evidence::kNone;
 }
 
 }  // namespace
@@ -70,7 +78,7 @@ TapeKind tape_kind(std::string_view tape, bool whole) {
     return TapeKind::kBlank;
   }
   std::uint64_t faults = 0;
-  const bool program = starts_as_program(tape, whole, faults);
+  const Evidence program = starts_as_program(tape, whole, faults);
 
   Discard nowhere;
   Decoder decoder(nowhere);
@@ -81,7 +89,8 @@ TapeKind tape_kind(std::string_view tape, bool whole) {
 
   // A text tape whose start happens to read as pairs gives itself away by
   // faults further on.
-  if (program && (!text || faults == 0)) return TapeKind::kProgram;
+  if (program == Evidence::kStrong) return TapeKind::kProgram;
+  if (program == Evidence::kWeak && (!text || faults == 0)) return TapeKind::kProgram;
   if (text) return TapeKind::kText;
   return TapeKind::kOther;
 }

@@ -1,0 +1,199 @@
+#include "command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "tapewise/program_tape.h"
+#include "tapewise/tapewise.h"
+
+namespace tapewise::command {
+
+namespace {
+
+// The spec that name names, in full or as a prefix of only one; nullptr
+// when none does, and ambiguous when more than one does.
+const OptionSpec* find_option(std::span<const OptionSpec> specs, std::string_view name,
+                              bool& ambiguous) {
+  const OptionSpec* found = nullptr;
+  ambiguous = false;
+  for (const OptionSpec& spec : specs) {
+    if (spec.name == name) {
+      ambiguous = false;
+      return &spec;
+    }
+    if (spec.name.starts_with(name)) {
+      ambiguous = found != nullptr;
+      found = &spec;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::string> parse_command_line(int argc, const char* const* argv,
+                                              std::span<const OptionSpec> specs,
+                                              CommandLine& line) {
+  bool options_end = false;
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view arg = argv[index];
+    if (options_end || arg == "-" || !arg.starts_with('-')) {
+      line.operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) return "invalid option -- '" + std::string(arg.substr(1, 1)) + "'";
+    const std::string_view body = arg.substr(2);
+    const std::size_t equals = body.find('=');
+    const std::string_view name = body.substr(0, equals);
+    bool ambiguous = false;
+    const OptionSpec* found = find_option(specs, name, ambiguous);
+    if (found == nullptr) return "unrecognized option '" + std::string(arg) + "'";
+    const std::string full = "--" + std::string(found->name);
+    if (ambiguous) return "option '--" + std::string(name) + "' is ambiguous";
+    GivenOption given{.name = found->name, .value = {}};
+    if (!found->takes_value && equals != std::string_view::npos) {
+      return "option '" + full + "' doesn't allow an argument";
+    }
+    if (found->takes_value && equals != std::string_view::npos) {
+      given.value = body.substr(equals + 1);
+    } else if (found->takes_value && index + 1 < argc) {
+      given.value = argv[++index];
+    } else if (found->takes_value) {
+      return "option '" + full + "' requires an argument";
+    }
+    line.options.push_back(given);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> parse_frame_count(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+std::optional<unsigned> parse_field(std::string_view text) {
+  if (text.empty() || text.size() > 7) return std::nullopt;
+  std::uint32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '7') return std::nullopt;
+    value = value * 8 + static_cast<std::uint32_t>(c - '0');
+  }
+  if (value < kFields) return value;
+  if (value % 010000 == 0 && value <= 0170000) return value / 010000;
+  return std::nullopt;
+}
+
+void say(std::string_view name, std::string_view what) {
+  std::string line;
+  line.reserve(name.size() + what.size() + 3);
+  line.append(name).append(": ").append(what).push_back('\n');
+  // Nothing more can be done if standard error fails too.
+  [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
+int usage_error(std::string_view name, std::string_view what) {
+  std::string text =
+      std::string(what) + "\nTry '" + std::string(name) + " --help' for more information.";
+  say(name, text);
+  return kExitTrouble;
+}
+
+int write_error(std::string_view name, int error) {
+  say(name, std::string("write error: ") + std::strerror(error));
+  return kExitTrouble;
+}
+
+Input::Input(std::string_view operand) : shown_(operand) {
+  if (operand == "-") {
+    fd_ = STDIN_FILENO;
+    return;
+  }
+  const std::string path(operand);
+  do {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) {
+    open_error_ = errno;
+    return;
+  }
+  owned_ = true;
+}
+
+Input::~Input() {
+  if (owned_) ::close(fd_);
+}
+
+long Input::read_full(std::span<unsigned char> bytes) const {
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const long n = read_some(fd_, bytes.subspan(filled));
+    if (n < 0) return -1;
+    if (n == 0) break;
+    filled += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(filled);
+}
+
+Output::Output() : sink_(STDOUT_FILENO) { waiting_.reserve(kReadSize * 2); }
+
+void Output::put(std::string_view text) {
+  if (!ok()) return;
+  waiting_.append(text);
+  if (waiting_.size() >= kReadSize) flush();
+}
+
+void Output::blanks(std::uint64_t count) {
+  if (count > 0 && !flush()) return;
+  static constexpr std::array<unsigned char, kReadSize> kBlank{};
+  while (count > 0 && ok()) {
+    const std::size_t n = count < kBlank.size() ? static_cast<std::size_t>(count) : kBlank.size();
+    sink_.put(kBlank.data(), n);
+    count -= n;
+  }
+}
+
+bool Output::flush() {
+  if (!ok()) return false;
+  if (!waiting_.empty()) {
+    sink_.put(reinterpret_cast<const unsigned char*>(waiting_.data()), waiting_.size());
+    waiting_.clear();
+  }
+  return ok();
+}
+
+std::string version_text(std::string_view name) {
+  return std::string(name) + " (tapewise) " + tapewise::version() + "\n";
+}
+
+std::string octal(std::uint64_t n) {
+  std::array<char, 24> digits{};
+  std::size_t at = digits.size();
+  do {
+    digits[--at] = static_cast<char>('0' + (n & 7));
+    n >>= 3;
+  } while (n != 0);
+  return {digits.data() + at, digits.size() - at};
+}
+
+std::string word_octal(std::uint32_t word) {
+  std::string text = octal(word & kWordMask);
+  return std::string(6 - std::min<std::size_t>(text.size(), 6), '0') + text;
+}
+
+}  // namespace tapewise::command

@@ -1,0 +1,409 @@
+// tapewise-report: what a tape holds, and whether it is whole.
+//
+//   tapewise-report [--text | --program] [--memory | --disassemble]
+//                   [--field N] [FILE]
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command.h"
+#include "tapewise/program_tape.h"
+#include "tapewise/tapewise.h"
+
+namespace {
+
+using namespace tapewise;
+using namespace tapewise::command;
+
+constexpr std::string_view kName = "tapewise-report";
+
+constexpr std::string_view kHelp =
+    "Usage: tapewise-report [OPTION]... [FILE]\n"
+    "Say what a PDP-1 paper-tape image holds, and whether it is intact: a FIO-DEC\n"
+    "text tape (what became of its frames, and where frames are dropped), a program\n"
+    "tape (its read-in part, its blocks, where it starts, and every fault), or\n"
+    "neither. The kind is judged from the first 64 KiB of the tape.\n"
+    "With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "  --text          read the tape as FIO-DEC text, whatever it looks like\n"
+    "  --program       read the tape as a program, whatever it looks like\n"
+    "  --memory        print the memory the program tape loads instead, a line\n"
+    "                  for each address loaded: address, tab, the word in octal\n"
+    "  --disassemble   the same, each word as an instruction\n"
+    "  --field N       load into field N (0 to 17 octal, or its first address,\n"
+    "                  10000 to 170000 octal)\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Exit status: 0 if the tape is intact (or blank, or empty), 1 if it is damaged\n"
+    "or neither text nor a program, 2 if the command line is wrong, FILE cannot be\n"
+    "read or the report cannot be written.\n"
+    "\n"
+    "See tapewise-report(1).\n";
+
+constexpr std::array<OptionSpec, 7> kOptions{{
+    {.name = "text"},
+    {.name = "program"},
+    {.name = "memory"},
+    {.name = "disassemble"},
+    {.name = "field", .takes_value = true},
+    {.name = "help"},
+    {.name = "version"},
+}};
+
+// How many frames dropped for each reason the report points at.
+constexpr std::size_t kFramesShown = 10;
+
+enum class Show { kReport, kMemory, kDisassembly };
+
+struct Choice {
+  std::optional<TapeKind> kind;  // --text or --program
+  std::string_view kind_option;
+  Show show = Show::kReport;
+  unsigned field = 0;
+};
+
+int print(std::string_view text) {
+  Output out;
+  out.put(text);
+  return out.flush() ? 0 : write_error(kName, out.error());
+}
+
+void line(Output& out, std::string_view key, std::string_view value) {
+  std::string text;
+  text.append(key).append(": ").append(value).push_back('\n');
+  out.put(text);
+}
+
+void count_line(Output& out, std::string_view key, std::uint64_t value) {
+  line(out, key, std::to_string(value));
+}
+
+constexpr std::string_view kNumbers =
+    "decimal; addresses, words and checksums in octal; frames count from 0";
+
+// Reads what is left of the input, giving each piece to feed. Returns false
+// after a read error, which it reports.
+template <class Feed>
+bool read_rest(const Input& input, Feed feed) {
+  std::array<unsigned char, kReadSize> buffer;
+  for (;;) {
+    const long n = read_some(input.fd(), buffer);
+    if (n < 0) {
+      say(kName, input.shown() + ": " + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) return true;
+    feed(std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(n)));
+  }
+}
+
+// A Sink that keeps nothing: the report wants the decoder's counts, not its
+// text.
+class NullSink final : public Sink {
+ public:
+  bool put(const unsigned char* /*bytes*/, std::size_t /*size*/) override { return true; }
+};
+
+// A FIO-DEC text tape: the decoder's counts, and the first frames dropped
+// for each reason. Two decoders read the same frames: the first a piece at a
+// time; where it drops frames whose place is still wanted, the second, which
+// is where the first was before the piece, reads the piece frame by frame to
+// find them. So a clean tape is read in large pieces, and memory stays
+// constant.
+class TextReport {
+ public:
+  void feed(std::span<const unsigned char> frames) {
+    constexpr std::size_t kPiece = 4096;
+    while (!frames.empty()) {
+      const std::span<const unsigned char> piece = frames.first(std::min(kPiece, frames.size()));
+      frames = frames.subspan(piece.size());
+      const DecoderCounts before = ahead_.counts();
+      ahead_.write(piece.data(), piece.size());
+      if (wanted(before, ahead_.counts())) {
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+          const DecoderCounts was = behind_.counts();
+          behind_.write(&piece[i], 1);
+          note(was, behind_.counts(), offset_ + i);
+        }
+      } else {
+        behind_.write(piece.data(), piece.size());
+      }
+      offset_ += piece.size();
+    }
+  }
+
+  // Returns whether the tape is intact.
+  bool print(Output& out) {
+    ahead_.close();
+    const DecoderCounts counts = ahead_.counts();
+    count_line(out, "input_frames", counts.input_frames);
+    count_line(out, "characters", counts.characters);
+    count_line(out, "shift_frames", counts.shift_frames);
+    count_line(out, "carriage_return_frames", counts.carriage_return_frames);
+    count_line(out, "closing_frames", counts.closing_frames);
+    count_line(out, "blank_frames", counts.blank_frames);
+    count_line(out, "bad_parity_frames", counts.bad_parity_frames);
+    count_line(out, "bit6_frames", counts.bit6_frames);
+    count_line(out, "no_character_frames", counts.no_character_frames);
+    bool intact = true;
+    for (const Dropped& dropped : dropped_) {
+      const std::uint64_t total = counts.*dropped.count;
+      for (const std::uint64_t frame : dropped.frames) count_line(out, dropped.one, frame);
+      if (total > dropped.frames.size())
+        count_line(out, dropped.more, total - dropped.frames.size());
+      intact = intact && total == 0;
+    }
+    line(out, "result", intact ? "intact" : "damaged");
+    return intact;
+  }
+
+ private:
+  struct Dropped {
+    std::uint64_t DecoderCounts::*count;
+    std::string_view one;   // the key of a line that gives a frame
+    std::string_view more;  // the key of the line that counts the rest
+    std::vector<std::uint64_t> frames;
+  };
+
+  bool wanted(const DecoderCounts& before, const DecoderCounts& after) const {
+    return std::ranges::any_of(dropped_, [&](const Dropped& dropped) {
+      return after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown;
+    });
+  }
+
+  void note(const DecoderCounts& before, const DecoderCounts& after, std::uint64_t frame) {
+    for (Dropped& dropped : dropped_) {
+      if (after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown) {
+        dropped.frames.push_back(frame);
+      }
+    }
+  }
+
+  NullSink null_;
+  Decoder ahead_{null_};
+  Decoder behind_{null_};
+  std::uint64_t offset_ = 0;
+  std::array<Dropped, 3> dropped_{{
+      {&DecoderCounts::bad_parity_frames, "bad_parity_frame", "bad_parity_frames_more", {}},
+      {&DecoderCounts::bit6_frames, "bit6_frame", "bit6_frames_more", {}},
+      {&DecoderCounts::no_character_frames, "no_character_frame", "no_character_frames_more", {}},
+  }};
+};
+
+// A program tape's parts and faults, a line each as the reader finds them.
+class PartPrinter final : public ProgramListener {
+ public:
+  PartPrinter(Output& out, bool quiet) : out_(out), quiet_(quiet) {}
+
+  void part(const ProgramPart& part) override {
+    if (quiet_) return;
+    std::string text;
+    if (part.kind == PartKind::kReadIn) {
+      text = "read-in: ";
+    } else {
+      text = "block " + std::to_string(part.number) + ": ";
+    }
+    text += "frames " + std::to_string(part.first_frame) + "-" +
+            std::to_string(part.end_frame > part.first_frame ? part.end_frame - 1 : part.end_frame);
+    text += ", " + std::to_string(part.words) + (part.words == 1 ? " word" : " words");
+    if (part.words > 0 && part.first_address == part.last_address) {
+      text += ", address " + octal(part.first_address);
+    } else if (part.words > 0) {
+      text += ", addresses " + octal(part.first_address) + "-" + octal(part.last_address);
+    }
+    if (part.kind == PartKind::kBlock && part.complete) {
+      text += ", checksum " + word_octal(part.checksum_punched) + " punched, " +
+              word_octal(part.checksum_computed) + " computed";
+    }
+    if (part.jump) text += ", jmp " + octal(*part.jump);
+    if (!part.complete) text += ", cut short";
+    text += '\n';
+    out_.put(text);
+  }
+
+  void fault(const ProgramFault& fault) override {
+    if (!quiet_) line(out_, "fault", describe(fault));
+  }
+
+ private:
+  Output& out_;
+  bool quiet_;
+};
+
+int report_program(const Input& input, std::span<const unsigned char> head, const Choice& choice,
+                   Output& out) {
+  PartPrinter printer(out, choice.show != Show::kReport);
+  ProgramReader reader(printer, choice.field);
+  if (choice.show == Show::kReport) {
+    const std::uint32_t base = reader.memory().base();
+    line(out, "field", octal(base) + "-" + octal(base + kAddressMask));
+  }
+  reader.write(head.data(), head.size());
+  if (!read_rest(input, [&](std::span<const unsigned char> piece) {
+        reader.write(piece.data(), piece.size());
+      })) {
+    return kExitTrouble;
+  }
+  reader.close();
+  const ProgramCounts counts = reader.counts();
+  const std::optional<std::uint32_t> start = reader.start();
+  const bool intact = counts.faults == 0 && start.has_value();
+  if (choice.show == Show::kReport) {
+    line(out, "start", start ? octal(*start) : "none: no jmp starts the program");
+    count_line(out, "input_frames", counts.input_frames);
+    count_line(out, "words", counts.words);
+    count_line(out, "skipped_frames", counts.skipped_frames);
+    count_line(out, "partial_word_frames", counts.partial_word_frames);
+    count_line(out, "loaded_words", counts.loaded_words);
+    count_line(out, "parts", counts.parts);
+    count_line(out, "faults", counts.faults);
+    line(out, "result", intact ? "intact" : "damaged");
+  } else {
+    // As the simulator's "examine" and "examine -m" show each address.
+    const ProgramMemory& memory = reader.memory();
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if (!memory.loaded(address)) continue;
+      const std::uint32_t word = memory.word(address);
+      std::string text = octal(memory.base() + address) + ":\t";
+      text += choice.show == Show::kMemory ? word_octal(word)
+                                           : instruction(word, memory.base() + address);
+      text += '\n';
+      out.put(text);
+    }
+  }
+  if (!out.flush()) return write_error(kName, out.error());
+  return intact ? 0 : 1;
+}
+
+int report_text(const Input& input, std::span<const unsigned char> head, Output& out) {
+  TextReport report;
+  report.feed(head);
+  if (!read_rest(input, [&](std::span<const unsigned char> piece) { report.feed(piece); })) {
+    return kExitTrouble;
+  }
+  const bool intact = report.print(out);
+  if (!out.flush()) return write_error(kName, out.error());
+  return intact ? 0 : 1;
+}
+
+// Blank, empty, or neither text nor a program: the kind and the length.
+int report_other(const Input& input, std::span<const unsigned char> head, TapeKind kind,
+                 Output& out) {
+  std::uint64_t frames = head.size();
+  if (!read_rest(input, [&](std::span<const unsigned char> piece) { frames += piece.size(); })) {
+    return kExitTrouble;
+  }
+  count_line(out, "input_frames", frames);
+  if (!out.flush()) return write_error(kName, out.error());
+  return kind == TapeKind::kOther ? 1 : 0;
+}
+
+// One option of the report's: a usage error's status, or nothing.
+std::optional<int> take(const GivenOption& option, Choice& choice) {
+  if (option.name == "text" || option.name == "program") {
+    const TapeKind kind = option.name == "text" ? TapeKind::kText : TapeKind::kProgram;
+    if (choice.kind && *choice.kind != kind) {
+      return usage_error(kName, "--text and --program exclude each other");
+    }
+    choice.kind = kind;
+    choice.kind_option = option.name;
+  } else if (option.name == "memory" || option.name == "disassemble") {
+    const Show show = option.name == "memory" ? Show::kMemory : Show::kDisassembly;
+    if (choice.show != Show::kReport && choice.show != show) {
+      return usage_error(kName, "--memory and --disassemble exclude each other");
+    }
+    choice.show = show;
+  } else if (option.name == "field") {
+    const auto field = parse_field(option.value);
+    if (!field) {
+      return usage_error(kName, "invalid field '" + std::string(option.value) +
+                                    "': give 0 to 17, or 10000 to 170000 by 10000, in octal");
+    }
+    choice.field = *field;
+  }
+  return std::nullopt;
+}
+
+// The choices the command line makes; the exit status when it ends the run
+// (--help, --version, a usage error).
+std::optional<int> choose(const CommandLine& command, Choice& choice) {
+  for (const GivenOption& option : command.options) {
+    if (option.name == "help") return print(kHelp);
+    if (option.name == "version") return print(version_text(kName));
+  }
+  for (const GivenOption& option : command.options) {
+    if (const auto status = take(option, choice)) return status;
+  }
+  if (choice.show != Show::kReport) {
+    if (choice.kind == TapeKind::kText) {
+      return usage_error(kName,
+                         std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
+                             " reads a program: it cannot go with --text");
+    }
+    choice.kind = TapeKind::kProgram;
+  }
+  if (command.operands.size() > 1) {
+    return usage_error(kName, "extra operand '" + std::string(command.operands[1]) + "'");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine command;
+  if (const auto problem = parse_command_line(argc, argv, kOptions, command)) {
+    return usage_error(kName, *problem);
+  }
+  Choice choice;
+  if (const auto status = choose(command, choice)) return *status;
+
+  const Input input(command.operands.empty() ? "-" : command.operands[0]);
+  if (input.open_error() != 0) {
+    say(kName, input.shown() + ": " + std::strerror(input.open_error()));
+    return kExitTrouble;
+  }
+  // The tape's first frames, from which its kind is judged.
+  std::vector<unsigned char> head(kReadSize);
+  const long n = input.read_full(head);
+  if (n < 0) {
+    say(kName, input.shown() + ": " + std::strerror(errno));
+    return kExitTrouble;
+  }
+  head.resize(static_cast<std::size_t>(n));
+  const bool whole = head.size() < kReadSize;
+
+  Output out;
+  TapeKind kind = TapeKind::kOther;
+  if (choice.kind) {
+    kind = *choice.kind;
+    if (choice.show == Show::kReport) {
+      line(out, "tape",
+           "read as " + std::string(describe(kind)) + ", as --" + std::string(choice.kind_option) +
+               " asks");
+    }
+  } else {
+    const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
+    kind = tape_kind(frames, whole);
+    line(out, "tape", describe(kind));
+  }
+  if (choice.show == Show::kReport && (kind == TapeKind::kText || kind == TapeKind::kProgram)) {
+    line(out, "numbers", kNumbers);
+  }
+  switch (kind) {
+    case TapeKind::kText: return report_text(input, head, out);
+    case TapeKind::kProgram: return report_program(input, head, choice, out);
+    case TapeKind::kEmpty:
+    case TapeKind::kBlank:
+    case TapeKind::kOther: return report_other(input, head, kind, out);
+  }
+  return kExitTrouble;
+}

@@ -1,0 +1,432 @@
+// Reading what a program tape loads: words made of frames, and a state
+// machine over the words that follows the read-in part and the blocks,
+// finds every fault, and starts again after one where it can. The words
+// of a long block are made by a kernel's loop, many at a time.
+#ifndef TAPEWISE_PROGRAM_PROGRAM_READING_H
+#define TAPEWISE_PROGRAM_PROGRAM_READING_H
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+#include "program/kernels.h"
+#include "program/program_words.h"
+#include "tapewise/program_tape.h"
+
+namespace tapewise {
+
+class ProgramReading {
+ public:
+  ProgramReading(ProgramListener& listener, unsigned field, ProgramWordsLoop words_loop)
+      : listener_(listener),
+        memory_(field),
+        words_loop_(words_loop),
+        words_wanted_(listener.wants_words()) {}
+
+  void write(const unsigned char* bytes, std::size_t size) {
+    if (closed_) return;
+    const std::uint64_t base = counts_.input_frames;
+    counts_.input_frames += size;
+    std::size_t i = 0;
+    while (i < size) {
+      if (phase_ == Phase::kBlockData && have_ == 0 && !words_wanted_) {
+        i += block_words(bytes + i, size - i, base + i);
+      }
+      if (i == size) break;
+      const unsigned char frame = bytes[i];
+      if ((frame & kBinaryFrame) == 0) {
+        ++counts_.skipped_frames;
+        ++i;
+        continue;
+      }
+      if (have_ == 0) word_frame_ = base + i;
+      word_ = (word_ << 6) | (frame & kFrameBits);
+      ++i;
+      if (++have_ == 3) {
+        have_ = 0;
+        ++counts_.words;
+        take(word_ & kWordMask, word_frame_);
+        word_ = 0;
+      }
+    }
+  }
+
+  void close() {
+    if (closed_) return;
+    closed_ = true;
+    const std::uint64_t end = counts_.input_frames;
+    // A dio that no second dio followed starts no block.
+    if (phase_ == Phase::kBlockB) tell(block_start_frame_, WordRole::kPassedOver, header_word_, 0);
+    if (phase_ == Phase::kBlockA && skipped_ > 0 && lost_jmp_words_ == counts_.words &&
+        have_ == 0) {
+      --skipped_;
+      end_skip();
+      start_ = memory_.base() + address_of(lost_jmp_);
+      return;
+    }
+    const bool after_read_in =
+        blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
+    if (phase_ == Phase::kEnded || after_read_in) {
+      // A read-in tape ends with its jmp; what follows a jmp that no block
+      // follows is not part of the program.
+      const std::uint64_t after = 3 * (counts_.words - words_at_jmp_) + have_;
+      if (counts_.words == words_at_jmp_) after_jmp_frame_ = word_frame_;
+      if (after > 0) {
+        report({.kind = FaultKind::kAfterEnd,
+                .frame = after_jmp_frame_,
+                .part_kind = blocks_ == 0 ? PartKind::kReadIn : PartKind::kBlock,
+                .part = blocks_,
+                .count = after});
+      }
+      return;
+    }
+    end_skip();
+    ProgramFault cut{.kind = FaultKind::kCutShort, .frame = end, .word = have_};
+    switch (phase_) {
+      case Phase::kReadInDio:
+      case Phase::kReadInData:
+        cut.part_kind = PartKind::kReadIn;
+        cut.count = part_.words;
+        finish_part(false);
+        break;
+      case Phase::kBlockData:
+      case Phase::kBlockChecksum:
+        cut.part_kind = PartKind::kBlock;
+        cut.part = part_.number;
+        cut.count = part_.words;
+        cut.expected = block_end_ - block_start_;
+        finish_part(false);
+        break;
+      case Phase::kBlockA:
+      case Phase::kBlockB:
+      case Phase::kEnded:
+        cut.part_kind = PartKind::kBlock;
+        cut.part = blocks_ + 1;
+        break;
+    }
+    report(cut);
+  }
+
+  std::optional<std::uint32_t> start() const { return start_; }
+  const ProgramMemory& memory() const { return memory_; }
+  ProgramCounts counts() const {
+    ProgramCounts counts = counts_;
+    counts.partial_word_frames = have_;
+    return counts;
+  }
+
+ private:
+  enum class Phase : std::uint8_t {
+    kReadInDio,      // a dio (or dac) of a pair, or the jmp that ends the read-in part
+    kReadInData,     // the word a pair stores
+    kBlockA,         // a block's "dio A", or the jmp that starts the program
+    kBlockB,         // its "dio B"
+    kBlockData,      // its words
+    kBlockChecksum,  // its checksum
+    kEnded,          // past the jmp that starts the program
+  };
+
+  // One whole word, with the frame its first frame was on.
+  void take(std::uint32_t word, std::uint64_t frame) {
+    if (counts_.words == words_at_jmp_ + 1) after_jmp_frame_ = frame;
+    switch (phase_) {
+      case Phase::kReadInDio:
+        if (!part_started_) begin_part(PartKind::kReadIn, 0, frame);
+        if (is_read_in_dio(word)) {
+          end_skip();
+          tell(frame, WordRole::kReadInDio, word, address_of(word));
+          pair_address_ = address_of(word);
+          phase_ = Phase::kReadInData;
+        } else if (is_jmp(word)) {
+          end_skip();
+          tell(frame, WordRole::kReadInJmp, word, address_of(word));
+          part_.jump = memory_.base() + address_of(word);
+          start_ = part_.jump;
+          part_end_ = frame + 3;
+          finish_part(true);
+          jumped();
+          phase_ = Phase::kBlockA;
+        } else {
+          skip(word, frame);
+        }
+        return;
+      case Phase::kReadInData:
+        tell(frame, WordRole::kReadInWord, word, pair_address_);
+        store(pair_address_, word, frame);
+        part_end_ = frame + 3;
+        phase_ = Phase::kReadInDio;
+        return;
+      case Phase::kBlockA:
+        if (is_dio(word)) {
+          block_start_ = address_of(word);
+          block_start_frame_ = frame;
+          header_word_ = word;
+          phase_ = Phase::kBlockB;
+        } else if (is_jmp(word) && skipped_ > 0) {
+          // Among words passed over, a jmp is as likely a data word of a
+          // block whose start was damaged: it ends the tape only if it is
+          // the tape's last word.
+          skip(word, frame);
+          lost_jmp_ = word;
+          lost_jmp_words_ = counts_.words;
+        } else if (is_jmp(word)) {
+          end_skip();
+          tell(frame, WordRole::kStart, word, address_of(word));
+          start_ = memory_.base() + address_of(word);
+          jumped();
+          phase_ = Phase::kEnded;
+        } else {
+          skip(word, frame);
+        }
+        return;
+      case Phase::kBlockB:
+        if (is_dio(word) && address_of(word) > block_start_) {
+          end_skip();
+          tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
+          tell(frame, WordRole::kBlockEnd, word, address_of(word));
+          begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
+          block_end_ = address_of(word);
+          sum_ = header_word_ + word;
+          next_address_ = block_start_;
+          phase_ = Phase::kBlockData;
+          return;
+        }
+        if (is_dio(word)) {
+          // B <= A: a block of no words. Its dio A is passed over, and its
+          // dio B may yet start the next block.
+          if (skipped_ == 0) {
+            report({.kind = FaultKind::kEmptyBlock,
+                    .frame = frame,
+                    .part_kind = PartKind::kBlock,
+                    .part = blocks_ + 1,
+                    .word = word,
+                    .expected = header_word_});
+            skip_reported_ = true;
+          }
+          skip(header_word_, block_start_frame_);
+          block_start_ = address_of(word);
+          block_start_frame_ = frame;
+          header_word_ = word;
+          return;
+        }
+        // A lone dio: it and this word are passed over, and this word may
+        // yet be the jmp.
+        skip(header_word_, block_start_frame_);
+        phase_ = Phase::kBlockA;
+        take(word, frame);
+        return;
+      case Phase::kBlockData: block_word(word, frame); return;
+      case Phase::kBlockChecksum: finish_block(word, frame); return;
+      case Phase::kEnded: tell(frame, WordRole::kAfterEnd, word, 0); return;
+    }
+  }
+
+  // Words after a jmp are not the program's, unless blocks follow the
+  // read-in part's.
+  void jumped() { words_at_jmp_ = counts_.words; }
+
+  // The words of a block while whole words lie ahead: the loop that a long
+  // block spends its time in. Returns how many bytes it took, a multiple of
+  // 3 that ends before the first frame without bit 7.
+  std::size_t block_words(const unsigned char* bytes, std::size_t size, std::uint64_t frame) {
+    const std::size_t frames = 3 * std::min<std::size_t>(size / 3, block_end_ - next_address_);
+    std::size_t binary = 0;
+    constexpr std::uint64_t kBit7s = 0x8080808080808080;
+    for (; binary + 8 <= frames; binary += 8) {
+      std::uint64_t eight;
+      std::memcpy(&eight, bytes + binary, 8);
+      if ((eight & kBit7s) != kBit7s) break;
+    }
+    while (binary < frames && (bytes[binary] & kBinaryFrame) != 0) ++binary;
+    const auto words = static_cast<std::uint32_t>(binary / 3);
+    if (words == 0) return 0;
+
+    const std::uint32_t first = next_address_;
+    if (const std::uint32_t again = mark_loaded(first, words); again > 0) {
+      if (twice_.count == 0) {
+        twice_.word = memory_.base() + first_loaded_again_;
+        twice_.frame = frame + 3 * (first_loaded_again_ - first);
+      }
+      twice_.count += again;
+    }
+    sum_ += words_loop_(bytes, size, memory_.words_.data() + first, words);
+    next_address_ += words;
+    part_.words += words;
+    counts_.words += words;
+    counts_.loaded_words += words;
+    if (next_address_ == block_end_) phase_ = Phase::kBlockChecksum;
+    return 3 * static_cast<std::size_t>(words);
+  }
+
+  // Marks count addresses from first as loaded, 64 at a time; returns how
+  // many were loaded already, the first of them in first_loaded_again_.
+  std::uint32_t mark_loaded(std::uint32_t first, std::uint32_t count) {
+    std::uint32_t again = 0;
+    const std::uint32_t end = first + count;
+    for (std::uint32_t at = first; at < end;) {
+      const std::uint32_t bit = at % 64;
+      const std::uint32_t take = std::min(64 - bit, end - at);
+      const std::uint64_t mask = (take == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << take) - 1))
+                                 << bit;
+      std::uint64_t& bits = memory_.loaded_[at / 64];
+      if (const std::uint64_t both = bits & mask; both != 0) {
+        if (again == 0)
+          first_loaded_again_ = at - bit + static_cast<std::uint32_t>(std::countr_zero(both));
+        again += static_cast<std::uint32_t>(std::popcount(both));
+      }
+      bits |= mask;
+      at += take;
+    }
+    return again;
+  }
+
+  void block_word(std::uint32_t word, std::uint64_t frame) {
+    tell(frame, WordRole::kBlockWord, word, next_address_);
+    sum_ += word;
+    if (memory_.loaded(next_address_)) loaded_twice(next_address_, frame);
+    memory_.load(next_address_++, word);
+    ++part_.words;
+    ++counts_.loaded_words;
+    if (next_address_ == block_end_) phase_ = Phase::kBlockChecksum;
+  }
+
+  void finish_block(std::uint32_t checksum, std::uint64_t frame) {
+    tell(frame, WordRole::kChecksum, checksum, 0);
+    part_.checksum_punched = checksum;
+    part_.checksum_computed = ones_complement(sum_);
+    part_.checksum_frame = frame;
+    part_end_ = frame + 3;
+    finish_part(true);
+    phase_ = Phase::kBlockA;
+  }
+
+  void store(std::uint32_t address, std::uint32_t word, std::uint64_t frame) {
+    if (memory_.loaded(address)) loaded_twice(address, frame);
+    memory_.load(address, word);
+    ++counts_.loaded_words;
+    const std::uint32_t full = memory_.base() + address;
+    if (part_.words == 0 || full < part_.first_address) part_.first_address = full;
+    if (part_.words == 0 || full > part_.last_address) part_.last_address = full;
+    ++part_.words;
+  }
+
+  void loaded_twice(std::uint32_t address, std::uint64_t frame) {
+    if (twice_.count++ == 0) {
+      twice_.word = memory_.base() + address;
+      twice_.frame = frame;
+    }
+  }
+
+  void begin_part(PartKind kind, std::size_t number, std::uint64_t frame) {
+    part_ = ProgramPart{};
+    part_.kind = kind;
+    part_.number = number;
+    part_.first_frame = frame;
+    part_started_ = true;
+    twice_ = ProgramFault{.kind = FaultKind::kLoadedTwice, .part_kind = kind, .part = number};
+  }
+
+  // Tells of the part, then of its faults.
+  void finish_part(bool complete) {
+    part_.complete = complete;
+    if (part_.kind == PartKind::kBlock) {
+      part_.first_address = memory_.base() + block_start_;
+      part_.last_address = memory_.base() + block_end_ - 1;
+    }
+    if (complete)
+      part_.end_frame = part_end_;
+    else
+      part_.end_frame = counts_.input_frames;
+    ++counts_.parts;
+    listener_.part(part_);
+    if (twice_.count > 0) report(twice_);
+    twice_.count = 0;
+    if (complete && part_.kind == PartKind::kBlock && !part_.checksum_good()) {
+      report({.kind = FaultKind::kBadChecksum,
+              .frame = part_.checksum_frame,
+              .part_kind = PartKind::kBlock,
+              .part = part_.number,
+              .word = part_.checksum_punched,
+              .expected = part_.checksum_computed});
+    }
+  }
+
+  // Words where a dio (or the jmp) must stand are passed over, and told of
+  // once, when a part can start again or the tape ends.
+  void skip(std::uint32_t word, std::uint64_t frame) {
+    tell(frame, WordRole::kPassedOver, word, 0);
+    if (skipped_++ == 0) {
+      skip_word_ = word;
+      skip_frame_ = frame;
+    }
+  }
+  void end_skip() {
+    if (skipped_ > 0 && !skip_reported_) {
+      const bool in_blocks = phase_ != Phase::kReadInDio && phase_ != Phase::kReadInData;
+      report({.kind = FaultKind::kNotDio,
+              .frame = skip_frame_,
+              .part_kind = in_blocks ? PartKind::kBlock : PartKind::kReadIn,
+              .part = in_blocks ? blocks_ + 1 : 0,
+              .word = skip_word_,
+              .count = skipped_});
+    }
+    skipped_ = 0;
+    skip_reported_ = false;
+  }
+
+  void report(const ProgramFault& fault) {
+    ++counts_.faults;
+    listener_.fault(fault);
+  }
+
+  void tell(std::uint64_t frame, WordRole role, std::uint32_t word, std::uint32_t address) {
+    if (words_wanted_) listener_.word(frame, role, word, memory_.base() + address);
+  }
+
+  ProgramListener& listener_;
+  ProgramMemory memory_;
+  ProgramWordsLoop words_loop_;
+  bool words_wanted_;
+  ProgramCounts counts_;
+  Phase phase_ = Phase::kReadInDio;
+  bool closed_ = false;
+
+  // The word being put together from its frames.
+  std::uint32_t word_ = 0;
+  std::uint32_t have_ = 0;
+  std::uint64_t word_frame_ = 0;
+
+  // The part being read, and its words loaded twice.
+  ProgramPart part_;
+  bool part_started_ = false;
+  std::uint64_t part_end_ = 0;
+  ProgramFault twice_;
+  std::size_t blocks_ = 0;
+  std::uint32_t pair_address_ = 0;
+  std::uint32_t block_start_ = 0;
+  std::uint32_t block_end_ = 0;
+  std::uint32_t next_address_ = 0;
+  std::uint32_t header_word_ = 0;
+  std::uint64_t block_start_frame_ = 0;
+  std::uint64_t sum_ = 0;
+  std::uint32_t first_loaded_again_ = 0;
+
+  // Words passed over since the last part.
+  std::uint64_t skipped_ = 0;
+  std::uint32_t skip_word_ = 0;
+  std::uint64_t skip_frame_ = 0;
+  bool skip_reported_ = false;
+  // The last jmp among them, and the words read when it was.
+  std::uint32_t lost_jmp_ = 0;
+  std::uint64_t lost_jmp_words_ = 0;
+
+  std::optional<std::uint32_t> start_;
+  std::uint64_t words_at_jmp_ = 0;
+  std::uint64_t after_jmp_frame_ = 0;
+};
+
+}  // namespace tapewise
+
+#endif  // TAPEWISE_PROGRAM_PROGRAM_READING_H

@@ -1,0 +1,343 @@
+// tapewise-report as a user runs it: the report on text, program, blank,
+// empty and other tapes, the memory it prints, its command line, messages
+// and exit status.
+//
+// The program tapes are written out here word by word: each 18-bit word is
+// three frames, 0x80 with six bits each, the high bits first, so 320100
+// ("dio 100") is 9A 81 80.
+#ifdef __EMSCRIPTEN__
+#include <gtest/gtest.h>
+
+TEST(ReportCommand, RunsAsAProcess) {
+  GTEST_SKIP() << "WebAssembly under node cannot start a program as a process";
+}
+#else
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_run.h"
+#include "test_support.h"
+
+namespace tapewise {
+namespace {
+
+using test_support::file_holding;
+using test_support::from_hex;
+using test_support::run_command;
+
+constexpr const char* kReport = TAPEWISE_REPORT_BINARY;
+constexpr const char* kTry = "Try 'tapewise-report --help' for more information.\n";
+constexpr const char* kNumbers =
+    "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n";
+
+// "Hi!\n" as tapewise -f punches it, with a frame of bad parity (03, two
+// holes) punched in as frame 2.
+const char* const kWornText = "BC 38 03 BA B9 BC 89 BF 0B";
+
+// Two frames of leader; dio 100, 200100 (lac 100); dio 101, 000005;
+// jmp 100; a frame of trailer.
+const char* const kReadIn = "00 00  9A 81 80  90 81 80  9A 81 81  80 80 85  B0 81 80  00";
+
+// A read-in part that loads 777777 at 7700 and jumps there (a loader),
+// two blank frames, then the block dio 100, dio 103, 000001, 000002,
+// 000003 with its checksum 640211 (320100 + 320103 + 1 + 2 + 3), and
+// jmp 100.
+const char* const kBlocks =
+    "9A BF 80  BF BF BF  B0 BF 80  00 00  9A 81 80  9A 81 83  80 80 81  80 80 82  80 80 83"
+    "  B4 82 89  B0 81 80";
+// The same with the checksum punched 640212, its last frame 8A.
+const char* const kBadChecksum =
+    "9A BF 80  BF BF BF  B0 BF 80  00 00  9A 81 80  9A 81 83  80 80 81  80 80 82  80 80 83"
+    "  B4 82 8A  B0 81 80";
+
+struct ReportCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string tape;
+  std::string out;
+  std::string err;
+  int status;
+  friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ReportTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ReportTest, ReportsAndExits) {
+  const ReportCase& c = GetParam();
+  const test_support::CommandRun run = run_command(kReport, c.args, c.tape);
+  EXPECT_EQ(run.out, c.out);
+  EXPECT_EQ(run.err, c.err);
+  EXPECT_EQ(run.status, c.status);
+}
+
+const std::string kReadInReport = std::string("tape: a program tape\n") + kNumbers +
+                                  "field: 0-7777\n"
+                                  "read-in: frames 2-16, 2 words, addresses 100-101, jmp 100\n"
+                                  "start: 100\n"
+                                  "input_frames: 18\n"
+                                  "words: 5\n"
+                                  "skipped_frames: 3\n"
+                                  "partial_word_frames: 0\n"
+                                  "loaded_words: 2\n"
+                                  "parts: 1\n"
+                                  "faults: 0\n"
+                                  "result: intact\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapes, ReportTest,
+    ::testing::Values(
+        ReportCase{"worn_text",
+                   {},
+                   from_hex(kWornText),
+                   std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                       "input_frames: 9\n"
+                       "characters: 5\n"
+                       "shift_frames: 3\n"
+                       "carriage_return_frames: 1\n"
+                       "closing_frames: 1\n"
+                       "blank_frames: 0\n"
+                       "bad_parity_frames: 1\n"
+                       "bit6_frames: 0\n"
+                       "no_character_frames: 0\n"
+                       "bad_parity_frame: 2\n"
+                       "result: damaged\n",
+                   "",
+                   1},
+        // Twelve frames of bad parity and one with bit 6: ten are shown.
+        ReportCase{"many_dropped",
+                   {"--text"},
+                   from_hex("03 03 03 03 03 03 03 03 03 03 03 03 40"),
+                   std::string("tape: read as a FIO-DEC text tape, as --text asks\n") + kNumbers +
+                       "input_frames: 13\n"
+                       "characters: 0\n"
+                       "shift_frames: 0\n"
+                       "carriage_return_frames: 0\n"
+                       "closing_frames: 0\n"
+                       "blank_frames: 0\n"
+                       "bad_parity_frames: 12\n"
+                       "bit6_frames: 1\n"
+                       "no_character_frames: 0\n"
+                       "bad_parity_frame: 0\n"
+                       "bad_parity_frame: 1\n"
+                       "bad_parity_frame: 2\n"
+                       "bad_parity_frame: 3\n"
+                       "bad_parity_frame: 4\n"
+                       "bad_parity_frame: 5\n"
+                       "bad_parity_frame: 6\n"
+                       "bad_parity_frame: 7\n"
+                       "bad_parity_frame: 8\n"
+                       "bad_parity_frame: 9\n"
+                       "bad_parity_frames_more: 2\n"
+                       "bit6_frame: 12\n"
+                       "result: damaged\n",
+                   "",
+                   1},
+        ReportCase{"intact_text",
+                   {"--text"},
+                   from_hex("BC 38 BA B9 BC 89 BF 0B"),
+                   std::string("tape: read as a FIO-DEC text tape, as --text asks\n") + kNumbers +
+                       "input_frames: 8\n"
+                       "characters: 5\n"
+                       "shift_frames: 3\n"
+                       "carriage_return_frames: 1\n"
+                       "closing_frames: 1\n"
+                       "blank_frames: 0\n"
+                       "bad_parity_frames: 0\n"
+                       "bit6_frames: 0\n"
+                       "no_character_frames: 0\n"
+                       "result: intact\n",
+                   "",
+                   0},
+        ReportCase{"read_in", {}, from_hex(kReadIn), kReadInReport, "", 0},
+        ReportCase{"read_in_dash", {"-"}, from_hex(kReadIn), kReadInReport, "", 0},
+        ReportCase{"blocks",
+                   {},
+                   from_hex(kBlocks),
+                   std::string("tape: a program tape\n") + kNumbers +
+                       "field: 0-7777\n"
+                       "read-in: frames 0-8, 1 word, address 7700, jmp 7700\n"
+                       "block 1: frames 11-28, 3 words, addresses 100-102, checksum 640211 "
+                       "punched, 640211 computed\n"
+                       "start: 100\n"
+                       "input_frames: 32\n"
+                       "words: 10\n"
+                       "skipped_frames: 2\n"
+                       "partial_word_frames: 0\n"
+                       "loaded_words: 4\n"
+                       "parts: 2\n"
+                       "faults: 0\n"
+                       "result: intact\n",
+                   "",
+                   0},
+        ReportCase{"bad_checksum_field_7",
+                   {"--field", "7"},
+                   from_hex(kBadChecksum),
+                   std::string("tape: a program tape\n") + kNumbers +
+                       "field: 70000-77777\n"
+                       "read-in: frames 0-8, 1 word, address 77700, jmp 77700\n"
+                       "block 1: frames 11-28, 3 words, addresses 70100-70102, checksum 640212 "
+                       "punched, 640211 computed\n"
+                       "fault: frame 26: block 1: checksum 640212 punched, 640211 computed\n"
+                       "start: 70100\n"
+                       "input_frames: 32\n"
+                       "words: 10\n"
+                       "skipped_frames: 2\n"
+                       "partial_word_frames: 0\n"
+                       "loaded_words: 4\n"
+                       "parts: 2\n"
+                       "faults: 1\n"
+                       "result: damaged\n",
+                   "",
+                   1},
+        ReportCase{"memory",
+                   {"--memory"},
+                   from_hex(kBlocks),
+                   "100:\t000001\n101:\t000002\n102:\t000003\n7700:\t777777\n",
+                   "",
+                   0},
+        ReportCase{"memory_field_address",
+                   {"--memory", "--field=170000"},
+                   from_hex(kReadIn),
+                   "170100:\t200100\n170101:\t000005\n",
+                   "",
+                   0},
+        ReportCase{"memory_of_a_damaged_tape",
+                   {"--memory"},
+                   from_hex(kBadChecksum),
+                   "100:\t000001\n101:\t000002\n102:\t000003\n7700:\t777777\n",
+                   "",
+                   1},
+        ReportCase{"disassemble",
+                   {"--disassemble", "--field", "1"},
+                   from_hex(kReadIn),
+                   "10100:\tLAC 10100\n10101:\t000005\n",
+                   "",
+                   0},
+        ReportCase{"empty", {}, "", "tape: an empty file\ninput_frames: 0\n", "", 0},
+        ReportCase{"blank", {}, from_hex("00 00 00"), "tape: blank tape\ninput_frames: 3\n", "", 0},
+        ReportCase{"other",
+                   {},
+                   from_hex("FF FF FF C0 C0"),
+                   "tape: neither a program nor FIO-DEC text: binary or random bytes\n"
+                   "input_frames: 5\n",
+                   "",
+                   1},
+        ReportCase{"text_and_program",
+                   {"--text", "--prog"},
+                   "",
+                   "",
+                   std::string("tapewise-report: --text and --program exclude each other\n") + kTry,
+                   2},
+        ReportCase{
+            "memory_and_disassembly",
+            {"--memory", "--disassemble"},
+            "",
+            "",
+            std::string("tapewise-report: --memory and --disassemble exclude each other\n") + kTry,
+            2},
+        ReportCase{"memory_of_text",
+                   {"--text", "--memory"},
+                   "",
+                   "",
+                   std::string("tapewise-report: --memory reads a program: it cannot go with "
+                               "--text\n") +
+                       kTry,
+                   2},
+        ReportCase{"field_20",
+                   {"--field", "20"},
+                   "",
+                   "",
+                   std::string("tapewise-report: invalid field '20': give 0 to 17, or 10000 to "
+                               "170000 by 10000, in octal\n") +
+                       kTry,
+                   2},
+        ReportCase{"field_70001",
+                   {"--field=70001"},
+                   "",
+                   "",
+                   std::string("tapewise-report: invalid field '70001': give 0 to 17, or 10000 "
+                               "to 170000 by 10000, in octal\n") +
+                       kTry,
+                   2},
+        ReportCase{"field_200000",
+                   {"--field=200000"},
+                   "",
+                   "",
+                   std::string("tapewise-report: invalid field '200000': give 0 to 17, or 10000 "
+                               "to 170000 by 10000, in octal\n") +
+                       kTry,
+                   2},
+        ReportCase{"field_8",
+                   {"--field", "8"},
+                   "",
+                   "",
+                   std::string("tapewise-report: invalid field '8': give 0 to 17, or 10000 to "
+                               "170000 by 10000, in octal\n") +
+                       kTry,
+                   2},
+        ReportCase{"missing_file",
+                   {"/nonexistent/x.tape"},
+                   "",
+                   "",
+                   "tapewise-report: /nonexistent/x.tape: No such file or directory\n",
+                   2},
+        ReportCase{"directory", {"/"}, "", "", "tapewise-report: /: Is a directory\n", 2},
+        ReportCase{"two_files",
+                   {"a", "b"},
+                   "",
+                   "",
+                   std::string("tapewise-report: extra operand 'b'\n") + kTry,
+                   2}));
+
+TEST(ReportCommand, ReadsAFile) {
+  const std::string path = file_holding("blocks.tape", from_hex(kBlocks));
+  const auto run = run_command(kReport, {"--memory", "--", path}, from_hex(kReadIn));
+  EXPECT_EQ(run.out, "100:\t000001\n101:\t000002\n102:\t000003\n7700:\t777777\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
+  const auto help = run_command(kReport, {"--text", "--help"}, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: tapewise-report [OPTION]... [FILE]\n")) << help.out;
+  EXPECT_NE(help.out.find("  --field N "), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+  const auto version = run_command(kReport, {"--version"}, "");
+  EXPECT_EQ(version.out, "tapewise-report (tapewise) " TAPEWISE_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
+}
+
+TEST(ReportCommand, SaysWhenTheReportCannotBeWritten) {
+  const auto run = run_command(kReport, {}, from_hex(kReadIn), "/dev/full");
+  EXPECT_EQ(run.err, "tapewise-report: write error: No space left on device\n");
+  EXPECT_EQ(run.status, 2);
+}
+
+// A text tape longer than the 64 KiB that its kind is judged from, with a
+// frame of bad parity near its end: found by its place all the same.
+TEST(ReportCommand, FindsDroppedFramesPastTheFirstPiece) {
+  std::string tape(100000, '\x80');  // spaces
+  tape[99999] = '\x03';
+  const auto run = run_command(kReport, {}, tape);
+  EXPECT_EQ(run.out, std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                         "input_frames: 100000\n"
+                         "characters: 99999\n"
+                         "shift_frames: 0\n"
+                         "carriage_return_frames: 0\n"
+                         "closing_frames: 0\n"
+                         "blank_frames: 0\n"
+                         "bad_parity_frames: 1\n"
+                         "bit6_frames: 0\n"
+                         "no_character_frames: 0\n"
+                         "bad_parity_frame: 99999\n"
+                         "result: damaged\n");
+  EXPECT_EQ(run.status, 1);
+}
+
+}  // namespace
+}  // namespace tapewise
+#endif
