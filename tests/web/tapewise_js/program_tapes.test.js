@@ -289,11 +289,11 @@ test('what a tape looks like', () => {
     // The start of a read-in tape, cut before its jmp: eight clean pairs
     // make a program only when more follows.
     [tapeOf(...Array.from({ length: 8 }, (_, i) => [dio100 + i, tyo]).flat()), { whole: false }, 'program', 'a program tape'],
-    // Eight dac pairs whose frames all read as FIO-DEC characters: as a
-    // whole tape, with no jmp, text; as the start of one, a program.
+    // One dac pair and its jmp, then two words, nearly every frame a
+    // FIO-DEC character: as a whole tape, whose words after the jmp are a
+    // fault, text; as the start of one, a program.
     ...[[true, 'text', 'a FIO-DEC text tape'], [false, 'program', 'a program tape']].map(([whole, kind, text]) => [
-      Buffer.from('94808080808094948383838394a48585858594b68686868694918989898994a19191919194b392929292948694949494', 'hex'),
-      { whole }, kind, text]),
+      tapeOf(0o242206, 0o502263, 0o603071, 0o410547, 0o215627), { whole }, kind, text]),
   ];
   for (const [tape, options, kind, text] of cases) {
     assert.deepEqual(tapewise.tapeKind(tape, options), { kind, text }, `${hex(tape)} ${kind}`);
