@@ -21,11 +21,24 @@ const steppable = {
 const damage = new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_character_frames',
   'skipped_frames']);
 
+// A program tape's faults, stepped through by the frames the library gives
+// them.
+function faultsStep(counts) {
+  const result = page.result;
+  if (page.tape === null || result === null || result.job !== 'load' || !result.program ||
+      counts.faults === 0) {
+    return null;
+  }
+  const frames = [...new Set(result.program.faults.map((fault) => fault.frame))].sort((a, b) => a - b);
+  return () => page.tape.stepToFrames(frames);
+}
+
 function showCounts(counts) {
   const body = $('counts').tBodies[0];
   body.replaceChildren();
   $('step-status').textContent = '';
   if (counts === null) return;
+  const faults = faultsStep(counts);
   for (const [name, value] of Object.entries(counts)) {
     const row = body.insertRow();
     const label = row.insertCell();
@@ -44,6 +57,14 @@ function showCounts(counts) {
       button.setAttribute('aria-label', `Next frame counted in ${label.textContent}`);
       if (damage.has(name)) row.className = 'damage';
       button.addEventListener('click', () => page.tape.stepTo(meanings));
+      step.append(button);
+    } else if (name === 'faults' && faults !== null) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = 'Next';
+      button.setAttribute('aria-label', 'Next frame of a fault');
+      row.className = 'damage';
+      button.addEventListener('click', faults);
       step.append(button);
     }
   }

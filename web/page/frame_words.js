@@ -21,10 +21,31 @@ const kDropped = new Set(['blank', 'bad_parity', 'bit6', 'no_character']);
 // To the listing: each of a word's frames, by its place among the word's
 // three; skipped frames are marked.
 const kWordPlaces = { word_first: 0, word_second: 1, word_third: 2 };
+// To the program reader: what a word is for, in a few words, beside its
+// digits; the dio and jmp words are shown as the instructions they are.
+// The words of no use to the load are marked. Compact, for a narrow
+// picture, the same in fewer characters.
+const kProgramWords = {
+  read_in_word: (p, compact) => `${compact ? '' : 'the word '}for ${digits(p.address, 8, 1)}`,
+  block_word: (p, compact) => `${compact ? '' : 'the word '}for ${digits(p.address, 8, 1)}`,
+  checksum: (p, compact) => (compact ? 'checksum' : 'the checksum'),
+  bad_checksum: (p, compact) => (compact ? '✕ checksum' : '✕ the checksum, wrong'),
+  start: (p, compact) => `${tapewise.instruction(p.word).toLowerCase()}${compact ? '' : ', the start'}`,
+  passed_over: () => '✕ passed over',
+  after_end: () => '✕ after the end',
+  cut_short: () => '✕ cut short',
+  unfinished: () => '✕ unfinished',
+};
+const kProgramMarked = new Set(['bad_checksum', 'passed_over', 'after_end', 'cut_short', 'unfinished']);
+const kNoPlace = 255;
 
 const textMeaning = (frame) => ({
   id: tapewise.textMeaningIds[frame.text],
   label: tapewise.textMeanings[frame.text],
+});
+const programMeaning = (p) => ({
+  id: tapewise.programFrameMeaningIds[p.meaning],
+  label: tapewise.programFrameMeanings[p.meaning],
 });
 const listMeaning = (frame) => ({
   id: tapewise.listMeaningIds[frame.listing],
@@ -44,15 +65,41 @@ function shown(code) {
   return String.fromCharCode(code);
 }
 
-// Whether a frame is marked, as the picture labels it ('text' or 'list').
+// Whether a frame is marked, as the picture labels it ('text', 'list' or
+// 'program'; a tape too long to read as a program is labelled as the
+// listing reads it).
 function frameMarked(frame, labels) {
-  return labels === 'list' ? listMeaning(frame).id === 'skipped' : kDropped.has(textMeaning(frame).id);
+  if (labels === 'program' && frame.program !== null) {
+    return kProgramMarked.has(programMeaning(frame.program).id);
+  }
+  if (labels === 'list' || labels === 'program') return listMeaning(frame).id === 'skipped';
+  return kDropped.has(textMeaning(frame).id);
+}
+
+// A word in octal, and as an instruction where it reads as one.
+function instructionOf(word) {
+  const shown = tapewise.instruction(word);
+  const octal = digits(word, 8, 6);
+  return shown === octal ? octal : `${octal}, ${shown}`;
+}
+
+// A frame of a program tape: its word's two digits in their place, and
+// what the word is for; compact, what the word is for alone.
+function programLabel(p, compact) {
+  const { id } = programMeaning(p);
+  if (p.place === kNoPlace) return '·';
+  const shown = `${'··'.repeat(p.place)}${digits(p.bits, 8, 2)}${'··'.repeat(2 - p.place)}`;
+  const what = id in kProgramWords ? kProgramWords[id](p, compact)
+    : tapewise.instruction(p.word).toLowerCase();
+  return compact ? what : `${shown}  ${what}`;
 }
 
 // What a frame means, in a few characters: the character it gives, or
-// its word's two digits in their place among the word's six.
-function frameLabel(frame, labels) {
-  if (labels === 'list') {
+// its word's two digits in their place among the word's six; compact, for
+// a narrow picture, a program tape's frame says only what its word is for.
+function frameLabel(frame, labels, compact = false) {
+  if (labels === 'program' && frame.program !== null) return programLabel(frame.program, compact);
+  if (labels === 'list' || labels === 'program') {
     const { id, label } = listMeaning(frame);
     const place = kWordPlaces[id];
     if (place === undefined) return id === 'dot' ? '.' : `✕ ${label}`;
@@ -71,7 +118,10 @@ function frameDescription(i, frame) {
   const listing = listMeaning(frame);
   const word = listing.id in kWordPlaces
     ? ` of word ${frame.word}, digits ${digits(frame.bits, 8, 2)}` : '';
+  const p = frame.program;
+  const program = p === null ? '' : ` Program: ${programMeaning(p).label}` +
+    (p.place === kNoPlace ? '.' : `, word ${instructionOf(p.word)}.`);
   return `Frame ${i}: byte 0x${digits(b, 16, 2)}, ` +
     `octal ${digits(b, 8, 3)}, binary ${digits(b, 2, 8)}. ` +
-    `Tape to text: ${textMeaning(frame).label}${gives}. Listing: ${listing.label}${word}.`;
+    `Tape to text: ${textMeaning(frame).label}${gives}. Listing: ${listing.label}${word}.${program}`;
 }

@@ -1,6 +1,7 @@
 // A guess at what a file is, and so at the job a user most likely wants
 // for it, with the reason in words. The library reads the file's start:
-// as a listing, and as a tape to decode.
+// as a listing, and as a tape, which it says is a program, FIO-DEC text,
+// blank, or none of these.
 /* global tapewise */
 /* exported guess */
 'use strict';
@@ -31,8 +32,7 @@ function readsAsListing(head, cut) {
   return { words: counts.words, dots: counts.dots, items: counts.words + counts.dots, error };
 }
 
-// The job for what was opened, and why; the tape's kind is told by how
-// much of it the decoder reads as characters.
+// The job for what was opened, and why; a tape's kind is the library's.
 async function guess(source) {
   const { blob, name } = source;
   if (blob.size === 0) {
@@ -64,14 +64,7 @@ async function guess(source) {
       why: 'it is text, but not all ASCII: characters FIO-DEC has no code for are dropped, as the program drops them',
     };
   }
-  const counts = {};
-  tapewise.decode(head, { counts });
-  const framesWithHoles = counts.input_frames - counts.blank_frames;
-  const read = counts.characters + counts.shift_frames;
-  const share = framesWithHoles === 0 ? 0 : Math.round((100 * read) / framesWithHoles);
-  // A binary tape's frames read as characters about one time in four.
-  if (share >= 60) {
-    return { job: 'decode', why: `a FIO-DEC tape: ${share}% of the frames with holes in its start read as characters` };
-  }
-  return { job: 'list', why: `a binary tape: only ${share}% of the frames with holes in its start read as FIO-DEC characters` };
+  const { kind, text } = tapewise.tapeKind(head, { whole: blob.size <= head.length });
+  const jobs = { program: 'load', text: 'decode' };
+  return { job: jobs[kind] || 'list', why: `it is ${text}` };
 }

@@ -21,7 +21,7 @@ async function opening(source, { keepJob = false } = {}) {
     $('guess').textContent = `Opened ${source.name} (${source.blob.size} bytes). Guessed ${jobNames[guessed.job]}: ${guessed.why}. Choose another job above if that is wrong.`;
   }
   showListOptions();
-  if (!source.typed) showTape(source.blob, $('job').value === 'list' ? 'list' : 'text');
+  if (!source.typed) showTape(source.blob, labelsFor($('job').value));
   run();
 }
 

@@ -13,4 +13,5 @@ const page = {
   asked: null, // what the job in hand, or the result shown, was asked for
   downloadUrl: null, // the result's, offered for download
   tape: null, // the TapeView drawn
+  badChecksums: [], // the frames of the bad checksums of the program tape shown
 };

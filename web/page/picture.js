@@ -1,8 +1,15 @@
 // The picture as this page shows it: one TapeView at a time, given the
 // page's elements, and moved about by the mouse, the keys and the frame
 // number asked for.
-/* exported showTape, wirePicture */
+/* exported showTape, wirePicture, labelsFor */
 'use strict';
+
+// How the picture labels the frames for a job: as the listing reads them,
+// as the program reader does, or as tape to text.
+function labelsFor(job) {
+  if (job === 'list' || job === 'unlist') return 'list';
+  return job === 'load' ? 'program' : 'text';
+}
 
 function showTape(blob, labels) {
   if (page.tape !== null) page.tape.dispose();

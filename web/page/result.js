@@ -1,5 +1,6 @@
 // The result: its text shown (as much as a page shows well), a summary,
 // the download of all of it, and its text taken as the next input.
+/* global showProgram */
 /* exported finish, forgetResult, reuse */
 'use strict';
 
@@ -22,6 +23,9 @@ function forgetResult() {
   $('reuse').disabled = true;
   $('result').textContent = '';
   $('result-summary').textContent = '';
+  $('result').hidden = false;
+  $('result-controls').hidden = false;
+  showProgram(null);
   showCounts(null);
 }
 
@@ -34,6 +38,16 @@ function outputName(source, job) {
 // counts), what it made before it stopped, as the program writes it.
 async function finish(result) {
   const { job, output, source } = result;
+  if (job === 'load') {
+    // What a program tape loads makes no file: the panel shows it.
+    page.result = result;
+    $('result').hidden = true;
+    $('result-controls').hidden = true;
+    $('result-summary').textContent = `What ${source.name} loads, as the reader of program tapes reads it:`;
+    showProgram(result.program);
+    showCounts(result.counts);
+    return;
+  }
   const name = outputName(source, job);
   const givesText = job === 'decode' || job === 'list';
   const shown = output.size <= kShownBytes;
@@ -58,8 +72,8 @@ async function finish(result) {
   if (givesText && !shown) summary += `; the first ${megabytes(kShownBytes)} are shown, the download has it all`;
   if (!givesText) summary += ': a tape, drawn below';
   $('result-summary').textContent = `${summary}.`;
-  if (!givesText) showTape(output, job === 'unlist' ? 'list' : 'text');
-  else if (page.tape !== null) page.tape.setLabels(job === 'list' ? 'list' : 'text');
+  if (!givesText) showTape(output, labelsFor(job));
+  else if (page.tape !== null) page.tape.setLabels(labelsFor(job));
   showCounts(result.counts);
 }
 

@@ -76,7 +76,7 @@ function run() {
         .then(() => { $('status').textContent = `Stopped after ${seconds} s.`; });
       return;
     }
-    finish({ job, output: data.output, counts: data.counts, source })
+    finish({ job, output: data.output, counts: data.counts, program: data.program, source })
       .then(() => { $('status').textContent = `Done in ${seconds} s.`; });
   };
   worker.onerror = (event) => {

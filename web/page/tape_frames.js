@@ -1,12 +1,17 @@
 // A tape in a Blob, as the picture reads it: its frames' bytes and what
-// each means, a chunk at a time.
+// each means, a chunk at a time; and, for a tape of at most
+// kProgramFrames, what each frame is to the reader of program tapes, read
+// once for the whole tape.
 /* global tapewise */
-/* exported TapeFrames, kChunkFrames */
+/* exported TapeFrames, kChunkFrames, kProgramFrames */
 'use strict';
 
 // Frames read and worked out at a time, and how many such chunks are kept.
 const kChunkFrames = 1 << 18;
 const kChunksKept = 8;
+// A program tape loads at most 16 fields of 4096 words, some 400,000
+// frames as read-in pairs.
+const kProgramFrames = 1 << 20;
 
 // With a tapewise.FrameReader kept at the start of every chunk reached so
 // far, so that any part of a long tape can be read from the nearest.
@@ -18,6 +23,23 @@ class TapeFrames {
     this.chunks = new Map(); // chunk number -> { bytes, meanings }
     this.queue = Promise.resolve();
     this.disposed = false;
+    this.program = null; // tapewise.programFrames of the whole tape, once read
+    this.programRead = null;
+  }
+
+  // Reads what each frame is to the program reader; resolves whether it
+  // could (the tape is short enough, and was not put away meanwhile).
+  readProgram() {
+    if (this.programRead === null) {
+      this.programRead = (async () => {
+        if (this.size > kProgramFrames) return false;
+        const bytes = new Uint8Array(await this.blob.arrayBuffer());
+        if (this.disposed) return false;
+        this.program = tapewise.programFrames(bytes);
+        return true;
+      })();
+    }
+    return this.programRead;
   }
 
   dispose() {
@@ -31,9 +53,14 @@ class TapeFrames {
     if (chunk === undefined) return null;
     const j = i % kChunkFrames;
     const m = chunk.meanings;
+    const p = this.program;
     return {
       byte: chunk.bytes[j], text: m.text[j], character: m.character[j],
       listing: m.listing[j], word: m.word[j], bits: m.bits[j],
+      program: p === null ? null : {
+        meaning: p.meaning[i], place: p.place[i], bits: p.bits[i], word: p.word[i],
+        address: p.address[i],
+      },
     };
   }
 

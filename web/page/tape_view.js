@@ -50,6 +50,15 @@ class TapeView {
       : `${this.count.toLocaleString('en')} frames, the first at the top. Holes punched are dark; the small hole is the feed hole. Frames dropped or skipped are marked in red.`;
     this.draw();
     this.describe();
+    if (labels === 'program') this.readProgram();
+  }
+
+  // Once the program reader has read the tape, its words are drawn.
+  readProgram() {
+    this.frames.readProgram().then(() => {
+      this.draw();
+      this.describe();
+    }, (error) => this.unreadable(error));
   }
 
   dispose() {
@@ -58,6 +67,7 @@ class TapeView {
 
   setLabels(labels) {
     this.labels = labels;
+    if (labels === 'program') this.readProgram();
     this.draw();
     this.describe();
   }
@@ -112,7 +122,9 @@ class TapeView {
     }
     g.restore();
     this.drawHeader(g, width);
-    if (missing.size === 0) {
+    const programWaited = this.labels === 'program' && this.frames.program === null &&
+      this.count <= kProgramFrames;
+    if (missing.size === 0 && !programWaited) {
       // Every frame in view is drawn with its meaning: for whoever waits
       // for the first screen.
       this.strip.dataset.drawn = String(first);
@@ -135,7 +147,8 @@ class TapeView {
     g.textAlign = 'left';
     const x = this.stripLeft + kStripWidth + 10;
     g.fillText('hex', x, kHeader / 2);
-    g.fillText(this.labels === 'list' ? 'in the listing' : 'as text', x + 30, kHeader / 2);
+    const heading = { list: 'in the listing', program: 'in the program', text: 'as text' };
+    g.fillText(heading[this.labels], x + 30, kHeader / 2);
   }
 
   // Where a channel's holes are drawn across the strip: 8 at the left, 1
@@ -182,7 +195,10 @@ class TapeView {
     g.fillStyle = '#555';
     g.fillText(digits(frame.byte, 16, 2), x, middle);
     g.fillStyle = marked ? '#a0180b' : '#111';
-    g.fillText(frameLabel(frame, this.labels), x + 30, middle);
+    // A picture too narrow for a program word's long label gives each
+    // frame the compact one.
+    const compact = g.measureText('00····  the word for 177777').width > width - x - 30;
+    g.fillText(frameLabel(frame, this.labels, compact), x + 30, middle);
   }
 
   // The frame at a height on the screen, or -1 for none.
@@ -248,6 +264,19 @@ class TapeView {
       return;
     }
     line.textContent = frameDescription(i, frame);
+  }
+
+  // Moves to the next of frames (ascending) after the cursor, from the
+  // first again after the last, and says so in status.
+  stepToFrames(frames, status = this.elements.stepStatus) {
+    ++this.searchId;
+    if (frames.length === 0 || this.count === 0) {
+      status.textContent = 'None found.';
+      return;
+    }
+    const next = frames.find((frame) => frame > this.cursor);
+    status.textContent = next === undefined ? 'From the start again.' : '';
+    this.moveTo(next === undefined ? frames[0] : next);
   }
 
   // Moves to the next frame after the cursor with one of the meanings

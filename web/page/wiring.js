@@ -1,7 +1,7 @@
 // The controls wired to the parts of the page, and the start: once
 // tapewise.js is ready, the page says so, or says in words why it cannot
 // work here. Loaded last.
-/* global tapewise */
+/* global tapewise, wireProgramPanel */
 'use strict';
 
 function openFile(file) {
@@ -30,8 +30,8 @@ function wire() {
     showListOptions();
     const source = page.source;
     const job = $('job').value;
-    if (source !== null && !source.typed && (job === 'decode' || job === 'list')) {
-      showTape(source.blob, job === 'list' ? 'list' : 'text');
+    if (source !== null && !source.typed && ['decode', 'list', 'load'].includes(job)) {
+      showTape(source.blob, labelsFor(job));
     }
     run();
   });
@@ -45,6 +45,7 @@ function wire() {
     if ($('download').hasAttribute('aria-disabled')) event.preventDefault();
   });
   wirePicture();
+  wireProgramPanel();
 }
 
 async function start() {

@@ -7,6 +7,7 @@ const jobNames = {
   decode: 'tape to text',
   list: 'the listing',
   unlist: 'listing to tape',
+  load: 'what the tape loads',
 };
 
 function megabytes(bytes) {

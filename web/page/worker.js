@@ -7,6 +7,9 @@
 //
 // and hears { type: 'progress', done, total } after each piece, then
 // { type: 'done', output: Blob, counts } or { type: 'error', message, ... }.
+// The job 'load' reads a program tape: it makes no output, and its done
+// says what the tape loads, as program: { parts, faults, start, memory }
+// (the first kMostListed parts and faults; the counts have them all).
 // The page cancels a job by ending the worker.
 //
 // The job 'floor' converts nothing: it reads the input in the same pieces
@@ -15,6 +18,7 @@
 /* global tapewise */
 
 const kPieceBytes = 4 << 20;
+const kMostListed = 1000;
 const kFreeOutputBytes = 256 << 20;
 const kPacedBytesPerMs = 128 << 10; // 128 MiB/s
 const kPacedCreditMs = 250; // 32 MiB
@@ -35,7 +39,27 @@ const jobs = {
   decode: () => new tapewise.Decoder(),
   list: ({ perline, gap }) => new tapewise.Lister({ perline, gap }),
   unlist: () => new tapewise.Unlister(),
+  load: () => programJob(),
 };
+
+// A ProgramReader as a stream: it keeps the parts and faults it finds, up
+// to kMostListed of each.
+function programJob() {
+  const reader = new tapewise.ProgramReader();
+  const parts = [];
+  const faults = [];
+  const keep = (found) => {
+    parts.push(...found.parts.slice(0, kMostListed - parts.length));
+    faults.push(...found.faults.slice(0, kMostListed - faults.length));
+  };
+  return {
+    write(piece) { keep(reader.write(piece)); },
+    close() { keep(reader.close()); },
+    counts() { return reader.counts(); },
+    program() { return { parts, faults, start: reader.start(), memory: reader.memory() }; },
+    dispose() { reader.dispose(); },
+  };
+}
 
 // Stands in for a stream, making outputSize bytes in all, in step with the
 // input read.
@@ -108,7 +132,12 @@ async function run(request) {
     }
     stream.close(keep);
     await readable(parts, kept);
-    self.postMessage({ type: 'done', output: new Blob(parts), counts: stream.counts() });
+    self.postMessage({
+      type: 'done',
+      output: new Blob(parts),
+      counts: stream.counts(),
+      program: stream.program ? stream.program() : null,
+    });
   } catch (error) {
     // A read still under way fails unheard.
     if (next !== null) next.catch(() => {});

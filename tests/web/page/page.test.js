@@ -43,7 +43,7 @@ after(async () => {
 
 // The page's own scripts, which it loads beside tapewise.js.
 const kPageScripts = ['page_state.js', 'words.js', 'problems.js', 'guess.js', 'opening.js',
-  'running.js', 'result.js', 'damage_report.js', 'tape_frames.js', 'frame_words.js',
+  'running.js', 'result.js', 'damage_report.js', 'program_panel.js', 'tape_frames.js', 'frame_words.js',
   'tape_view.js', 'picture.js', 'wiring.js'];
 
 // A fresh page from disk, with every request it makes kept, and every
@@ -446,6 +446,102 @@ test('Cancel stops a job', async (t) => {
   assert.equal(await page.$eval('#progress', (p) => p.value), progress);
   assert.ok(await page.$eval('#cancel', (button) => button.disabled));
   assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');
+});
+
+// Words as the reader takes them: three frames each, 0x80 and six bits,
+// the highest first.
+const tapeOf = (...words) => Buffer.from(words.flatMap((w) => [0x80 | (w >> 12), 0x80 | ((w >> 6) & 0o77), 0x80 | (w & 0o77)]));
+
+test('a program tape: what it loads, where it starts, and Next to its bad checksum', async (t) => {
+  const page = await openPage(t);
+  await openFile(page, example('program.rim'));
+  assert.equal(await page.$eval('#job', (job) => job.value), 'load');
+  assert.match(await page.textContent('#guess'), /Guessed what the tape loads: it is a program tape\./);
+  assert.ok(await page.$eval('#result', (pre) => pre.hidden));
+  assert.equal(await page.textContent('#loads-start'), 'It starts at 100. It loads 19 words in 1 part.');
+  const rows = (table) => page.$$eval(`#${table} tbody tr`, (all) => all.map((row) => [...row.cells].map((c) => c.textContent)));
+  assert.deepEqual(await rows('parts'), [['read-in part, jmp 100', '10–126', '100–125', '19', '–', '–']]);
+  const memory = await rows('memory');
+  assert.equal(memory.length, 19);
+  assert.deepEqual(memory[0], ['0100', '220120', 'LIO 120']);
+  assert.deepEqual(memory[1], ['0101', '730003', 'TYO I']);
+  assert.deepEqual(memory.at(-1), ['0125', '000077', '000077']);
+  assert.deepEqual(await page.$$eval('#faults li', (all) => all.map((li) => li.textContent)),
+    ['None: the tape reads as a program should.']);
+  assert.ok(await page.$eval('#bad-checksums', (div) => div.hidden));
+  // Each word's frames say what the word is for: frame 10 starts dio 100.
+  await page.waitForSelector('#strip[data-drawn]');
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
+  for (let i = 0; i < 13; ++i) await page.keyboard.press('ArrowDown');
+  assert.equal(await frameText(page), 'Frame 13: byte 0x92, octal 222, binary 10010010. Tape to text: ' +
+    'character "s". Listing: word, first frame (top six bits) of word 1, digits 22. ' +
+    'Program: read-in part: the word a pair stores, word 220120, LIO 120.');
+
+  // A block tape: a read-in part that loads 0 at 7751 and jumps there, a
+  // block that loads 100 and 101 with its checksum wrong (010326 where its
+  // words sum to 010327), another for 200 that is right, and jmp 100.
+  const blocks = Buffer.concat([Buffer.alloc(3), tapeOf(0o327751, 0, 0o607751,
+    0o320100, 0o320102, 0o220120, 0o730003, 0o010326,
+    0o320200, 0o320201, 0o760400, 0o621002,
+    0o600100)]);
+  fs.writeFileSync(path.join(scratch, 'blocks.rim'), blocks);
+  await page.setInputFiles('#file', path.join(scratch, 'blocks.rim'));
+  await page.waitForFunction(() => document.getElementById('guess').textContent.includes('blocks.rim'));
+  await settled(page);
+  assert.equal(await page.$eval('#job', (job) => job.value), 'load');
+  assert.equal(await page.textContent('#loads-start'), 'It starts at 100. It loads 4 words in 3 parts, with 1 fault.');
+  assert.deepEqual(await rows('parts'), [
+    ['read-in part, jmp 7751', '3–11', '7751–7751', '1', '–', '–'],
+    ['block 1', '12–26', '100–101', '2', '010326 ✕', '010327'],
+    ['block 2', '27–38', '200–200', '1', '621002', '621002'],
+  ]);
+  assert.deepEqual(await page.$$eval('#parts tbody tr', (all) => all.map((row) => row.className)), ['', 'damage', '']);
+  assert.deepEqual(await page.$$eval('#faults li', (all) => all.map((li) => li.textContent)),
+    ['Show frame 24: block 1: checksum 010326 punched, 010327 computed']);
+  // Next steps to the bad checksum's first frame, and again from the start.
+  await page.waitForSelector('#strip[data-drawn]');
+  await page.click('#next-bad-checksum');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+  assert.match(await frameText(page), /Program: a block's checksum, which its words do not match, word 010326\.$/);
+  await page.focus('#strip');
+  await page.keyboard.press('End');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 41:'));
+  await page.click('#next-bad-checksum');
+  await page.waitForFunction(() => document.getElementById('checksum-step').textContent === 'From the start again.');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+  // The report's Next for faults goes there too.
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 0:'));
+  await page.click('#counts tr:has-text("faults") button');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+  // The checksum's frames are marked, unlike the block's words before them.
+  assert.notDeepEqual(await paperAt(page, 24), await paperAt(page, 23));
+  assert.deepEqual(await paperAt(page, 23), await paperAt(page, 22));
+  assert.equal(await problem(page), '');
+});
+
+// The wide one is the screenshot The page shows, written afresh as
+// web/page/screenshot-program.png; the phone's goes to TAPEWISE_SCREENSHOTS
+// (a folder), if it is set.
+test('screenshots of a program tape open, wide and on a phone', async (t) => {
+  const blocks = Buffer.concat([Buffer.alloc(3), tapeOf(0o327751, 0, 0o607751,
+    0o320100, 0o320102, 0o220120, 0o730003, 0o010326, 0o600100)]);
+  fs.writeFileSync(path.join(scratch, 'damaged.rim'), blocks);
+  const shots = {
+    wide: path.join(root, 'web', 'page', 'screenshot-program.png'),
+    phone: path.join(process.env.TAPEWISE_SCREENSHOTS || scratch, 'screenshot-program-phone.png'),
+  };
+  for (const [name, viewport] of [['wide', { width: 1280, height: 800 }], ['phone', { width: 390, height: 844 }]]) {
+    const page = await openPage(t, { viewport });
+    await openFile(page, path.join(scratch, 'damaged.rim'));
+    await page.waitForSelector('#strip[data-drawn]');
+    await page.click('#next-bad-checksum');
+    await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+    await page.screenshot({ path: shots[name], fullPage: true });
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), name);
+  }
 });
 
 test('the screenshot the README shows: hello.tape open', async (t) => {

@@ -1,0 +1,138 @@
+// What a program tape loads, as the library's program reader reads it: its
+// parts with their frames, addresses and checksums, where it starts, every
+// fault in the library's words, and the memory it loads with each word as
+// an instruction. A bad checksum is marked, and Next steps the picture to
+// each in turn; a fault's frame is a button that goes to it.
+/* global tapewise */
+/* exported showProgram, wireProgramPanel */
+'use strict';
+
+const octal = (value, width = 1) => value.toString(8).padStart(width, '0');
+
+// The frames that a list of frames names, each once, in order.
+const framesOf = (list) => [...new Set(list)].sort((a, b) => a - b);
+
+function cells(row, values, className) {
+  for (const value of values) {
+    const cell = row.insertCell();
+    cell.textContent = value;
+    if (className) cell.className = className;
+  }
+  return row;
+}
+
+function frameButton(frame, label) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'frame-button';
+  button.textContent = label;
+  button.setAttribute('aria-label', `${label}: show frame ${frame} in the picture`);
+  button.addEventListener('click', () => goToFrame(frame));
+  return button;
+}
+
+// The picture moved to a frame, and brought into view.
+function goToFrame(frame) {
+  if (page.tape === null) return;
+  page.tape.moveTo(frame);
+  $('strip').scrollIntoView({ block: 'nearest' });
+}
+
+function partName(part) {
+  if (part.kind === 'block') return `block ${part.number}`;
+  return part.jump === null ? 'read-in part' : `read-in part, jmp ${octal(part.jump)}`;
+}
+
+function showParts(parts, counted) {
+  const body = $('parts').tBodies[0];
+  body.replaceChildren();
+  for (const part of parts) {
+    const row = body.insertRow();
+    cells(row, [partName(part)]);
+    row.insertCell().append(frameButton(part.first_frame,
+      `${part.first_frame}–${Math.max(part.end_frame - 1, part.first_frame)}`));
+    cells(row, [part.words === 0 ? '–' : `${octal(part.first_address)}–${octal(part.last_address)}`]);
+    cells(row, [part.complete ? String(part.words) : `${part.words}, cut short`], 'number');
+    if (part.kind === 'block' && part.complete) {
+      cells(row, [octal(part.checksum_punched, 6), octal(part.checksum_computed, 6)], 'octal');
+      if (!part.checksum_good) {
+        row.className = 'damage';
+        row.cells[4].textContent += ' ✕';
+        row.cells[4].setAttribute('aria-label', `${row.cells[4].textContent}, wrong`);
+      }
+    } else {
+      cells(row, ['–', '–'], 'octal');
+    }
+  }
+  if (counted > parts.length) {
+    cells(body.insertRow(), [`and ${counted - parts.length} parts more`]).cells[0].colSpan = 6;
+  }
+  const bad = framesOf(parts.filter((part) => part.kind === 'block' && part.complete &&
+    !part.checksum_good).map((part) => part.checksum_frame));
+  $('bad-checksums').hidden = bad.length === 0;
+  $('next-bad-checksum').disabled = bad.length === 0;
+  $('checksum-step').textContent = '';
+  page.badChecksums = bad;
+}
+
+function showFaults(faults, counted) {
+  const list = $('faults');
+  list.replaceChildren();
+  if (faults.length === 0) {
+    const item = document.createElement('li');
+    item.textContent = 'None: the tape reads as a program should.';
+    list.append(item);
+  }
+  for (const fault of faults) {
+    const item = document.createElement('li');
+    item.className = 'damage';
+    item.append(frameButton(fault.frame, 'Show'), ` ${fault.text}`);
+    list.append(item);
+  }
+  if (counted > faults.length) {
+    const item = document.createElement('li');
+    item.textContent = `and ${counted - faults.length} faults more`;
+    list.append(item);
+  }
+}
+
+// One row for each address loaded: a field holds at most 4096.
+function showMemory({ addresses, words }) {
+  const body = $('memory').tBodies[0];
+  body.replaceChildren();
+  const width = addresses.length > 0 && addresses[addresses.length - 1] > 0o7777 ? 6 : 4;
+  addresses.forEach((address, i) => {
+    cells(body.insertRow(), [octal(address, width), octal(words[i], 6), tapewise.instruction(words[i])]);
+  });
+  if (addresses.length === 0) cells(body.insertRow(), ['Nothing is loaded.']).cells[0].colSpan = 3;
+}
+
+// Shows what program says a tape loads, or hides the panel for null.
+function showProgram(program, counts = page.result && page.result.counts) {
+  const panel = $('loads');
+  panel.hidden = !program;
+  page.badChecksums = [];
+  if (!program) {
+    $('next-bad-checksum').disabled = true;
+    return;
+  }
+  const { parts, faults, start, memory } = program;
+  const loaded = memory.addresses.length;
+  const startText = start === null
+    ? 'Nothing starts it: no jmp that starts the program was read.'
+    : `It starts at ${octal(start)}.`;
+  $('loads-start').textContent = `${startText} It loads ${loaded} word${loaded === 1 ? '' : 's'}` +
+    ` in ${parts.length} part${parts.length === 1 ? '' : 's'}` +
+    (counts && counts.faults > 0 ? `, with ${counts.faults} fault${counts.faults === 1 ? '' : 's'}.` : '.');
+  showParts(parts, counts ? counts.parts : parts.length);
+  showFaults(faults, counts ? counts.faults : faults.length);
+  showMemory(memory);
+}
+
+function wireProgramPanel() {
+  $('next-bad-checksum').addEventListener('click', () => {
+    if (page.tape === null) return;
+    page.tape.stepToFrames(page.badChecksums, $('checksum-step'));
+    $('strip').scrollIntoView({ block: 'nearest' });
+  });
+}

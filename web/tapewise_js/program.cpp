@@ -1,0 +1,439 @@
+// Program tapes as tapewise.js calls them: what a tape loads, read whole or
+// in pieces; each word as an instruction; what each frame is to the reader,
+// for a picture of the tape; what a tape looks like; and program tapes
+// punched from memory. Plain C functions over numbers and pointers into the
+// module's memory, which web/tapewise_js/tapewise_api.js wraps in objects,
+// Uint8Arrays and Errors.
+//
+// Parts, faults and counts go to JavaScript as doubles, in the order of
+// their fields' names, which are the C++ members' own; kinds go as numbers
+// that name ids, which stay as they are from one version to the next.
+#include <emscripten/emscripten.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program/program_words.h"
+#include "tapewise/program_tape.h"
+
+namespace tapewise::web {
+namespace {
+
+template <class Struct>
+struct Field {
+  const char* name;
+  double (*value)(const Struct&);
+};
+
+// The part's fields, the kind as the number of its id in kPartKinds, a
+// flag as 0 or 1, and a jump that is missing as -1.
+constexpr std::array<const char*, 2> kPartKinds = {"read_in", "block"};
+constexpr std::array<Field<ProgramPart>, 13> kPartFields = {{
+    {"kind", [](const ProgramPart& p) { return static_cast<double>(p.kind); }},
+    {"number", [](const ProgramPart& p) { return static_cast<double>(p.number); }},
+    {"first_frame", [](const ProgramPart& p) { return static_cast<double>(p.first_frame); }},
+    {"end_frame", [](const ProgramPart& p) { return static_cast<double>(p.end_frame); }},
+    {"words", [](const ProgramPart& p) { return static_cast<double>(p.words); }},
+    {"first_address", [](const ProgramPart& p) { return static_cast<double>(p.first_address); }},
+    {"last_address", [](const ProgramPart& p) { return static_cast<double>(p.last_address); }},
+    {"checksum_punched",
+     [](const ProgramPart& p) { return static_cast<double>(p.checksum_punched); }},
+    {"checksum_computed",
+     [](const ProgramPart& p) { return static_cast<double>(p.checksum_computed); }},
+    {"checksum_frame", [](const ProgramPart& p) { return static_cast<double>(p.checksum_frame); }},
+    {"checksum_good", [](const ProgramPart& p) { return p.checksum_good() ? 1.0 : 0.0; }},
+    {"complete", [](const ProgramPart& p) { return p.complete ? 1.0 : 0.0; }},
+    {"jump", [](const ProgramPart& p) { return p.jump ? static_cast<double>(*p.jump) : -1.0; }},
+}};
+
+constexpr std::array<const char*, 6> kFaultKinds = {"bad_checksum", "not_dio",   "empty_block",
+                                                    "cut_short",    "after_end", "loaded_twice"};
+constexpr std::array<Field<ProgramFault>, 7> kFaultFields = {{
+    {"kind", [](const ProgramFault& f) { return static_cast<double>(f.kind); }},
+    {"frame", [](const ProgramFault& f) { return static_cast<double>(f.frame); }},
+    {"part_kind", [](const ProgramFault& f) { return static_cast<double>(f.part_kind); }},
+    {"part", [](const ProgramFault& f) { return static_cast<double>(f.part); }},
+    {"word", [](const ProgramFault& f) { return static_cast<double>(f.word); }},
+    {"expected", [](const ProgramFault& f) { return static_cast<double>(f.expected); }},
+    {"count", [](const ProgramFault& f) { return static_cast<double>(f.count); }},
+}};
+
+constexpr std::array<Field<ProgramCounts>, 7> kCountFields = {{
+    {"input_frames", [](const ProgramCounts& c) { return static_cast<double>(c.input_frames); }},
+    {"words", [](const ProgramCounts& c) { return static_cast<double>(c.words); }},
+    {"skipped_frames",
+     [](const ProgramCounts& c) { return static_cast<double>(c.skipped_frames); }},
+    {"partial_word_frames",
+     [](const ProgramCounts& c) { return static_cast<double>(c.partial_word_frames); }},
+    {"loaded_words", [](const ProgramCounts& c) { return static_cast<double>(c.loaded_words); }},
+    {"parts", [](const ProgramCounts& c) { return static_cast<double>(c.parts); }},
+    {"faults", [](const ProgramCounts& c) { return static_cast<double>(c.faults); }},
+}};
+static_assert(sizeof(ProgramCounts) == kCountFields.size() * sizeof(std::uint64_t),
+              "every count has its name here");
+
+constexpr std::array<const char*, 5> kTapeKinds = {"empty", "blank", "program", "text", "other"};
+static_assert(static_cast<std::size_t>(TapeKind::kOther) + 1 == kTapeKinds.size());
+
+// What a frame is to the reader of a program tape: the role of the word it
+// is a frame of (WordRole's, in its order), a checksum that does not match
+// its block, a frame of a word that the tape ends before its part could
+// say what it is, a frame of a word left unfinished, or a frame without
+// bit 7, which no word takes.
+struct Meaning {
+  const char* id;
+  const char* label;
+};
+constexpr std::array<Meaning, 14> kFrameMeanings = {{
+    {"read_in_dio", "read-in part: a pair's dio, where its word goes"},
+    {"read_in_word", "read-in part: the word a pair stores"},
+    {"read_in_jmp", "read-in part: its jmp, which starts what it loaded"},
+    {"block_first", "a block's dio A, its first address"},
+    {"block_end", "a block's dio B, just past its last address"},
+    {"block_word", "a word a block stores"},
+    {"checksum", "a block's checksum, which its words match"},
+    {"start", "the jmp that starts the program"},
+    {"passed_over", "passed over: a word where a dio or jmp must stand"},
+    {"after_end", "after the jmp that ends the tape"},
+    {"bad_checksum", "a block's checksum, which its words do not match"},
+    {"cut_short", "a word of a part the tape ends inside"},
+    {"unfinished", "a word the end of the tape leaves unfinished"},
+    {"skipped", "no hole in channel 8: no word's frame"},
+}};
+enum FrameMeaning : unsigned char {
+  kBadChecksumFrame = 10,
+  kCutShortFrame = 11,
+  kUnfinishedFrame = 12,
+  kSkippedFrame = 13,
+};
+static_assert(static_cast<std::size_t>(WordRole::kAfterEnd) + 1 == kBadChecksumFrame);
+constexpr unsigned char kNoPlace = 255;
+
+template <std::size_t N>
+const char* at_or_null(const std::array<const char*, N>& names, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < N ? names[static_cast<std::size_t>(i)] : nullptr;
+}
+template <class Struct, std::size_t N>
+const char* name_or_null(const std::array<Field<Struct>, N>& fields, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < N ? fields[static_cast<std::size_t>(i)].name
+                                                   : nullptr;
+}
+template <class Struct, std::size_t N>
+void put(const std::array<Field<Struct>, N>& fields, const Struct& from, std::vector<double>& to) {
+  for (const auto& field : fields) to.push_back(field.value(from));
+}
+
+}  // namespace
+
+// A ProgramReader with the parts and faults it has found since they were
+// last taken, each fault with its line of words.
+class ProgramStream final : public ProgramListener {
+ public:
+  explicit ProgramStream(unsigned field) : reader(*this, field) {}
+  void part(const ProgramPart& part) override { put(kPartFields, part, parts); }
+  void fault(const ProgramFault& fault) override {
+    put(kFaultFields, fault, faults);
+    texts.push_back(describe(fault));
+  }
+  void take() {
+    parts.clear();
+    faults.clear();
+    texts.clear();
+  }
+
+  std::vector<double> parts;
+  std::vector<double> faults;
+  std::vector<std::string> texts;
+  std::vector<double> counts;
+  ProgramReader reader;
+};
+
+// What each frame of a whole tape is to the program reader: told of every
+// word, it marks the word's frames, which are its first frame and the next
+// two with bit 7; a bad checksum and the words after the end, which it is
+// told of as parts and faults, are marked again.
+class FrameRoles final : public ProgramListener {
+ public:
+  FrameRoles(std::span<const unsigned char> tape, unsigned char* meaning, unsigned char* place,
+             unsigned char* bits, std::uint32_t* word, std::uint32_t* address)
+      : tape_(tape), meaning_(meaning), place_(place), bits_(bits), word_(word), address_(address) {
+    // Until told otherwise, a word's frames are of a part the tape ends
+    // inside, or, the last few, of a word left unfinished.
+    std::size_t binary = 0;
+    for (std::size_t i = 0; i < tape.size(); ++i) {
+      const bool of_word = (tape[i] & kBinaryFrame) != 0;
+      meaning_[i] = of_word ? kCutShortFrame : kSkippedFrame;
+      place_[i] = of_word ? static_cast<unsigned char>(binary++ % 3) : kNoPlace;
+      bits_[i] = static_cast<unsigned char>(tape[i] & kFrameBits);
+      word_[i] = 0;
+      address_[i] = 0;
+    }
+    for (std::size_t i = tape.size(), left = binary % 3; i > 0 && left > 0; --i) {
+      if (meaning_[i - 1] == kCutShortFrame) {
+        meaning_[i - 1] = kUnfinishedFrame;
+        --left;
+      }
+    }
+  }
+
+  bool wants_words() const override { return true; }
+  void word(std::uint64_t frame, WordRole role, std::uint32_t word,
+            std::uint32_t address) override {
+    mark(frame, static_cast<unsigned char>(role), word, address);
+  }
+  void part(const ProgramPart& part) override {
+    if (part.kind == PartKind::kBlock && part.complete && !part.checksum_good()) {
+      mark(part.checksum_frame, kBadChecksumFrame, part.checksum_punched, 0);
+    }
+  }
+  void fault(const ProgramFault& fault) override {
+    if (fault.kind != FaultKind::kAfterEnd) return;
+    for (std::size_t i = fault.frame; i < tape_.size(); ++i) {
+      if (meaning_[i] != kSkippedFrame) {
+        meaning_[i] = static_cast<unsigned char>(WordRole::kAfterEnd);
+        address_[i] = 0;
+      }
+    }
+  }
+
+ private:
+  void mark(std::uint64_t frame, unsigned char meaning, std::uint32_t word, std::uint32_t address) {
+    for (std::size_t i = frame, n = 0; i < tape_.size() && n < 3; ++i) {
+      if ((tape_[i] & kBinaryFrame) == 0) continue;
+      meaning_[i] = meaning;
+      word_[i] = word;
+      address_[i] = address;
+      ++n;
+    }
+  }
+
+  std::span<const unsigned char> tape_;
+  unsigned char* meaning_;
+  unsigned char* place_;
+  unsigned char* bits_;
+  std::uint32_t* word_;
+  std::uint32_t* address_;
+};
+
+// Bytes made by a punch, or why they could not be.
+struct Made {
+  std::string bytes;
+  std::string error;
+};
+
+namespace {
+
+ProgramMemory memory_of(const std::uint32_t* addresses, const std::uint32_t* words,
+                        std::size_t size) {
+  ProgramMemory memory;
+  for (std::size_t i = 0; i < size; ++i) memory.load(addresses[i], words[i]);
+  return memory;
+}
+
+template <class Punch>
+Made* made_by(Punch punch) {
+  auto* made = new Made();
+  try {
+    made->bytes = punch();
+  } catch (const std::exception& error) {
+    made->bytes.clear();
+    made->error = error.what();
+    if (made->error.empty()) made->error = "the punch failed";
+  }
+  return made;
+}
+
+std::string_view text_of(const unsigned char* bytes, std::size_t size) {
+  return {reinterpret_cast<const char*>(bytes), size};
+}
+
+}  // namespace
+}  // namespace tapewise::web
+
+using tapewise::web::Made;
+using tapewise::web::ProgramStream;
+
+extern "C" {
+
+// The names of the fields, counts and kinds, null past the last.
+EMSCRIPTEN_KEEPALIVE const char* tw_program_part_field(int i) {
+  return tapewise::web::name_or_null(tapewise::web::kPartFields, i);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_fault_field(int i) {
+  return tapewise::web::name_or_null(tapewise::web::kFaultFields, i);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_count_name(int i) {
+  return tapewise::web::name_or_null(tapewise::web::kCountFields, i);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_part_kind(int i) {
+  return tapewise::web::at_or_null(tapewise::web::kPartKinds, i);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_fault_kind(int i) {
+  return tapewise::web::at_or_null(tapewise::web::kFaultKinds, i);
+}
+
+EMSCRIPTEN_KEEPALIVE ProgramStream* tw_program_new(int field) {
+  return new ProgramStream(static_cast<unsigned>(field));
+}
+// 1 while no fault has been found, 0 after, -1 when the module's memory
+// ran out.
+EMSCRIPTEN_KEEPALIVE int tw_program_write(ProgramStream* stream, const unsigned char* bytes,
+                                          std::size_t size) {
+  try {
+    return stream->reader.write(bytes, size) ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+EMSCRIPTEN_KEEPALIVE int tw_program_close(ProgramStream* stream) {
+  try {
+    return stream->reader.close() ? 1 : 0;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+// The parts and faults found since the last tw_program_take, as doubles,
+// one field after another in the order of their names.
+EMSCRIPTEN_KEEPALIVE int tw_program_part_count(ProgramStream* stream) {
+  return static_cast<int>(stream->parts.size() / tapewise::web::kPartFields.size());
+}
+EMSCRIPTEN_KEEPALIVE const double* tw_program_parts(ProgramStream* stream) {
+  return stream->parts.data();
+}
+EMSCRIPTEN_KEEPALIVE int tw_program_fault_count(ProgramStream* stream) {
+  return static_cast<int>(stream->texts.size());
+}
+EMSCRIPTEN_KEEPALIVE const double* tw_program_faults(ProgramStream* stream) {
+  return stream->faults.data();
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_fault_text(ProgramStream* stream, int i) {
+  return stream->texts[static_cast<std::size_t>(i)].c_str();
+}
+EMSCRIPTEN_KEEPALIVE void tw_program_take(ProgramStream* stream) { stream->take(); }
+
+// The start with the field added, or -1 before a jmp is read.
+EMSCRIPTEN_KEEPALIVE double tw_program_start(ProgramStream* stream) {
+  const auto start = stream->reader.start();
+  return start ? static_cast<double>(*start) : -1.0;
+}
+EMSCRIPTEN_KEEPALIVE const double* tw_program_counts(ProgramStream* stream) {
+  stream->counts.clear();
+  tapewise::web::put(tapewise::web::kCountFields, stream->reader.counts(), stream->counts);
+  return stream->counts.data();
+}
+// The addresses loaded, ascending and with the field added, and their
+// words: as many as tw_program_memory_size says.
+EMSCRIPTEN_KEEPALIVE int tw_program_memory_size(ProgramStream* stream) {
+  return static_cast<int>(stream->reader.memory().size());
+}
+EMSCRIPTEN_KEEPALIVE void tw_program_memory(ProgramStream* stream, std::uint32_t* addresses,
+                                            std::uint32_t* words) {
+  const tapewise::ProgramMemory& memory = stream->reader.memory();
+  std::size_t n = 0;
+  for (std::uint32_t address = 0; address < tapewise::kFieldWords; ++address) {
+    if (!memory.loaded(address)) continue;
+    addresses[n] = memory.base() + address;
+    words[n++] = memory.word(address);
+  }
+}
+EMSCRIPTEN_KEEPALIVE void tw_program_free(ProgramStream* stream) { delete stream; }
+
+// For each frame of a whole tape: its meaning (a number naming one of
+// tw_program_frame_meaning_id's), its place among its word's three frames
+// (0, 1, 2, or 255 for a frame of no word), its six bits, its word, and the
+// address the word stores at or names, with the field added.
+EMSCRIPTEN_KEEPALIVE int tw_program_frames(const unsigned char* tape, std::size_t size, int field,
+                                           unsigned char* meaning, unsigned char* place,
+                                           unsigned char* bits, std::uint32_t* word,
+                                           std::uint32_t* address) {
+  try {
+    tapewise::web::FrameRoles roles({tape, size}, meaning, place, bits, word, address);
+    tapewise::ProgramReader reader(roles, static_cast<unsigned>(field));
+    reader.write(tape, size);
+    reader.close();
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_frame_meaning_id(int i) {
+  const auto& meanings = tapewise::web::kFrameMeanings;
+  return i >= 0 && static_cast<std::size_t>(i) < meanings.size()
+             ? meanings[static_cast<std::size_t>(i)].id
+             : nullptr;
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_program_frame_meaning_label(int i) {
+  const auto& meanings = tapewise::web::kFrameMeanings;
+  return i >= 0 && static_cast<std::size_t>(i) < meanings.size()
+             ? meanings[static_cast<std::size_t>(i)].label
+             : nullptr;
+}
+
+// The word as an instruction, as the simulator shows it: good until the
+// next call.
+EMSCRIPTEN_KEEPALIVE const char* tw_instruction(std::uint32_t word) {
+  static std::string shown;
+  shown = tapewise::instruction(word);
+  return shown.c_str();
+}
+
+// What a tape looks like, as the number of its id, and the ids and the
+// library's words for them.
+EMSCRIPTEN_KEEPALIVE int tw_tape_kind(const unsigned char* tape, std::size_t size, int whole) {
+  return static_cast<int>(tapewise::tape_kind(tapewise::web::text_of(tape, size), whole != 0));
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_tape_kind_id(int i) {
+  return tapewise::web::at_or_null(tapewise::web::kTapeKinds, i);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_tape_kind_text(int i) {
+  if (tw_tape_kind_id(i) == nullptr) return nullptr;
+  return tapewise::describe(static_cast<tapewise::TapeKind>(i)).data();
+}
+
+// The punches, over memory given as addresses (their low 12 bits) and
+// words: the tape made, or the reason it could not be.
+EMSCRIPTEN_KEEPALIVE Made* tw_punch_read_in(const std::uint32_t* addresses,
+                                            const std::uint32_t* words, std::size_t size,
+                                            std::uint32_t start, double leader, double trailer) {
+  return tapewise::web::made_by([&] {
+    return tapewise::punch_read_in(tapewise::web::memory_of(addresses, words, size), start,
+                                   static_cast<std::size_t>(leader),
+                                   static_cast<std::size_t>(trailer));
+  });
+}
+EMSCRIPTEN_KEEPALIVE Made* tw_punch_blocks(const unsigned char* read_in, std::size_t read_in_size,
+                                           const std::uint32_t* addresses,
+                                           const std::uint32_t* words, std::size_t size,
+                                           std::uint32_t start, double block_words,
+                                           double trailer) {
+  return tapewise::web::made_by([&] {
+    return tapewise::punch_blocks(tapewise::web::text_of(read_in, read_in_size),
+                                  tapewise::web::memory_of(addresses, words, size), start,
+                                  static_cast<std::size_t>(block_words),
+                                  static_cast<std::size_t>(trailer));
+  });
+}
+EMSCRIPTEN_KEEPALIVE Made* tw_mend_checksums(const unsigned char* tape, std::size_t size) {
+  return tapewise::web::made_by(
+      [&] { return tapewise::mend_checksums(tapewise::web::text_of(tape, size)); });
+}
+EMSCRIPTEN_KEEPALIVE double tw_block_words_default() {
+  return static_cast<double>(tapewise::kBlockWordsDefault);
+}
+EMSCRIPTEN_KEEPALIVE const unsigned char* tw_made_data(const Made* made) {
+  return reinterpret_cast<const unsigned char*>(made->bytes.data());
+}
+EMSCRIPTEN_KEEPALIVE std::size_t tw_made_size(const Made* made) { return made->bytes.size(); }
+// Null when the punch went well.
+EMSCRIPTEN_KEEPALIVE const char* tw_made_error(const Made* made) {
+  return made->error.empty() ? nullptr : made->error.c_str();
+}
+EMSCRIPTEN_KEEPALIVE void tw_made_free(Made* made) { delete made; }
+
+}  // extern "C"
