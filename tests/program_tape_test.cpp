@@ -302,6 +302,56 @@ TEST(ProgramTape, EveryWordIsToldOfWhereverTheTapeEnds) {
   }
 }
 
+// What each word is, told in the order of the tape.
+class Roles final : public ProgramListener {
+ public:
+  bool wants_words() const override { return true; }
+  void word(std::uint64_t frame, WordRole role, std::uint32_t /*word*/,
+            std::uint32_t address) override {
+    char text[40];
+    std::snprintf(text, sizeof text, "%llu:%d:%o", static_cast<unsigned long long>(frame),
+                  static_cast<int>(role), address);
+    told.emplace_back(text);
+  }
+  std::vector<std::string> told;
+};
+
+TEST(ProgramTape, TellsWhatEachWordIs) {
+  using enum WordRole;
+  const auto role = [](std::uint64_t frame, WordRole r, std::uint32_t address) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%llu:%d:%o", static_cast<unsigned long long>(frame),
+                  static_cast<int>(r), address);
+    return std::string(text);
+  };
+  const struct {
+    std::string tape;
+    std::vector<std::string> roles;
+  } cases[] = {
+      {kReadIn + kBlock + words({0600200}),
+       {role(5, kReadInDio, 0100), role(8, kReadInWord, 0100), role(11, kReadInJmp, 0100),
+        role(14, kBlockFirst, 0200), role(17, kBlockEnd, 0203), role(20, kBlockWord, 0200),
+        role(23, kBlockWord, 0201), role(26, kBlockWord, 0202), role(29, kChecksum, 0),
+        role(32, kStart, 0200)}},
+      // dio 203, dio 200 start no block; the jmp that ends the tape starts
+      // the program even so.
+      {kReadIn + words({0320203, 0320200, 0600200}),
+       {role(5, kReadInDio, 0100), role(8, kReadInWord, 0100), role(11, kReadInJmp, 0100),
+        role(14, kPassedOver, 0), role(17, kPassedOver, 0), role(20, kStart, 0200)}},
+      // A jmp among words passed over, then a word: it was one of them.
+      {kReadIn + words({5, 0600200, 6}),
+       {role(5, kReadInDio, 0100), role(8, kReadInWord, 0100), role(11, kReadInJmp, 0100),
+        role(14, kPassedOver, 0), role(17, kPassedOver, 0), role(20, kPassedOver, 0)}},
+  };
+  for (const auto& c : cases) {
+    Roles roles;
+    ProgramReader reader(roles, 0);
+    reader.write(c.tape);
+    reader.close();
+    EXPECT_EQ(roles.told, c.roles);
+  }
+}
+
 ProgramMemory random_memory(std::mt19937& random, std::uint32_t words, bool last_address) {
   ProgramMemory memory;
   for (std::uint32_t w = 0; w < words; ++w) memory.load(random() % 07777, random() & 0777777);

@@ -63,9 +63,12 @@ class ProgramReading {
         have_ == 0) {
       --skipped_;
       end_skip();
+      lost_jmp_untold_ = false;
+      tell(lost_jmp_frame_, WordRole::kStart, lost_jmp_, address_of(lost_jmp_));
       start_ = memory_.base() + address_of(lost_jmp_);
       return;
     }
+    tell_lost_jmp();
     const bool after_read_in =
         blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
@@ -131,6 +134,7 @@ class ProgramReading {
   // One whole word, with the frame its first frame was on.
   void take(std::uint32_t word, std::uint64_t frame) {
     if (counts_.words == words_at_jmp_ + 1) after_jmp_frame_ = frame;
+    tell_lost_jmp();
     switch (phase_) {
       case Phase::kReadInDio:
         if (!part_started_) begin_part(PartKind::kReadIn, 0, frame);
@@ -168,9 +172,12 @@ class ProgramReading {
           // Among words passed over, a jmp is as likely a data word of a
           // block whose start was damaged: it ends the tape only if it is
           // the tape's last word.
-          skip(word, frame);
+          // What it is is told once the next word, or the end, says.
+          count_skipped(word, frame);
           lost_jmp_ = word;
+          lost_jmp_frame_ = frame;
           lost_jmp_words_ = counts_.words;
+          lost_jmp_untold_ = true;
         } else if (is_jmp(word)) {
           end_skip();
           tell(frame, WordRole::kStart, word, address_of(word));
@@ -348,10 +355,19 @@ class ProgramReading {
   // once, when a part can start again or the tape ends.
   void skip(std::uint32_t word, std::uint64_t frame) {
     tell(frame, WordRole::kPassedOver, word, 0);
+    count_skipped(word, frame);
+  }
+  void count_skipped(std::uint32_t word, std::uint64_t frame) {
     if (skipped_++ == 0) {
       skip_word_ = word;
       skip_frame_ = frame;
     }
+  }
+  // A jmp among words passed over was one of them after all.
+  void tell_lost_jmp() {
+    if (!lost_jmp_untold_) return;
+    lost_jmp_untold_ = false;
+    tell(lost_jmp_frame_, WordRole::kPassedOver, lost_jmp_, 0);
   }
   void end_skip() {
     if (skipped_ > 0 && !skip_reported_) {
@@ -411,7 +427,9 @@ class ProgramReading {
   bool skip_reported_ = false;
   // The last jmp among them, and the words read when it was.
   std::uint32_t lost_jmp_ = 0;
+  std::uint64_t lost_jmp_frame_ = 0;
   std::uint64_t lost_jmp_words_ = 0;
+  bool lost_jmp_untold_ = false;
 
   std::optional<std::uint32_t> start_;
   std::uint64_t words_at_jmp_ = 0;
