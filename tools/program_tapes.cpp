@@ -70,12 +70,14 @@ int main(int argc, char** argv) {
   const std::string loader_tape = tapewise::punch_read_in(loader, 07700, 20, 0);
   ProgramMemory program;
   program.load(05, word());
-  for (std::uint32_t address = 01000; address < 01000 + 300; ++address) program.load(address, word());
+  for (std::uint32_t address = 01000; address < 01000 + 300; ++address)
+    program.load(address, word());
   for (std::uint32_t address = 07740; address < 07777; ++address) program.load(address, word());
   const std::uint32_t program_start = 01000;
   const std::string blocks = tapewise::punch_blocks(loader_tape, program, program_start, 0100, 20);
   save(dir, "blocks.bin", blocks);
-  save(dir, "one-word-blocks.bin", tapewise::punch_blocks(loader_tape, program, program_start, 1, 0));
+  save(dir, "one-word-blocks.bin",
+       tapewise::punch_blocks(loader_tape, program, program_start, 1, 0));
   for (const char* name : {"blocks.bin", "one-word-blocks.bin"}) {
     for (const char* field : {"0", "30000"}) {
       list << name << " load-b " << field << " " << std::oct << program_start << std::dec << "\n";
