@@ -65,20 +65,19 @@ void BM_list_binary_tape(benchmark::State& state) { run<tapewise::Lister>(state,
 void BM_list_random(benchmark::State& state) { run<tapewise::Lister>(state, random_bytes()); }
 // What a program tape loads, against the listing of the same tape.
 void BM_list_program_tape(benchmark::State& state) { run<tapewise::Lister>(state, program_tape()); }
-void BM_read_program_tape(benchmark::State& state) {
-  const std::string& tape = program_tape();
-  const auto* data = reinterpret_cast<const unsigned char*>(tape.data());
-  for (auto _ : state) {
-    tapewise::ProgramListener listener;
-    tapewise::ProgramReader reader(listener);
-    for (std::size_t at = 0; at < tape.size(); at += kChunkSize) {
-      reader.write(data + at, std::min(kChunkSize, tape.size() - at));
-    }
-    reader.close();
-    benchmark::DoNotOptimize(reader.counts());
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * tape.size()));
-}
+// The reader of program tapes in the converters' shape, its report left
+// unwritten: what it costs is the reading.
+class ProgramReading {
+ public:
+  explicit ProgramReading(tapewise::Sink& /*sink*/) {}
+  bool write(const unsigned char* bytes, std::size_t size) { return reader_.write(bytes, size); }
+  bool close() { return reader_.close(); }
+
+ private:
+  tapewise::ProgramListener listener_;
+  tapewise::ProgramReader reader_{listener_};
+};
+void BM_read_program_tape(benchmark::State& state) { run<ProgramReading>(state, program_tape()); }
 
 BENCHMARK(BM_encode_text);
 BENCHMARK(BM_decode_tape);

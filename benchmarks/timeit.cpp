@@ -78,7 +78,8 @@ Command parse(const std::string& line) {
   for (std::string word; split >> word;) {
     const bool setting = command.argv.empty() && word.find('=') != std::string::npos;
     if (setting && word.rfind("TIMEIT_STATUS=", 0) == 0) {
-      command.status = std::atoi(word.c_str() + std::strlen("TIMEIT_STATUS="));
+      command.status =
+          static_cast<int>(std::strtol(word.c_str() + std::strlen("TIMEIT_STATUS="), nullptr, 10));
       continue;
     }
     (setting ? command.env : command.argv).push_back(word);

@@ -57,7 +57,7 @@ class Heard final : public ProgramListener {
 
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
-  const unsigned field = data.ConsumeIntegralInRange(0u, kFields - 1);
+  const unsigned field = data.ConsumeIntegralInRange(0U, kFields - 1);
   const std::string tape = data.ConsumeRemainingBytesAsString();
 
   Heard whole(tape.size(), false);

@@ -42,20 +42,20 @@ TEST_P(ProgramWordsLoops, MakesTheWordsAndSumOfThePlainLoop) {
     }
   }
   // All ones: the lanes' sums at their largest. 4095 words of 777777.
-  std::vector<unsigned char> ones(3 * 4095, 0xBF);
+  std::vector<unsigned char> ones(std::size_t{3} * 4095, 0xBF);
   std::vector<std::uint32_t> out(4095);
   std::uint64_t sum = 0;
-  EXPECT_EQ(kernel().program_words(ones.data(), ones.size(), out.data(), 4095, sum), 4095u);
-  EXPECT_EQ(sum, 4095ull * 0777777);
-  EXPECT_EQ(out.back(), 0777777u);
+  EXPECT_EQ(kernel().program_words(ones.data(), ones.size(), out.data(), 4095, sum), 4095U);
+  EXPECT_EQ(sum, 4095ULL * 0777777);
+  EXPECT_EQ(out.back(), 0777777U);
   // The frames 9A 88 80 8A 9C AE, then 05 without bit 7: two words.
   const unsigned char two[] = {0x9A, 0x88, 0x80, 0x8A, 0x9C, 0xAE, 0x05, 0x80, 0x80};
   std::uint32_t words[3] = {};
   sum = 0;
-  EXPECT_EQ(kernel().program_words(two, sizeof two, words, 3, sum), 2u);
-  EXPECT_EQ(words[0], 0321000u);
-  EXPECT_EQ(words[1], 0123456u);
-  EXPECT_EQ(sum, 0444456u);
+  EXPECT_EQ(kernel().program_words(two, sizeof two, words, 3, sum), 2U);
+  EXPECT_EQ(words[0], 0321000U);
+  EXPECT_EQ(words[1], 0123456U);
+  EXPECT_EQ(sum, 0444456U);
 }
 
 class Transcript final : public ProgramListener {

@@ -37,10 +37,10 @@ TEST(ProgramTape, WordsAreThreeFramesWithBit7AndBit6DoesNotMatter) {
   const std::string tape = from_hex("00 9A 81 80  8A 00 9C AE  F0 C1 C0");
   const Program program = read_program(tape);
   EXPECT_TRUE(program.intact());
-  EXPECT_EQ(program.memory.word(0100), 0123456u);
-  EXPECT_EQ(program.start, 0100u);
-  EXPECT_EQ(program.counts.words, 3u);
-  EXPECT_EQ(program.counts.skipped_frames, 2u);
+  EXPECT_EQ(program.memory.word(0100), 0123456U);
+  EXPECT_EQ(program.start, 0100U);
+  EXPECT_EQ(program.counts.words, 3U);
+  EXPECT_EQ(program.counts.skipped_frames, 2U);
 }
 
 struct PartCase {
@@ -57,12 +57,12 @@ struct PartCase {
 
 std::string show(const ProgramPart& part) {
   char text[160];
-  std::snprintf(text, sizeof text, "%s %zu %llu-%llu %o-%o %u %06o/%06o %s",
-                part.kind == PartKind::kReadIn ? "read-in" : "block", part.number,
-                static_cast<unsigned long long>(part.first_frame),
-                static_cast<unsigned long long>(part.end_frame), part.first_address,
-                part.last_address, part.words, part.checksum_punched, part.checksum_computed,
-                part.complete ? "complete" : "incomplete");
+  (void)std::snprintf(text, sizeof text, "%s %zu %llu-%llu %o-%o %u %06o/%06o %s",
+                      part.kind == PartKind::kReadIn ? "read-in" : "block", part.number,
+                      static_cast<unsigned long long>(part.first_frame),
+                      static_cast<unsigned long long>(part.end_frame), part.first_address,
+                      part.last_address, part.words, part.checksum_punched, part.checksum_computed,
+                      part.complete ? "complete" : "incomplete");
   return text;
 }
 
@@ -143,7 +143,7 @@ const PartCase kPartCases[] = {
      kReadIn + kBlock.substr(0, 13),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
-      "block 1 14-27 200-202 2 000000/000000 incomplete"},
+      "block 1 14-27 200-201 2 000000/000000 incomplete"},
      {"frame 27: the tape ends inside block 1, after 2 of its 3 words, inside a word (1 of its 3 "
       "frames)"},
      0100},
@@ -252,7 +252,8 @@ std::string random_tape(std::mt19937& random) {
   }
   tape += words({0600200});
   for (int flips = static_cast<int>(random() % 3); flips > 0; --flips) {
-    tape[random() % tape.size()] ^= static_cast<char>(1u << (random() % 8));
+    char& frame = tape[random() % tape.size()];
+    frame = static_cast<char>(frame ^ (1U << (random() % 8)));
   }
   tape.resize(tape.size() - random() % 4);
   return tape;
@@ -309,8 +310,8 @@ class Roles final : public ProgramListener {
   void word(std::uint64_t frame, WordRole role, std::uint32_t /*word*/,
             std::uint32_t address) override {
     char text[40];
-    std::snprintf(text, sizeof text, "%llu:%d:%o", static_cast<unsigned long long>(frame),
-                  static_cast<int>(role), address);
+    (void)std::snprintf(text, sizeof text, "%llu:%d:%o", static_cast<unsigned long long>(frame),
+                        static_cast<int>(role), address);
     told.emplace_back(text);
   }
   std::vector<std::string> told;
@@ -320,8 +321,8 @@ TEST(ProgramTape, TellsWhatEachWordIs) {
   using enum WordRole;
   const auto role = [](std::uint64_t frame, WordRole r, std::uint32_t address) {
     char text[40];
-    std::snprintf(text, sizeof text, "%llu:%d:%o", static_cast<unsigned long long>(frame),
-                  static_cast<int>(r), address);
+    (void)std::snprintf(text, sizeof text, "%llu:%d:%o", static_cast<unsigned long long>(frame),
+                        static_cast<int>(r), address);
     return std::string(text);
   };
   const struct {
@@ -368,14 +369,14 @@ void expect_same_memory(const ProgramMemory& read, const ProgramMemory& punched)
 
 TEST(ProgramTape, PunchedReadInTapeReadsBackWithoutAFault) {
   std::mt19937 random(1);
-  for (const std::uint32_t size : {0u, 1u, 40u, 3000u}) {
+  for (const std::uint32_t size : {0U, 1U, 40U, 3000U}) {
     const ProgramMemory memory = random_memory(random, size, true);
     const std::string tape = punch_read_in(memory, 07777, 10, 20);
     EXPECT_EQ(tape.substr(0, 10), std::string(10, '\0'));
     EXPECT_EQ(tape.substr(tape.size() - 23), words({0607777}) + std::string(20, '\0'));
     const Program program = read_program(tape, 3);
     EXPECT_TRUE(program.faults.empty()) << describe(program.faults.front());
-    EXPECT_EQ(program.start, 037777u);
+    EXPECT_EQ(program.start, 037777U);
     expect_same_memory(program.memory, memory);
   }
 }
@@ -390,7 +391,7 @@ TEST(ProgramTape, PunchedBlocksReadBackWithRightChecksums) {
     const std::string tape = punch_blocks(read_in, memory, 0200, block_words, 7);
     const Program program = read_program(tape);
     ASSERT_TRUE(program.faults.empty()) << describe(program.faults.front());
-    EXPECT_EQ(program.start, 0200u);
+    EXPECT_EQ(program.start, 0200U);
     ProgramMemory both = memory;
     both.load(07751, 0730002);
     expect_same_memory(program.memory, both);
@@ -441,7 +442,7 @@ TEST(ProgramTape, MendingPutsRightChecksumsOnAPatchedTape) {
   // its checksum word: the mended checksum is 640411 + 5 = 640416.
   const std::string patched =
       kReadIn + words({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 89") + words({0600200});
-  ASSERT_EQ(read_program(patched).faults.size(), 1u);
+  ASSERT_EQ(read_program(patched).faults.size(), 1U);
   const std::string mended = mend_checksums(patched);
   EXPECT_EQ(mended, kReadIn + words({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 8E") +
                         words({0600200}));

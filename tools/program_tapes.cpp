@@ -29,7 +29,7 @@ ProgramPart block(const std::string& tape, std::size_t n) {
   for (const ProgramPart& part : tapewise::read_program(tape).parts) {
     if (part.kind == tapewise::PartKind::kBlock && part.number == n) return part;
   }
-  std::fprintf(stderr, "no block %zu\n", n);
+  (void)std::fprintf(stderr, "no block %zu\n", n);
   std::exit(1);
 }
 
@@ -43,7 +43,7 @@ std::size_t frame_of_bit(std::size_t frame, int bit) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::fprintf(stderr, "usage: tapewise_program_tapes DIR SEED\n");
+    (void)std::fputs("usage: tapewise_program_tapes DIR SEED\n", stderr);
     return 2;
   }
   const std::string dir = argv[1];
@@ -84,16 +84,17 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Damage to the third block: a bit of a data word, of the checksum, of
+  // Damage to the third block (its 11th word at 30 frames past the two
+  // dios, the tape cut inside its 21st): a bit of a data word, of the checksum, of
   // the dio A's operation (0040000), and the tape cut inside it.
   const ProgramPart third = block(blocks, 3);
-  const auto damaged = [&](const std::string& name, std::string tape, std::size_t frame) {
+  const auto damaged = [&](const std::string& name, const std::string& tape, std::size_t frame) {
     save(dir, name, tape);
     list << name << " load-b 0 damaged 3 " << frame << "\n";
   };
   {
     std::string tape = blocks;
-    tape[frame_of_bit(third.first_frame + 6 + 3 * 10, 7)] ^= 1 << 1;
+    tape[frame_of_bit(third.first_frame + 6 + std::size_t{30}, 7)] ^= 1 << 1;
     damaged("data-bit.bin", tape, third.checksum_frame);
   }
   {
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     tape[frame_of_bit(third.first_frame, 14)] ^= 1 << 2;
     damaged("dio-bit.bin", tape, third.first_frame);
   }
-  const std::size_t cut = third.first_frame + 6 + 3 * 20 + 1;
+  const std::size_t cut = third.first_frame + 6 + std::size_t{60} + 1;
   damaged("cut-short.bin", blocks.substr(0, cut), cut);
   return 0;
 }

@@ -155,8 +155,8 @@ struct ProgramFault {
   std::uint64_t count = 0;
 };
 
-// One line that says what the fault is and where: "frame 123: block 4
-// (1000-1077): checksum 123456 punched, 654321 computed".
+// One line that says what the fault is and where: "frame 123: block 4:
+// checksum 123456 punched, 654321 computed".
 TAPEWISE_API std::string describe(const ProgramFault& fault);
 
 // What a program reader has read so far: every frame is a frame of a word
@@ -188,8 +188,9 @@ enum class WordRole : std::uint8_t {
 };
 
 // Told of each part and fault as the reader finds them, in the order of
-// the tape, a part before its own faults: a part once it is complete (or,
-// at close(), incomplete), a fault once it is sure.
+// the tape: a fault once it is sure, a part once it is complete (or, at
+// close(), incomplete). So the words passed over inside a part are told of
+// before the part, and the words it loaded twice and its checksum after.
 class TAPEWISE_API ProgramListener {
  public:
   virtual ~ProgramListener();

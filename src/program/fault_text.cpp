@@ -1,7 +1,6 @@
 // Each fault of a program tape in one line: where, in which part, and what
 // the words say, addresses and words in octal.
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -13,12 +12,11 @@ namespace {
 
 // printf into a string; std::to_string would bring its table of digits
 // into a shared library's exports.
-[[gnu::format(printf, 1, 2)]] std::string format(const char* pattern, ...) {
+template <class... Values>
+std::string format(const char* pattern, Values... values) {
   std::array<char, 256> text{};
-  va_list arguments;
-  va_start(arguments, pattern);
-  (void)std::vsnprintf(text.data(), text.size(), pattern, arguments);
-  va_end(arguments);
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-vararg): the patterns are this file's own
+  (void)std::snprintf(text.data(), text.size(), pattern, values...);
   return text.data();
 }
 

@@ -21,8 +21,8 @@ class ProgramReading {
  public:
   ProgramReading(ProgramListener& listener, unsigned field, ProgramWordsLoop words_loop)
       : listener_(listener),
-        memory_(field),
         words_loop_(words_loop),
+        memory_(field),
         words_wanted_(listener.wants_words()) {}
 
   void write(const unsigned char* bytes, std::size_t size) {
@@ -246,7 +246,7 @@ class ProgramReading {
     if (const std::uint32_t again = mark_loaded(first, words); again > 0) {
       if (twice_.count == 0) {
         twice_.word = memory_.base() + first_loaded_again_;
-        twice_.frame = frame + 3 * (first_loaded_again_ - first);
+        twice_.frame = frame + 3 * std::uint64_t{first_loaded_again_ - first};
       }
       twice_.count += again;
     }
@@ -329,9 +329,10 @@ class ProgramReading {
   // Tells of the part, then of its faults.
   void finish_part(bool complete) {
     part_.complete = complete;
-    if (part_.kind == PartKind::kBlock) {
+    if (part_.kind == PartKind::kBlock && part_.words > 0) {
+      // A block cut short loaded only its first words.
       part_.first_address = memory_.base() + block_start_;
-      part_.last_address = memory_.base() + block_end_ - 1;
+      part_.last_address = memory_.base() + block_start_ + part_.words - 1;
     }
     if (complete)
       part_.end_frame = part_end_;
@@ -393,47 +394,51 @@ class ProgramReading {
   }
 
   ProgramListener& listener_;
-  ProgramMemory memory_;
   ProgramWordsLoop words_loop_;
-  bool words_wanted_;
+  ProgramMemory memory_;
   ProgramCounts counts_;
-  Phase phase_ = Phase::kReadInDio;
-  bool closed_ = false;
-
-  // The word being put together from its frames.
-  std::uint32_t word_ = 0;
-  std::uint32_t have_ = 0;
-  std::uint64_t word_frame_ = 0;
 
   // The part being read, and its words loaded twice.
   ProgramPart part_;
-  bool part_started_ = false;
-  std::uint64_t part_end_ = 0;
   ProgramFault twice_;
+  std::uint64_t part_end_ = 0;
   std::size_t blocks_ = 0;
+  std::uint64_t block_start_frame_ = 0;
+  std::uint64_t sum_ = 0;
+
+  // The word being put together from its frames.
+  std::uint64_t word_frame_ = 0;
+  std::uint32_t word_ = 0;
+  std::uint32_t have_ = 0;
+
   std::uint32_t pair_address_ = 0;
   std::uint32_t block_start_ = 0;
   std::uint32_t block_end_ = 0;
   std::uint32_t next_address_ = 0;
   std::uint32_t header_word_ = 0;
-  std::uint64_t block_start_frame_ = 0;
-  std::uint64_t sum_ = 0;
   std::uint32_t first_loaded_again_ = 0;
 
-  // Words passed over since the last part.
+  // Words passed over since the last part; the last jmp among them, and
+  // the words read when it was.
   std::uint64_t skipped_ = 0;
-  std::uint32_t skip_word_ = 0;
   std::uint64_t skip_frame_ = 0;
-  bool skip_reported_ = false;
-  // The last jmp among them, and the words read when it was.
-  std::uint32_t lost_jmp_ = 0;
   std::uint64_t lost_jmp_frame_ = 0;
   std::uint64_t lost_jmp_words_ = 0;
-  bool lost_jmp_untold_ = false;
+  std::uint32_t skip_word_ = 0;
+  std::uint32_t lost_jmp_ = 0;
 
+  // Where the program starts; the words read and the first word's frame
+  // after the jmp that said so.
   std::optional<std::uint32_t> start_;
   std::uint64_t words_at_jmp_ = 0;
   std::uint64_t after_jmp_frame_ = 0;
+
+  Phase phase_ = Phase::kReadInDio;
+  bool words_wanted_;
+  bool closed_ = false;
+  bool part_started_ = false;
+  bool skip_reported_ = false;
+  bool lost_jmp_untold_ = false;
 };
 
 }  // namespace tapewise
