@@ -403,6 +403,12 @@ TEST(ProgramTape, PunchedBlocksReadBackWithRightChecksums) {
   }
 }
 
+TEST(ProgramTape, ThereAreSixteenFields) {
+  EXPECT_EQ(read_program(words({0320100, 1, 0600100}), 15).start, 0170100U);
+  EXPECT_THROW(read_program("", 16), std::invalid_argument);
+  EXPECT_THROW(ProgramMemory(16), std::invalid_argument);
+}
+
 TEST(ProgramTape, PunchingRefusesWhatCannotBeLoaded) {
   ProgramMemory memory;
   const std::string read_in = words({0600100});

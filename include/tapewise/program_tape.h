@@ -63,6 +63,8 @@ TAPEWISE_API std::string instruction(std::uint32_t word, std::uint32_t address);
 // loaded, and with what.
 class TAPEWISE_API ProgramMemory {
  public:
+  // Throws std::invalid_argument for a field of 16 (kFields) or more; so do
+  // ProgramReader and read_program, which take the field to load into.
   explicit ProgramMemory(unsigned field = 0);
 
   unsigned field() const noexcept { return field_; }

@@ -1,6 +1,7 @@
 // What a program tape loads, behind the public handle, and read whole.
 #include <bit>
 #include <optional>
+#include <stdexcept>
 
 #include "kernel/kernels.h"
 #include "program/program_reading.h"
@@ -8,7 +9,9 @@
 
 namespace tapewise {
 
-ProgramMemory::ProgramMemory(unsigned field) : field_(field % kFields) {}
+ProgramMemory::ProgramMemory(unsigned field) : field_(field) {
+  if (field >= kFields) throw std::invalid_argument("no field above 17 (octal): memory has 16");
+}
 std::size_t ProgramMemory::size() const noexcept {
   std::size_t count = 0;
   for (const std::uint64_t bits : loaded_) count += static_cast<std::size_t>(std::popcount(bits));
