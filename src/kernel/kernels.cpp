@@ -24,18 +24,20 @@ struct Entry {
 // Best first.
 constexpr std::array kKernels = {
 #if TAPEWISE_HAVE_AVX512
-    // AVX-512 VBMI and VBMI2 for text and tape, and the listing's words.
+    // AVX-512 VBMI and VBMI2 for text and tape, the listing's words and a
+    // program tape's.
     Entry{{.name = "avx512",
            .encode = encode_avx512,
            .decode = decode_avx512,
            .list = list_avx512,
            .unlist = unlist_fast,
-           .program_words = program_words_avx2,
+           .program_words = program_words_avx512,
            .over_store = std::max(kAvx512OverStore, kRunLoopOverStore)},
           avx512_runs_here},
 #endif
 #if TAPEWISE_HAVE_AVX2
-    // AVX2 for text and tape, and for the words of the listing.
+    // AVX2 for text and tape, and for the words of the listing and of a
+    // program tape.
     Entry{{.name = "avx2",
            .encode = encode_avx2,
            .decode = decode_avx2,

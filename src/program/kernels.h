@@ -31,6 +31,12 @@ std::size_t program_words_avx2(const unsigned char* frames, std::size_t availabl
                                std::uint32_t* out, std::size_t words, std::uint64_t& sum);
 #endif
 
+#if TAPEWISE_HAVE_AVX512
+// Sixteen words at a time from one masked load and one byte permutation.
+std::size_t program_words_avx512(const unsigned char* frames, std::size_t available,
+                                 std::uint32_t* out, std::size_t words, std::uint64_t& sum);
+#endif
+
 }  // namespace tapewise
 
 #endif  // TAPEWISE_PROGRAM_KERNELS_H
