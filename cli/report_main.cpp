@@ -174,7 +174,7 @@ class TextReport {
   };
 
   bool wanted(const DecoderCounts& before, const DecoderCounts& after) const {
-    return std::ranges::any_of(dropped_, [&](const Dropped& dropped) {
+    return std::any_of(dropped_.begin(), dropped_.end(), [&](const Dropped& dropped) {
       return after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown;
     });
   }
