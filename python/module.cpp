@@ -10,6 +10,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdint>
@@ -271,10 +272,9 @@ void bind_counts(py::module_& module, const char* name, const char* doc) {
   counts.def(
       "__eq__",
       [](const Counts& self, const Counts& other) {
-        for (const auto& field : fields_of<Counts>()) {
-          if (self.*field.member != other.*field.member) return false;
-        }
-        return true;
+        return std::ranges::all_of(fields_of<Counts>(), [&](const auto& field) {
+          return self.*field.member == other.*field.member;
+        });
       },
       py::is_operator());
   counts.def(
