@@ -2,8 +2,9 @@
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
 # this processor runs, and tapewise-unlist reading the binary tape's listing
-# back; then runs the converters' microbenchmarks, times tapewise.js under
-# node (benchmarks/tapewise_js.js) and the page in headless Chromium
+# back; then runs the converters' microbenchmarks, times the Python module
+# against the same calls in C++ (benchmarks/python_bench.py), tapewise.js
+# under node (benchmarks/tapewise_js.js) and the page in headless Chromium
 # (benchmarks/page_in_chromium.js).
 #
 #   benchmarks/run.sh            64 MiB inputs, 11 runs of each command
@@ -25,7 +26,11 @@ if [[ "${1:-}" == "--quick" ]]; then
   min_time=0.01
 fi
 
-cmake --preset release >/dev/null
+# The Python module too, where Debian's pybind11 and Python's headers are.
+python_module=OFF
+[[ -f /usr/lib/cmake/pybind11/pybind11Config.cmake && -x /usr/bin/python3 &&
+  -n $(find /usr/include -maxdepth 2 -name Python.h -print -quit) ]] && python_module=ON
+cmake --preset release -DTAPEWISE_BUILD_PYTHON=$python_module >/dev/null
 cmake --build --preset release >/dev/null
 build=build/release
 tapewise=$build/tapewise
@@ -150,6 +155,15 @@ for kernel in "${kernels[@]}"; do
   TAPEWISE_KERNEL=$kernel "$build/benchmarks/tapewise_bench" --benchmark_min_time="$min_time" 2>&1 |
     grep '^BM_'
 done
+
+# The Python module against the same calls in C++, where it is built.
+echo
+if [[ $python_module == ON ]]; then
+  PYTHONPATH=$build/python /usr/bin/python3 benchmarks/python_bench.py "$data" \
+    "$build/benchmarks/tapewise_whole_buffers" "$((runs < 5 ? runs : 5))"
+else
+  echo "the Python module: not timed (needs pybind11-dev and python3-dev)"
+fi
 
 # tapewise.js under node, with the wasm kernel and the plain one, against
 # the program; where Debian's emscripten and node are installed.

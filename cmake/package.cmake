@@ -9,6 +9,9 @@
 #   libtapewise1      the shared library, libtapewise.so.1
 #   libtapewise-dev   the headers, the libtapewise.so link, the static
 #                     library, the CMake package, tapewise.pc, tapewise(3)
+#   python3-tapewise  the Python module, import tapewise, with the library
+#                     linked in (from a build with TAPEWISE_BUILD_PYTHON, as
+#                     the deb preset's)
 #
 # `cpack -G DEB` in any other build folder makes them too (libtapewise1
 # only from a BUILD_SHARED_LIBS build). Programs and libraries are stripped,
@@ -26,6 +29,9 @@ set(CPACK_COMPONENTS_ALL program development)
 if(BUILD_SHARED_LIBS)
   list(APPEND CPACK_COMPONENTS_ALL library)
   set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS library)
+endif()
+if(TAPEWISE_BUILD_PYTHON)
+  list(APPEND CPACK_COMPONENTS_ALL python)
 endif()
 # libtapewise-dev depends on libtapewise1 of the very same version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -76,6 +82,21 @@ This package holds what building against the library needs: the C++
 headers (C++17 or later), the static library, a CMake package
 (find_package(tapewise) gives tapewise::tapewise), a pkg-config file and
 the manual page tapewise(3).")
+
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-tapewise)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+# The module is built for one version of Python, as Debian's python3 is.
+if(TAPEWISE_PYTHON_VERSION)
+  math(EXPR tapewise_python_next "${TAPEWISE_PYTHON_VERSION_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= ${TAPEWISE_PYTHON_VERSION}~), python3 (<< 3.${tapewise_python_next})")
+endif()
+set(CPACK_COMPONENT_PYTHON_DESCRIPTION "PDP-1 paper-tape images, Python 3 module
+${tapewise_about}
+
+This package holds the module tapewise for Python 3: the four jobs on
+bytes-like objects or as streams to files, the counts of what each made,
+and program tapes read and punched. The library is linked in.")
 
 # For deb_finish.cmake: the strip that goes with the compiler.
 set(CPACK_TAPEWISE_STRIP "${CMAKE_STRIP}")

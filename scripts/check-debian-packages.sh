@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the three Debian packages (cmake --workflow --preset deb) and checks
+# Makes the four Debian packages (cmake --workflow --preset deb) and checks
 # them: their contents, lintian with no errors and no warnings, the shared
 # library's exports (scripts/check-exports.sh); then installs them (as root)
 # and checks the program, tests/consumer/ against /usr with the shared
@@ -15,7 +15,8 @@ install=true
 
 rm -f build/deb/*.deb
 cmake --workflow --preset deb
-debs=(build/deb/tapewise_*.deb build/deb/libtapewise1_*.deb build/deb/libtapewise-dev_*.deb)
+debs=(build/deb/tapewise_*.deb build/deb/libtapewise1_*.deb build/deb/libtapewise-dev_*.deb
+  build/deb/python3-tapewise_*.deb)
 for deb in "${debs[@]}"; do
   [[ -f $deb ]] || { echo "not made: $deb"; exit 1; }
   dpkg-deb --info "$deb"
@@ -42,8 +43,12 @@ echo "== the Debian packages installed: the program, the consumer against /usr"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg -i "${debs[@]}"
-trap 'dpkg -r libtapewise-dev libtapewise1 tapewise >/dev/null || true; rm -rf "$work"' EXIT
+trap 'dpkg -r python3-tapewise libtapewise-dev libtapewise1 tapewise >/dev/null || true; rm -rf "$work"' EXIT
 [[ $(printf 'Hi!\n' | /usr/bin/tapewise -f | /usr/bin/tapewise -a) == $'Hi!\n@' ]]
+# The module, from /usr/lib/python3/dist-packages, by Debian's python3 run
+# away from the source, so that nothing else is imported.
+[[ $(cd / && /usr/bin/python3 -c 'import tapewise; print(tapewise.__file__, tapewise.decode(tapewise.encode(b"Hi!\n")))') == \
+  "/usr/lib/python3/dist-packages/tapewise/__init__.py b'Hi!\n@'" ]]
 cmake -S tests/consumer -B "$work/consumer-deb" -G Ninja
 cmake --build "$work/consumer-deb"
 for standard in 17 20; do
@@ -62,5 +67,5 @@ for compiler in c++ clang++; do
     $(PKG_CONFIG_PATH='' pkg-config --cflags --libs tapewise) -o "$work/punch"
   [[ $(printf 'Hi!\n' | "$work/punch" | od -An -tx1) == " bc 38 ba b9 bc 89 bf 0b" ]]
 done
-dpkg -r libtapewise-dev libtapewise1 tapewise
+dpkg -r python3-tapewise libtapewise-dev libtapewise1 tapewise
 trap 'rm -rf "$work"' EXIT

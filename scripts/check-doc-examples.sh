@@ -17,10 +17,13 @@
 # The commands run with bash, standard input from /dev/null, standard error
 # with standard output, the build folder first on PATH, in a folder of
 # their own (one for each document) that holds a copy of examples/; for
-# pkg-config they get an install of the build in a temporary prefix. An
-# example that needs pdp1, or pkg-config and a c++, is skipped where they
-# are missing, with exit status 77 if nothing failed; --all makes a skip a
-# failure.
+# pkg-config they get an install of the build in a temporary prefix. For
+# "import tapewise", python3 is the Python the module was built for, with
+# the module on PYTHONPATH: the build's own (a build with
+# TAPEWISE_BUILD_PYTHON), else the python preset's, build/python. An
+# example that needs pdp1, pkg-config and a c++, or the Python module, is
+# skipped where they are missing, with exit status 77 if nothing failed;
+# --all makes a skip a failure.
 set -euo pipefail
 usage="usage: scripts/check-doc-examples.sh BUILD_DIR [--all]"
 build=$(cd "${1:?$usage}" && pwd)
@@ -134,6 +137,22 @@ extract() {
   ' page="$2" "$1"
 }
 
+# The Python module and its Python, where one is built.
+python_build=""
+for candidate in "$build" "$source_dir/build/python"; do
+  if [[ -f $candidate/python/tapewise/__init__.py ]]; then
+    python_build=$candidate
+    break
+  fi
+done
+if [[ -n $python_build ]]; then
+  python=$(sed -n 's/^Python3_EXECUTABLE:[A-Z]*=//p' "$python_build/CMakeCache.txt")
+  mkdir "$root/python-bin"
+  ln -s "${python:-/usr/bin/python3}" "$root/python-bin/python3"
+  export PATH="$root/python-bin:$PATH"
+  export PYTHONPATH="$python_build/python" PYTHONDONTWRITEBYTECODE=1
+fi
+
 # The library, installed where pkg-config finds it, the first time an
 # example asks for it.
 installed=false
@@ -157,6 +176,10 @@ missing_for() {
     fi
     if [[ $line == *pkg-config* ]] && ! { command -v pkg-config && command -v c++; } >/dev/null; then
       echo "pkg-config or c++ is not installed"
+      return
+    fi
+    if [[ $line == *"import tapewise"* && -z $python_build ]]; then
+      echo "the Python module is not built (cmake --workflow --preset python)"
       return
     fi
   done

@@ -1,0 +1,940 @@
+// tapewise._tapewise: the library as a Python module, re-exported by the
+// package tapewise (python/tapewise/__init__.py). The API is the C++
+// library's, in Python's terms; docs/python.md describes it, and
+// python/tapewise/__init__.pyi gives its types.
+//
+// Input is any bytes-like object, taken through the buffer protocol without
+// a copy and held until the call returns; a conversion of a large input
+// runs with the GIL released. Output is bytes, or goes to a binary file
+// object given as a converter's sink.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "count_fields.h"
+#include "tapewise/program_tape.h"
+#include "tapewise/tapewise.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Inputs at least this long are converted with the GIL released; shorter
+// ones take less time than releasing and taking it back again.
+constexpr std::size_t kReleaseFrom = std::size_t{64} << 10;
+// A converter with a file as its sink hands it its output in pieces of
+// about this size, so a long leader or a large input needs no more memory.
+constexpr std::size_t kHandOverSize = std::size_t{1} << 20;
+
+// A bytes-like object's bytes, held (and so kept alive, and a bytearray or
+// mmap kept from being resized or closed) for as long as this lives.
+class Input {
+ public:
+  Input(py::handle object, const char* what) {
+    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) {
+      PyErr_Clear();
+      throw py::type_error(std::string(what) +
+                           " must be a contiguous bytes-like object (bytes, bytearray, "
+                           "memoryview, mmap), not '" +
+                           Py_TYPE(object.ptr())->tp_name + "'");
+    }
+  }
+  Input(const Input&) = delete;
+  Input& operator=(const Input&) = delete;
+  Input(Input&&) = delete;
+  Input& operator=(Input&&) = delete;
+  ~Input() { PyBuffer_Release(&view_); }
+
+  [[nodiscard]] std::string_view bytes() const {
+    return {static_cast<const char*>(view_.buf), static_cast<std::size_t>(view_.len)};
+  }
+  [[nodiscard]] bool large() const { return static_cast<std::size_t>(view_.len) >= kReleaseFrom; }
+
+ private:
+  Py_buffer view_{};
+};
+
+// The GIL released for the life of this, when asked to be.
+class MaybeReleased {
+ public:
+  explicit MaybeReleased(bool release) {
+    if (release) released_.emplace();
+  }
+
+ private:
+  std::optional<py::gil_scoped_release> released_;
+};
+
+// A Python int as a count of frames: TypeError for what is not an int,
+// ValueError for one below 0 or too large to be a length.
+std::size_t count_arg(py::handle value, const char* name) {
+  if (!PyLong_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be an int, not '" +
+                         Py_TYPE(value.ptr())->tp_name + "'");
+  }
+  int overflow = 0;
+  const long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow < 0 || (overflow == 0 && count < 0)) {
+    throw py::value_error(std::string(name) + " must be 0 or more, not " +
+                          py::str(value).cast<std::string>());
+  }
+  if (overflow > 0 || static_cast<unsigned long long>(count) > PY_SSIZE_T_MAX) {
+    throw py::value_error(std::string(name) +
+                          " is too large: " + py::str(value).cast<std::string>());
+  }
+  return static_cast<std::size_t>(count);
+}
+
+// A Python int within [low, high], or TypeError or ValueError that says so.
+long long int_arg(py::handle value, const char* name, long long low, long long high) {
+  if (!PyLong_Check(value.ptr())) {
+    throw py::type_error(std::string(name) + " must be an int, not '" +
+                         Py_TYPE(value.ptr())->tp_name + "'");
+  }
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || number < low || number > high) {
+    throw py::value_error(std::string(name) + " must be from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not " + py::str(value).cast<std::string>());
+  }
+  return number;
+}
+
+int int_arg(py::handle value, const char* name) {
+  return static_cast<int>(int_arg(value, name, INT_MIN, INT_MAX));
+}
+
+// Where a converter's bytes go: into memory, to be returned as bytes, or,
+// given a file object, to its write() in pieces. put() may run with the GIL
+// released; it takes the GIL to write to the file, and keeps a failure, of
+// memory or of the file, for the caller to raise once it has the GIL.
+class Collector final : public tapewise::Sink {
+ public:
+  explicit Collector(py::object file = py::none()) : file_(std::move(file)) {}
+
+  bool put(const unsigned char* bytes, std::size_t size) override {
+    try {
+      text_.append(reinterpret_cast<const char*>(bytes), size);
+    } catch (const std::exception&) {  // std::bad_alloc or std::length_error
+      out_of_memory_ = true;
+      return false;
+    }
+    if (!file_.is_none() && text_.size() >= kHandOverSize) {
+      const py::gil_scoped_acquire acquire;
+      return hand_over();
+    }
+    return true;
+  }
+
+  // Room for the bytes a conversion will make, so that they are not copied
+  // as the buffer grows; MemoryError where there is none.
+  void expect(std::size_t size) {
+    if (!file_.is_none()) return;
+    try {
+      text_.reserve(text_.size() + size);
+    } catch (const std::exception&) {
+      PyErr_Format(PyExc_MemoryError, "no memory for the %zu bytes of the output", size);
+      throw py::error_already_set();
+    }
+  }
+
+  // With the GIL: what the conversion made since the last call, as bytes,
+  // or, with a file, the count of bytes it has written since. Raises the
+  // failure of a put(), once.
+  py::object take() {
+    const bool to_file = !file_.is_none();
+    if (to_file && !text_.empty() && !failed_) hand_over();
+    raise_failure();
+    if (to_file) return py::int_(std::exchange(written_, 0));
+    py::bytes result(text_.data(), text_.size());
+    text_.clear();
+    return result;
+  }
+
+  [[nodiscard]] bool failed() const { return failed_; }
+  [[nodiscard]] bool to_file() const { return !file_.is_none(); }
+
+ private:
+  // With the GIL: the bytes kept to the file, all of them, as a raw file's
+  // short writes need.
+  bool hand_over() {
+    try {
+      const py::object write = file_.attr("write");
+      std::size_t at = 0;
+      while (at < text_.size()) {
+        const py::object wrote = write(py::memoryview::from_memory(
+            text_.data() + at, static_cast<py::ssize_t>(text_.size() - at)));
+        if (wrote.is_none()) break;  // a raw file that takes all or says nothing
+        const auto count = wrote.cast<std::size_t>();
+        if (count == 0 || count > text_.size() - at) {
+          throw py::value_error("the sink's write() took " + std::to_string(count) + " of " +
+                                std::to_string(text_.size() - at) + " bytes");
+        }
+        at += count;
+      }
+      written_ += text_.size();
+      text_.clear();
+      return true;
+    } catch (py::error_already_set& error) {
+      error_.emplace(std::move(error));
+    } catch (const std::exception& error) {
+      error_.emplace(PyExc_ValueError, error.what());
+    }
+    text_.clear();
+    failed_ = true;
+    return false;
+  }
+
+  // A kept failure as a Python exception.
+  void raise_failure() {
+    if (out_of_memory_) {
+      out_of_memory_ = false;
+      failed_ = true;
+      text_.clear();
+      text_.shrink_to_fit();
+      PyErr_SetString(PyExc_MemoryError, "no memory for more of the output");
+      throw py::error_already_set();
+    }
+    if (error_) {
+      const std::optional<std::pair<py::handle, std::string>> own = std::move(error_->own);
+      std::optional<py::error_already_set> python = std::move(error_->python);
+      error_.reset();
+      if (python) throw std::move(*python);
+      PyErr_SetString(own->first.ptr(), own->second.c_str());
+      throw py::error_already_set();
+    }
+  }
+
+  // A failure of the file's write(): the exception it raised, or one of ours.
+  struct Failure {
+    explicit Failure(py::error_already_set&& error) : python(std::move(error)) {}
+    Failure(py::handle type, std::string what) : own(std::make_pair(type, std::move(what))) {}
+    std::optional<py::error_already_set> python;
+    std::optional<std::pair<py::handle, std::string>> own;
+  };
+
+  py::object file_;
+  std::string text_;
+  std::size_t written_ = 0;
+  bool out_of_memory_ = false;
+  bool failed_ = false;
+  std::optional<Failure> error_;
+};
+
+// --- The counts: objects with the C++ fields, a repr and equality.
+
+template <class Counts>
+std::span<const tapewise::CountField<Counts>> fields_of() {
+  if constexpr (std::is_same_v<Counts, tapewise::ProgramCounts>) {
+    using P = tapewise::ProgramCounts;
+    static constexpr std::array<tapewise::CountField<P>, 7> kProgram = {{
+        {"input_frames", &P::input_frames},
+        {"words", &P::words},
+        {"skipped_frames", &P::skipped_frames},
+        {"partial_word_frames", &P::partial_word_frames},
+        {"loaded_words", &P::loaded_words},
+        {"parts", &P::parts},
+        {"faults", &P::faults},
+    }};
+    static_assert(sizeof(P) == kProgram.size() * sizeof(std::uint64_t));
+    return kProgram;
+  } else {
+    return tapewise::count_fields<Counts>();
+  }
+}
+
+template <class Counts>
+void bind_counts(py::module_& module, const char* name, const char* doc) {
+  py::class_<Counts> counts(module, name, doc);
+  for (const auto& field : fields_of<Counts>()) counts.def_readonly(field.name, field.member);
+  counts.def("__repr__", [name](const Counts& self) {
+    std::string text = std::string(name) + "(";
+    const char* separator = "";
+    for (const auto& field : fields_of<Counts>()) {
+      text += separator + std::string(field.name) + "=" + std::to_string(self.*field.member);
+      separator = ", ";
+    }
+    return text + ")";
+  });
+  counts.def(
+      "__eq__",
+      [](const Counts& self, const Counts& other) {
+        return std::ranges::all_of(fields_of<Counts>(), [&](const auto& field) {
+          return self.*field.member == other.*field.member;
+        });
+      },
+      py::is_operator());
+  counts.def(
+      "as_dict",
+      [](const Counts& self) {
+        py::dict dict;
+        for (const auto& field : fields_of<Counts>()) dict[field.name] = self.*field.member;
+        return dict;
+      },
+      "The counts as a dict, field name to count, in the order of the fields.");
+  counts.attr("__hash__") = py::none();
+}
+
+// --- ListingError, a ValueError with the line, the column and the reason.
+
+PyObject* listing_error_type = nullptr;
+
+py::object listing_error(const tapewise::ListingError& error) {
+  py::object instance = py::reinterpret_borrow<py::object>(listing_error_type)(error.what());
+  instance.attr("line") = error.line();
+  instance.attr("column") = error.column();
+  instance.attr("reason") = std::string(error.reason());
+  return instance;
+}
+
+[[noreturn]] void raise(const py::object& instance) {
+  PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(instance.ptr())), instance.ptr());
+  throw py::error_already_set();
+}
+
+// --- The whole-buffer functions.
+
+template <class Converter, class... Args>
+py::object convert(py::handle data, bool with_counts, std::size_t expected, Args... args) {
+  const Input input(data, "data");
+  Collector collector;
+  decltype(std::declval<Converter&>().counts()) counts;
+  collector.expect(expected);
+  {
+    const MaybeReleased released(input.large());
+    Converter converter(collector, args...);
+    converter.write(input.bytes());
+    converter.close();
+    counts = converter.counts();
+  }
+  py::object result = collector.take();
+  if (with_counts) return py::make_tuple(result, counts);
+  return result;
+}
+
+py::object unlist(py::handle data) {
+  const Input input(data, "data");
+  Collector collector;
+  std::optional<tapewise::ListingError> error;
+  collector.expect(input.bytes().size() / 2);
+  {
+    const MaybeReleased released(input.large());
+    tapewise::Unlister unlister(collector);
+    unlister.write(input.bytes());
+    unlister.close();
+    if (const tapewise::ListingError* found = unlister.error()) error.emplace(*found);
+  }
+  py::object result = collector.take();
+  if (error) raise(listing_error(*error));
+  return result;
+}
+
+// --- The converters, as streams.
+
+template <class Converter>
+class Stream {
+ public:
+  template <class... Args>
+  Stream(const char* name, py::object sink, Args... args)
+      : name_(name), collector_(checked_sink(std::move(sink))), converter_(collector_, args...) {}
+
+  py::object write(py::handle data) {
+    const Input input(data, "data");
+    check_open("write to");
+    {
+      const MaybeReleased released(input.large());
+      converter_.write(input.bytes());
+    }
+    return after();
+  }
+
+  py::object close() {
+    if (closed_ || collector_.failed()) {
+      closed_ = true;
+      return empty();
+    }
+    closed_ = true;
+    converter_.close();
+    return after();
+  }
+
+  [[nodiscard]] auto counts() const { return converter_.counts(); }
+  [[nodiscard]] bool closed() const { return closed_; }
+  Converter& converter() { return converter_; }
+  Collector& collector() { return collector_; }
+
+  // What the Unlister needs: the bytes made so far, before it raises.
+  py::object after() { return collector_.take(); }
+  py::object empty() const {
+    if (collector_.to_file()) return py::int_(0);
+    return py::bytes();
+  }
+  void check_open(const char* what) const {
+    if (closed_) throw py::value_error(std::string("cannot ") + what + " a closed " + name_);
+    if (collector_.failed()) {
+      throw py::value_error(std::string("cannot ") + what + " " + name_ +
+                            ": it stopped when its sink failed");
+    }
+  }
+
+ private:
+  static py::object checked_sink(py::object sink) {
+    if (!sink.is_none() && !py::hasattr(sink, "write")) {
+      throw py::type_error(
+          std::string("sink must be None or a binary file object with write(), not '") +
+          Py_TYPE(sink.ptr())->tp_name + "'");
+    }
+    return sink;
+  }
+
+  const char* name_;
+  Collector collector_;
+  Converter converter_;
+  bool closed_ = false;
+};
+
+using EncoderStream = Stream<tapewise::Encoder>;
+using DecoderStream = Stream<tapewise::Decoder>;
+using ListerStream = Stream<tapewise::Lister>;
+
+// The Unlister raises ListingError from the write() or close() that finds
+// the listing wrong, with the tape up to the error written to the file, or
+// without one in the exception's tape; from then on it adds nothing.
+class UnlisterStream {
+ public:
+  explicit UnlisterStream(py::object sink) : stream_("Unlister", std::move(sink)) {}
+
+  py::object write(py::handle data) {
+    if (error_reported_) {
+      stream_.check_open("write to");
+      return stream_.empty();
+    }
+    py::object made = stream_.write(data);
+    check(made);
+    return made;
+  }
+  py::object close() {
+    if (stream_.closed()) return stream_.empty();
+    py::object made = stream_.close();
+    if (!error_reported_) check(made);
+    return made;
+  }
+  [[nodiscard]] tapewise::UnlisterCounts counts() const { return stream_.counts(); }
+  [[nodiscard]] bool closed() const { return stream_.closed(); }
+  [[nodiscard]] py::object error() {
+    const tapewise::ListingError* error = stream_.converter().error();
+    if (error == nullptr) return py::none();
+    return listing_error(*error);
+  }
+
+ private:
+  void check(const py::object& made) {
+    const tapewise::ListingError* error = stream_.converter().error();
+    if (error == nullptr) return;
+    error_reported_ = true;
+    py::object instance = listing_error(*error);
+    instance.attr("tape") = stream_.collector().to_file() ? py::bytes() : made;
+    raise(instance);
+  }
+
+  Stream<tapewise::Unlister> stream_;
+  bool error_reported_ = false;
+};
+
+// --- Program tapes.
+
+// Keeps the parts and faults the reader tells of, until they are taken.
+class Collecting final : public tapewise::ProgramListener {
+ public:
+  void part(const tapewise::ProgramPart& part) override { parts.push_back(part); }
+  void fault(const tapewise::ProgramFault& fault) override { faults.push_back(fault); }
+  std::vector<tapewise::ProgramPart> parts;
+  std::vector<tapewise::ProgramFault> faults;
+};
+
+// Memory as a dict: each loaded address, the field's first address added,
+// to its word.
+py::dict memory_dict(const tapewise::ProgramMemory& memory) {
+  py::dict dict;
+  for (std::uint32_t address = 0; address < tapewise::kFieldWords; ++address) {
+    if (memory.loaded(address)) dict[py::int_(memory.base() + address)] = memory.word(address);
+  }
+  return dict;
+}
+
+// A dict (any mapping with items()) of address to word as memory to punch:
+// addresses 0 to 0177777, of which the low 12 bits count, each once; words
+// 0 to 0777777.
+tapewise::ProgramMemory memory_arg(py::handle mapping) {
+  if (!py::hasattr(mapping, "items")) {
+    throw py::type_error(std::string("memory must be a mapping of address to word, not '") +
+                         Py_TYPE(mapping.ptr())->tp_name + "'");
+  }
+  tapewise::ProgramMemory memory;
+  for (const py::handle item : mapping.attr("items")()) {
+    const auto pair = py::reinterpret_borrow<py::tuple>(item);
+    const auto address =
+        static_cast<std::uint32_t>(int_arg(pair[0], "an address in memory", 0, 0177777));
+    const auto word = static_cast<std::uint32_t>(int_arg(pair[1], "a word in memory", 0, 0777777));
+    if (memory.loaded(address)) {
+      throw py::value_error("memory gives address " + std::to_string(address & 07777) +
+                            " (decimal) twice: only the low 12 bits of an address count");
+    }
+    memory.load(address, word);
+  }
+  return memory;
+}
+
+struct PyProgram {
+  std::vector<tapewise::ProgramPart> parts;
+  std::vector<tapewise::ProgramFault> faults;
+  std::optional<std::uint32_t> start;
+  py::dict memory;
+  tapewise::ProgramCounts counts;
+  unsigned field = 0;
+  bool intact = false;
+};
+
+PyProgram read_program(py::handle data, py::handle field_value) {
+  const auto field = static_cast<unsigned>(int_arg(field_value, "field", 0, tapewise::kFields - 1));
+  const Input input(data, "data");
+  std::optional<tapewise::Program> program;
+  {
+    const MaybeReleased released(input.large());
+    program.emplace(tapewise::read_program(input.bytes(), field));
+  }
+  return PyProgram{std::move(program->parts),
+                   std::move(program->faults),
+                   program->start,
+                   memory_dict(program->memory),
+                   program->counts,
+                   field,
+                   program->intact()};
+}
+
+class ProgramReaderStream {
+ public:
+  explicit ProgramReaderStream(unsigned field) : reader_(listener_, field), field_(field) {}
+
+  py::tuple write(py::handle data) {
+    const Input input(data, "data");
+    if (closed_) throw py::value_error("cannot write to a closed ProgramReader");
+    {
+      const MaybeReleased released(input.large());
+      reader_.write(input.bytes());
+    }
+    return take();
+  }
+  py::tuple close() {
+    if (!closed_) reader_.close();
+    closed_ = true;
+    return take();
+  }
+  [[nodiscard]] std::optional<std::uint32_t> start() const { return reader_.start(); }
+  [[nodiscard]] py::dict memory() const { return memory_dict(reader_.memory()); }
+  [[nodiscard]] tapewise::ProgramCounts counts() const { return reader_.counts(); }
+  [[nodiscard]] unsigned field() const { return field_; }
+  [[nodiscard]] bool closed() const { return closed_; }
+
+ private:
+  py::tuple take() {
+    py::tuple found =
+        py::make_tuple(std::exchange(listener_.parts, {}), std::exchange(listener_.faults, {}));
+    return found;
+  }
+
+  Collecting listener_;
+  tapewise::ProgramReader reader_;
+  unsigned field_;
+  bool closed_ = false;
+};
+
+std::string_view kind_name(tapewise::TapeKind kind) {
+  switch (kind) {
+    case tapewise::TapeKind::kEmpty: return "empty";
+    case tapewise::TapeKind::kBlank: return "blank";
+    case tapewise::TapeKind::kProgram: return "program";
+    case tapewise::TapeKind::kText: return "text";
+    case tapewise::TapeKind::kOther: return "other";
+  }
+  return "other";
+}
+
+std::string octal(std::uint32_t value) {
+  char text[12];
+  const int size = std::snprintf(text, sizeof text, "%o", value);
+  return {text, static_cast<std::size_t>(size)};
+}
+
+// --- The context manager: close() on leaving the with block, its errors
+// raised only when nothing else is on its way out.
+template <class Class, class Bound>
+void bind_stream_common(Bound& bound) {
+  bound.def("__enter__", [](py::object self) { return self; });
+  bound.def("__exit__", [](Class& self, const py::handle& type, const py::handle& /*value*/,
+                           const py::handle& /*traceback*/) {
+    if (type.is_none()) {
+      self.close();
+      return false;
+    }
+    try {
+      self.close();
+    } catch (py::error_already_set&) {
+    } catch (const std::exception&) {
+    }
+    return false;
+  });
+  bound.def_property_readonly("closed", &Class::closed, "Whether close() has been called.");
+}
+
+template <class Converter>
+void bind_converter(py::module_& module, const char* name, const char* doc, auto&& init) {
+  using S = Stream<Converter>;
+  py::class_<S> bound(module, name, doc);
+  init(bound);
+  bound.def("write", &S::write, py::arg("data"),
+            "write(data) -> bytes | int\n\nConverts a piece of the input, cut anywhere: returns "
+            "the bytes it made, or with a "
+            "file as the sink, writes them there and returns their count. Raises ValueError "
+            "once closed.");
+  bound.def("close", &S::close,
+            "close() -> bytes | int\n\nEnds the input: returns what the end makes (bytes, or their "
+            "count with a file "
+            "sink). May be called again, and then makes nothing.");
+  bound.def_property_readonly("counts", &S::counts,
+                              "What the converter has made of its input so far.");
+  bind_stream_common<S>(bound);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_tapewise, module) {
+  module.doc() =
+      "PDP-1 paper-tape images: ASCII text to a FIO-DEC tape and back, the listing of a binary\n"
+      "tape and the listing back to its tape, and what a program tape loads.\n"
+      "\n"
+      "Whole buffers: encode(), decode(), list(), unlist(), read_program(). Streams of any\n"
+      "length: Encoder, Decoder, Lister, Unlister, ProgramReader. Input is any bytes-like\n"
+      "object; output is bytes. See docs/python.md.";
+  module.attr("__version__") = tapewise::version();
+  // Each docstring starts with the signature, in Python's terms.
+  py::options options;
+  options.disable_function_signatures();
+
+  bind_counts<tapewise::EncoderCounts>(
+      module, "EncoderCounts",
+      "Text to tape: punched_frames = input_bytes - dropped_bytes + shift_frames + "
+      "blank_frames + closing_frames.");
+  bind_counts<tapewise::DecoderCounts>(
+      module, "DecoderCounts",
+      "Tape to text: input_frames = characters + shift_frames + blank_frames + "
+      "bad_parity_frames + bit6_frames + no_character_frames.");
+  bind_counts<tapewise::ListerCounts>(
+      module, "ListerCounts",
+      "The listing: input_frames = dots + 3 * words + partial_word_frames + skipped_frames.");
+  bind_counts<tapewise::UnlisterCounts>(module, "UnlisterCounts",
+                                        "A listing read back: its bytes, words and dots.");
+  bind_counts<tapewise::ProgramCounts>(
+      module, "ProgramCounts",
+      "A program tape: input_frames = 3 * words + partial_word_frames + skipped_frames.");
+
+  static py::exception<tapewise::ListingError> listing_error_class(module, "ListingError",
+                                                                   PyExc_ValueError);
+  listing_error_type = listing_error_class.ptr();
+  listing_error_class.doc() =
+      "A listing that cannot be read back: line and column (both from 1, the column in bytes)\n"
+      "of the first byte that cannot be read, and the reason. str() is\n"
+      "'line L, column C: reason'.";
+
+  // The four jobs on whole buffers.
+  module.def(
+      "encode",
+      [](py::handle data, py::handle leader, py::handle trailer, bool counts) {
+        const std::size_t before = count_arg(leader, "leader");
+        const std::size_t after = count_arg(trailer, "trailer");
+        const std::size_t size = Input(data, "data").bytes().size();
+        if (before > PY_SSIZE_T_MAX - after || before + after > PY_SSIZE_T_MAX - 2 * size - 1) {
+          PyErr_SetString(PyExc_MemoryError, "leader and trailer: too many frames for bytes");
+          throw py::error_already_set();
+        }
+        return convert<tapewise::Encoder>(data, counts, before + after + size + size / 8 + 1,
+                                          before, after);
+      },
+      py::arg("data"), py::arg("leader") = 0, py::arg("trailer") = 0, py::kw_only(),
+      py::arg("counts") = false,
+      "encode(data, leader=0, trailer=0, *, counts=False) -> bytes | (bytes, "
+      "EncoderCounts)\n\nASCII text to a FIO-DEC tape (tapewise -f), closing frame 0x0B included, "
+      "with leader\n"
+      "and trailer blank frames before and after. Returns bytes, or with counts=True a\n"
+      "tuple (bytes, EncoderCounts).");
+  module.def(
+      "decode",
+      [](py::handle data, bool counts) {
+        const std::size_t size = Input(data, "data").bytes().size();
+        return convert<tapewise::Decoder>(data, counts, size);
+      },
+      py::arg("data"), py::kw_only(), py::arg("counts") = false,
+      "decode(data, *, counts=False) -> bytes | (bytes, DecoderCounts)\n\nA FIO-DEC tape to ASCII "
+      "text (tapewise -a), '@' for each closing frame. Returns bytes,\n"
+      "or with counts=True a tuple (bytes, DecoderCounts).");
+  module.def(
+      "list",
+      [](py::handle data, py::handle perline, py::handle gap, bool counts) {
+        const int words = int_arg(perline, "perline");
+        const int blank = int_arg(gap, "gap");
+        const std::size_t size = Input(data, "data").bytes().size();
+        return convert<tapewise::Lister>(data, counts, size * 3, words, blank);
+      },
+      py::arg("data"), py::arg("perline") = tapewise::kPerlineDefault,
+      py::arg("gap") = tapewise::kGapDefault, py::kw_only(), py::arg("counts") = false,
+      "list(data, perline=8, gap=1, *, counts=False) -> bytes | (bytes, ListerCounts)\n\nThe "
+      "listing of a binary tape (tapewise perline gap): six-digit octal words and dots.\n"
+      "Returns bytes, or with counts=True a tuple (bytes, ListerCounts).");
+  module.def("unlist", &unlist, py::arg("data"),
+             "unlist(data) -> bytes\n\nThe tape a listing shows (tapewise-unlist). Raises "
+             "ListingError at the first byte\n"
+             "that cannot be read.");
+
+  // The same as streams.
+  bind_converter<tapewise::Encoder>(
+      module, "Encoder",
+      "Text to tape, fed in pieces: Encoder(sink=None, leader=0, trailer=0). close() punches\n"
+      "the closing frame and the trailer.",
+      [](auto& bound) {
+        bound.def(py::init([](py::object sink, py::handle leader, py::handle trailer) {
+                    return std::make_unique<EncoderStream>("Encoder", std::move(sink),
+                                                           count_arg(leader, "leader"),
+                                                           count_arg(trailer, "trailer"));
+                  }),
+                  py::arg("sink") = py::none(), py::arg("leader") = 0, py::arg("trailer") = 0);
+      });
+  bind_converter<tapewise::Decoder>(
+      module, "Decoder", "Tape to text, fed in pieces: Decoder(sink=None).", [](auto& bound) {
+        bound.def(py::init([](py::object sink) {
+                    return std::make_unique<DecoderStream>("Decoder", std::move(sink));
+                  }),
+                  py::arg("sink") = py::none());
+      });
+  bind_converter<tapewise::Lister>(
+      module, "Lister", "The listing, fed in pieces: Lister(perline=8, gap=1, sink=None).",
+      [](auto& bound) {
+        bound.def(py::init([](py::handle perline, py::handle gap, py::object sink) {
+                    return std::make_unique<ListerStream>("Lister", std::move(sink),
+                                                          int_arg(perline, "perline"),
+                                                          int_arg(gap, "gap"));
+                  }),
+                  py::arg("perline") = tapewise::kPerlineDefault,
+                  py::arg("gap") = tapewise::kGapDefault, py::arg("sink") = py::none());
+      });
+
+  py::class_<UnlisterStream> unlister(
+      module, "Unlister",
+      "A listing read back, fed in pieces: Unlister(sink=None). The write() or close() that\n"
+      "finds the listing wrong raises ListingError, whose tape holds the bytes that call made\n"
+      "up to the error (without a file sink); from then on it adds nothing.");
+  unlister.def(
+      py::init([](py::object sink) { return std::make_unique<UnlisterStream>(std::move(sink)); }),
+      py::arg("sink") = py::none());
+  unlister.def("write", &UnlisterStream::write, py::arg("data"),
+               "write(data) -> bytes | int\n\nReads a piece of the listing: returns the tape it "
+               "made, or its count with a file "
+               "sink.");
+  unlister.def(
+      "close", &UnlisterStream::close,
+      "close() -> bytes | int\n\nEnds the listing; raises ListingError if it ends inside a word.");
+  unlister.def_property_readonly("counts", &UnlisterStream::counts,
+                                 "What has been read so far, up to the error if there is one.");
+  unlister.def_property_readonly("error", &UnlisterStream::error,
+                                 "None while the listing reads well; then the ListingError.");
+  bind_stream_common<UnlisterStream>(unlister);
+
+  module.def(
+      "kernel", [] { return std::string(tapewise::kernel()); },
+      "kernel() -> str\n\nThe kernel, the set of loops, that every converter of this process "
+      "uses.");
+  module.def(
+      "kernels",
+      [] {
+        std::vector<std::string> names;
+        for (const std::string_view name : tapewise::kernels()) names.emplace_back(name);
+        return names;
+      },
+      "kernels() -> list[str]\n\nThe kernels this processor runs, best first; the last is "
+      "'plain'.");
+
+  // Program tapes.
+  py::enum_<tapewise::PartKind>(module, "PartKind", "The read-in part, or a block.")
+      .value("READ_IN", tapewise::PartKind::kReadIn)
+      .value("BLOCK", tapewise::PartKind::kBlock);
+  py::enum_<tapewise::FaultKind>(module, "FaultKind", "What is wrong with a program tape.")
+      .value("BAD_CHECKSUM", tapewise::FaultKind::kBadChecksum)
+      .value("NOT_DIO", tapewise::FaultKind::kNotDio)
+      .value("EMPTY_BLOCK", tapewise::FaultKind::kEmptyBlock)
+      .value("CUT_SHORT", tapewise::FaultKind::kCutShort)
+      .value("AFTER_END", tapewise::FaultKind::kAfterEnd)
+      .value("LOADED_TWICE", tapewise::FaultKind::kLoadedTwice);
+
+  using Part = tapewise::ProgramPart;
+  py::class_<Part>(module, "ProgramPart",
+                   "The read-in part (number 0) or a block (from 1), frames [first_frame, "
+                   "end_frame), addresses with the field added.")
+      .def_readonly("kind", &Part::kind)
+      .def_readonly("number", &Part::number)
+      .def_readonly("first_frame", &Part::first_frame)
+      .def_readonly("end_frame", &Part::end_frame)
+      .def_readonly("words", &Part::words)
+      .def_readonly("first_address", &Part::first_address)
+      .def_readonly("last_address", &Part::last_address)
+      .def_readonly("checksum_punched", &Part::checksum_punched)
+      .def_readonly("checksum_computed", &Part::checksum_computed)
+      .def_readonly("checksum_frame", &Part::checksum_frame)
+      .def_readonly("complete", &Part::complete)
+      .def_readonly("jump", &Part::jump)
+      .def_property_readonly("checksum_good", &Part::checksum_good)
+      .def("__repr__", [](const Part& part) {
+        return std::string("ProgramPart(kind=") +
+               (part.kind == tapewise::PartKind::kReadIn ? "READ_IN" : "BLOCK") +
+               ", number=" + std::to_string(part.number) +
+               ", frames=" + std::to_string(part.first_frame) + "-" +
+               std::to_string(part.end_frame) + ", words=" + std::to_string(part.words) +
+               ", addresses=0o" + octal(part.first_address) + "-0o" + octal(part.last_address) +
+               ", complete=" + (part.complete ? "True" : "False") +
+               ", jump=" + (part.jump ? "0o" + octal(*part.jump) : "None") + ")";
+      });
+
+  using Fault = tapewise::ProgramFault;
+  py::class_<Fault>(module, "ProgramFault",
+                    "A fault of a program tape and where it is; str() says it in one line.")
+      .def_readonly("kind", &Fault::kind)
+      .def_readonly("frame", &Fault::frame)
+      .def_readonly("part_kind", &Fault::part_kind)
+      .def_readonly("part", &Fault::part)
+      .def_readonly("word", &Fault::word)
+      .def_readonly("expected", &Fault::expected)
+      .def_readonly("count", &Fault::count)
+      .def(
+          "describe", [](const Fault& fault) { return tapewise::describe(fault); },
+          "describe() -> str\n\nThe fault in one line, as str() gives it.")
+      .def("__str__", [](const Fault& fault) { return tapewise::describe(fault); })
+      .def("__repr__",
+           [](const Fault& fault) { return "<ProgramFault " + tapewise::describe(fault) + ">"; });
+
+  py::class_<PyProgram>(module, "Program",
+                        "A whole program tape read: parts, faults, start, memory, counts.")
+      .def_readonly("parts", &PyProgram::parts)
+      .def_readonly("faults", &PyProgram::faults)
+      .def_readonly("start", &PyProgram::start)
+      .def_readonly("memory", &PyProgram::memory)
+      .def_readonly("counts", &PyProgram::counts)
+      .def_readonly("field", &PyProgram::field)
+      .def_readonly("intact", &PyProgram::intact)
+      .def("__repr__", [](const PyProgram& program) {
+        return "<Program: " + std::to_string(program.parts.size()) + " parts, " +
+               std::to_string(program.faults.size()) + " faults, " +
+               std::to_string(py::len(program.memory)) + " words, start " +
+               (program.start ? "0o" + octal(*program.start) : "None") + ">";
+      });
+
+  module.def("read_program", &read_program, py::arg("data"), py::arg("field") = 0,
+             "read_program(data, field=0) -> Program\n\nReads a whole program tape into field 0 to "
+             "15: returns a Program.");
+
+  py::class_<ProgramReaderStream> reader(
+      module, "ProgramReader",
+      "A program tape fed in pieces: write() and close() return (parts, faults) found.");
+  reader.def(py::init([](py::handle field) {
+               return std::make_unique<ProgramReaderStream>(
+                   static_cast<unsigned>(int_arg(field, "field", 0, tapewise::kFields - 1)));
+             }),
+             py::arg("field") = 0);
+  reader.def("write", &ProgramReaderStream::write, py::arg("data"),
+             "write(data) -> (parts, faults)\n\nReads a piece of the tape: returns (parts, faults) "
+             "it completed or found.");
+  reader.def("close", &ProgramReaderStream::close,
+             "close() -> (parts, faults)\n\nEnds the tape: returns (parts, faults) the end leaves; "
+             "again, ([], []).");
+  reader.def_property_readonly("start", &ProgramReaderStream::start,
+                               "Where the program starts (field added), or None.");
+  reader.def_property_readonly("memory", &ProgramReaderStream::memory,
+                               "A dict of each loaded address (field added) to its word.");
+  reader.def_property_readonly("counts", &ProgramReaderStream::counts, "What has been read.");
+  reader.def_property_readonly("field", &ProgramReaderStream::field, "The field read into.");
+  bind_stream_common<ProgramReaderStream>(reader);
+
+  module.def(
+      "instruction",
+      [](py::handle word, py::handle address) {
+        const auto value = static_cast<std::uint32_t>(int_arg(word, "word", 0, 0777777));
+        if (address.is_none()) return tapewise::instruction(value);
+        return tapewise::instruction(
+            value, static_cast<std::uint32_t>(int_arg(address, "address", 0, 0177777)));
+      },
+      py::arg("word"), py::arg("address") = py::none(),
+      "instruction(word, address=None) -> str\n\nThe word as the PDP-1 simulator's 'examine -m' "
+      "shows it: 'LAC 100', 'TYO I', ...");
+  module.def(
+      "tape_kind",
+      [](py::handle data, bool whole) {
+        const Input input(data, "data");
+        return std::string(kind_name(tapewise::tape_kind(input.bytes(), whole)));
+      },
+      py::arg("data"), py::arg("whole") = true,
+      "tape_kind(data, whole=True) -> str\n\nWhat a tape looks like from its first frames: "
+      "'program', 'text', 'blank', 'empty' or\n"
+      "'other'. whole says whether data is all of the tape or its start.");
+  module.def(
+      "punch_read_in",
+      [](py::handle memory, py::handle start, py::handle leader, py::handle trailer) {
+        return py::bytes(tapewise::punch_read_in(
+            memory_arg(memory), static_cast<std::uint32_t>(int_arg(start, "start", 0, 0177777)),
+            count_arg(leader, "leader"), count_arg(trailer, "trailer")));
+      },
+      py::arg("memory"), py::arg("start"), py::arg("leader") = 0, py::arg("trailer") = 0,
+      "punch_read_in(memory, start, leader=0, trailer=0) -> bytes\n\nA read-in tape: a dio and "
+      "word pair for each address of memory (a dict of address to\n"
+      "word) in ascending order, then 'jmp start', between leader and trailer blank frames.");
+  module.def(
+      "punch_blocks",
+      [](py::handle read_in, py::handle memory, py::handle start, py::handle block_words,
+         py::handle trailer) {
+        const Input input(read_in, "read_in");
+        return py::bytes(tapewise::punch_blocks(
+            input.bytes(), memory_arg(memory),
+            static_cast<std::uint32_t>(int_arg(start, "start", 0, 0177777)),
+            count_arg(block_words, "block_words"), count_arg(trailer, "trailer")));
+      },
+      py::arg("read_in"), py::arg("memory"), py::arg("start"),
+      py::arg("block_words") = tapewise::kBlockWordsDefault, py::arg("trailer") = 0,
+      "punch_blocks(read_in, memory, start, block_words=0o100, trailer=0) -> bytes\n\n"
+      "Loader blocks after a read-in part: read_in, a block for each run of addresses of\n"
+      "memory, at most block_words words each, 'jmp start' and trailer blank frames. Raises\n"
+      "ValueError for memory that loads 0o7777, block_words 0, or a read_in that is not a\n"
+      "read-in part ending with its jmp.");
+  module.def(
+      "mend_checksums",
+      [](py::handle data) {
+        const Input input(data, "data");
+        std::string mended;
+        {
+          const MaybeReleased released(input.large());
+          mended = tapewise::mend_checksums(input.bytes());
+        }
+        return py::bytes(mended);
+      },
+      py::arg("data"),
+      "mend_checksums(data) -> bytes\n\nThe tape with each complete block's checksum punched anew "
+      "to match.");
+}
