@@ -15,20 +15,20 @@ namespace tapewise::command {
 
 namespace {
 
-// The spec that name names, in full or as a prefix of only one; nullptr
+// The known option that name names, in full or as a prefix of only one; nullptr
 // when none does, and ambiguous when more than one does.
-const OptionSpec* find_option(std::span<const OptionSpec> specs, std::string_view name,
-                              bool& ambiguous) {
-  const OptionSpec* found = nullptr;
+const KnownOption* find_option(std::span<const KnownOption> known, std::string_view name,
+                               bool& ambiguous) {
+  const KnownOption* found = nullptr;
   ambiguous = false;
-  for (const OptionSpec& spec : specs) {
-    if (spec.name == name) {
+  for (const KnownOption& option : known) {
+    if (option.name == name) {
       ambiguous = false;
-      return &spec;
+      return &option;
     }
-    if (spec.name.starts_with(name)) {
+    if (option.name.starts_with(name)) {
       ambiguous = found != nullptr;
-      found = &spec;
+      found = &option;
     }
   }
   return found;
@@ -37,7 +37,7 @@ const OptionSpec* find_option(std::span<const OptionSpec> specs, std::string_vie
 }  // namespace
 
 std::optional<std::string> parse_command_line(int argc, const char* const* argv,
-                                              std::span<const OptionSpec> specs,
+                                              std::span<const KnownOption> known,
                                               CommandLine& line) {
   bool options_end = false;
   for (int index = 1; index < argc; ++index) {
@@ -55,7 +55,7 @@ std::optional<std::string> parse_command_line(int argc, const char* const* argv,
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
     bool ambiguous = false;
-    const OptionSpec* found = find_option(specs, name, ambiguous);
+    const KnownOption* found = find_option(known, name, ambiguous);
     if (found == nullptr) return "unrecognized option '" + std::string(arg) + "'";
     const std::string full = "--" + std::string(found->name);
     if (ambiguous) return "option '--" + std::string(name) + "' is ambiguous";

@@ -21,13 +21,13 @@ namespace tapewise::command {
 inline constexpr int kExitTrouble = 2;
 
 // A long option, "--name" or "--name VALUE" or "--name=VALUE".
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;
   bool takes_value = false;
 };
 
 struct GivenOption {
-  std::string_view name;  // as the spec names it, however abbreviated
+  std::string_view name;  // in full, however the command line shortened it
   std::string_view value;
 };
 
@@ -42,7 +42,8 @@ struct CommandLine {
 // the next argument. Returns the problem, as GNU words it ("unrecognized
 // option '--x'"), or nothing.
 std::optional<std::string> parse_command_line(int argc, const char* const* argv,
-                                              std::span<const OptionSpec> specs, CommandLine& line);
+                                              std::span<const KnownOption> known,
+                                              CommandLine& line);
 
 // A count of frames: decimal digits only, no more than 64 bits hold.
 std::optional<std::uint64_t> parse_frame_count(std::string_view text);

@@ -48,7 +48,7 @@ constexpr std::string_view kHelp =
     "\n"
     "See tapewise-report(1).\n";
 
-constexpr std::array<OptionSpec, 7> kOptions{{
+constexpr std::array<KnownOption, 7> kOptions{{
     {.name = "text"},
     {.name = "program"},
     {.name = "memory"},

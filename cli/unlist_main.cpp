@@ -39,7 +39,7 @@ constexpr std::string_view kHelp =
     "\n"
     "See tapewise-unlist(1).\n";
 
-constexpr std::array<OptionSpec, 4> kOptions{{
+constexpr std::array<KnownOption, 4> kOptions{{
     {.name = "leader", .takes_value = true},
     {.name = "trailer", .takes_value = true},
     {.name = "help"},
