@@ -493,6 +493,10 @@ var tapewise = (function (createModule) {
     unlist: (m) => m._tw_places_unlist(),
   };
 
+  // A reader dropped without dispose() is freed when collected.
+  const abandonedPlaces = typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry((places) => M._tw_places_free(places)) : null;
+
   // Where each byte of a job's input ends in its output, read a piece at a
   // time, for a page that shows a text beside its tape: read() gives, for
   // each byte of the piece, the job's output offset (bytes from the start
@@ -511,6 +515,7 @@ var tapewise = (function (createModule) {
       const given = optionsOf(options);
       this._job = job;
       this._places = make(loaded(), given);
+      if (abandonedPlaces) abandonedPlaces.register(this, this._places, this);
     }
 
     read(piece) {
@@ -570,11 +575,14 @@ var tapewise = (function (createModule) {
       const copy = Object.create(Places.prototype);
       copy._job = this._job;
       copy._places = M._tw_places_copy(this._places);
+      if (abandonedPlaces) abandonedPlaces.register(copy, copy._places, copy);
       return copy;
     }
 
     dispose() {
-      if (this._places !== 0) M._tw_places_free(this._places);
+      if (this._places === 0) return;
+      if (abandonedPlaces) abandonedPlaces.unregister(this);
+      M._tw_places_free(this._places);
       this._places = 0;
     }
 

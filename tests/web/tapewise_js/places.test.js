@@ -9,7 +9,9 @@
 
 const { test, before } = require('node:test');
 const assert = require('node:assert/strict');
-const { tapewise, randomBytes, typed, eachKernel, cut, kJobs } = require('./support.js');
+const fs = require('node:fs');
+const path = require('node:path');
+const { root, tapewise, randomBytes, typed, eachKernel, cut, kJobs } = require('./support.js');
 
 before(() => tapewise.ready);
 
@@ -165,4 +167,18 @@ test('Places refuses what it cannot read, in words', () => {
   const places = new tapewise.Places('decode');
   places.dispose();
   assert.throws(() => places.read('x'), /disposed/);
+});
+
+test('the places shown in docs/tapewise-js.md are what Places gives', () => {
+  const doc = fs.readFileSync(path.join(root, 'docs', 'tapewise-js.md'), 'utf8');
+  const block = /```js\n(new tapewise\.Places[\s\S]*?)```/.exec(doc);
+  assert.ok(block, 'docs/tapewise-js.md shows Places');
+  const lines = block[1].trim().split('\n');
+  for (const line of lines) {
+    const [, call, shown] = /^(.*?);\s*\/\/ (\[[^\]]*\])/.exec(line);
+    // eslint-disable-next-line no-new-func
+    const ends = new Function('tapewise', `return ${call};`)(tapewise);
+    assert.deepEqual([...ends], JSON.parse(shown), line);
+  }
+  assert.equal(lines.length, 4);
 });
