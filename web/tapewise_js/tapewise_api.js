@@ -119,6 +119,8 @@ var tapewise = (function (createModule) {
     if (at === 0) throw new Error('tapewise: the module is out of memory');
     try {
       let status = 1;
+      // No bytes are a piece too: a write of nothing still punches the
+      // leader.
       for (let from = 0; status === 1 && (from < bytes.length || from === 0); from += room) {
         const piece = bytes.subarray(from, from + room);
         m.HEAPU8.set(piece, at);
@@ -164,7 +166,8 @@ var tapewise = (function (createModule) {
     }
 
     add(view) {
-      if (this._size + view.length > outputLimit) throw tooBig(this._job, this._size + view.length, this._whole);
+      const size = this._size + view.length;
+      if (size > outputLimit) throw tooBig(this._job, size, this._whole);
       this._pieces.push(view.slice());
       this._size += view.length;
     }
@@ -260,13 +263,17 @@ var tapewise = (function (createModule) {
 
     // Frees the job without finishing it.
     dispose() {
-      if (this._busy) throw new Error(`tapewise: this ${this._job} stream is busy; throw from take to stop it`);
+      if (this._busy) {
+        throw new Error(`tapewise: this ${this._job} stream is busy; throw from take to stop it`);
+      }
       if (this._stream !== 0) this._free();
     }
 
     _usable() {
       if (this._error !== null) throw this._error;
-      if (this._busy) throw new Error(`tapewise: this ${this._job} stream is busy handing its output to take`);
+      if (this._busy) {
+        throw new Error(`tapewise: this ${this._job} stream is busy handing its output to take`);
+      }
       if (this._closed) throw new Error(`tapewise: this ${this._job} stream is closed`);
       if (this._stream === 0) throw new Error(`tapewise: this ${this._job} stream is disposed`);
     }
@@ -302,7 +309,10 @@ var tapewise = (function (createModule) {
         status = call(this._stream);
         // The rest, kept in the module: handed on like the pieces before
         // it, unless the listing went wrong, when it goes with the error.
-        if (status === 1) status = hand(m._tw_stream_output(this._stream), m._tw_stream_output_size(this._stream)) ? 1 : -2;
+        if (status === 1) {
+          const kept = m._tw_stream_output(this._stream);
+          status = hand(kept, m._tw_stream_output_size(this._stream)) ? 1 : -2;
+        }
       } finally {
         handlers.delete(this._stream);
         this._busy = false;
