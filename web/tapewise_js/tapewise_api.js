@@ -108,13 +108,13 @@ var tapewise = (function (createModule) {
   // take several bytes each.
   const kReadFrames = 256 << 10;
 
-  // Runs f on the bytes a piece at a time, each copied into one buffer of
-  // the module's memory, until f returns other than 1; returns the last it
-  // returned. The buffer is this call's own, so that a take called from
+  // Runs f on the bytes a piece at a time, each of at most most bytes
+  // copied into one buffer of the module's memory, until f returns other
+  // than 1; returns the last it returned. The buffer is this call's own, so that a take called from
   // inside f may run other calls.
-  function inPieces(bytes, f) {
+  function inPieces(bytes, f, most = kPieceBytes) {
     const m = loaded();
-    const room = Math.min(Math.max(bytes.length, 1), kPieceBytes);
+    const room = Math.min(Math.max(bytes.length, 1), most);
     const at = m._malloc(room);
     if (at === 0) throw new Error('tapewise: the module is out of memory');
     try {
@@ -656,17 +656,24 @@ var tapewise = (function (createModule) {
       if (abandonedPrograms) abandonedPrograms.register(this, this._reader, this);
     }
 
-    // The tape goes in a piece at a time, what each found taken after it.
+    // The tape goes in a piece at a time, what each found taken after it,
+    // which the module holds a few bytes of for each frame at most.
     write(piece) {
       this._usable();
       const tape = bytesOf(piece);
-      const found = { parts: [], faults: [] };
+      let found = null;
       inPieces(tape, (at, size) => {
         const more = this._found(M._tw_program_write(this._reader, at, size));
-        found.parts.push(...more.parts);
-        found.faults.push(...more.faults);
+        if (found === null) {
+          found = more;
+        } else {
+          // One at a time: a piece may find more faults than a call takes
+          // arguments.
+          for (const part of more.parts) found.parts.push(part);
+          for (const fault of more.faults) found.faults.push(fault);
+        }
         return 1;
-      });
+      }, kReadFrames);
       return found;
     }
 

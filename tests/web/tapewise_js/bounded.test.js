@@ -173,5 +173,16 @@ test('reading a tape of many MiB at once, for its frames, places or program, tak
   new tapewise.FrameReader().skip(tape);
   // Every piece of it read.
   assert.equal(tapewise.readProgram(new Uint8Array(48 << 20)).counts.input_frames, 48 << 20);
+  // An lio 120 where a read-in part wants a dio, each a fault, before
+  // each "dio 100" and its word: the faults a write finds in a tape of
+  // some MiB are those it finds in small pieces.
+  const pair = [0x92, 0x81, 0x90, 0x9a, 0x81, 0x80, 0x80, 0x80, 0x81];
+  const faulty = Uint8Array.from({ length: 9 * 300000 }, (_, i) => pair[i % 9]);
+  const whole = new tapewise.ProgramReader().write(faulty).faults;
+  const inSmall = new tapewise.ProgramReader();
+  const small = cut(faulty, Array.from({ length: 99 }, (_, i) => 27000 * (i + 1)))
+    .flatMap((piece) => inSmall.write(piece).faults);
+  assert.ok(whole.length > 100000, `${whole.length} faults`);
+  assert.deepEqual(whole, small);
   grewLittle('reading many MiB');
 });
