@@ -34,6 +34,9 @@ class Output {
   Output& operator=(const Output&) = delete;
 
   bool ok() const { return ok_; }
+  // The bytes written and not yet handed to the Sink: with the Sink's own
+  // count, how much has been written, without a flush after every byte.
+  std::size_t buffered() const { return len_; }
 
   // Runs a converter's loop over input in pieces whose output is sure to fit
   // the buffer, given the most bytes that one input byte can become. The

@@ -4,8 +4,11 @@
 //
 // Every job is a Stream: bytes go in by tw_stream_write and tw_stream_close,
 // and what they make collects in the stream's output until the caller has
-// copied it out and calls tw_stream_take. Nothing here is shared between
-// streams but the kernel chosen for the next one, so a page may run many.
+// copied it out and calls tw_stream_take; past a few MiB it is handed on to
+// JavaScript there and then, so that however much one call makes (a leader
+// of a terabyte, a gap of two billion lines) the module holds no more.
+// Nothing here is shared between streams but the kernel chosen for the next
+// one, so a page may run many.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -22,17 +25,41 @@
 #include "count_fields.h"
 #include "jobs.h"
 #include "kernel/kernels.h"
+#include "kernel_in_use.h"
 #include "tapewise/tapewise.h"
 #include "text_tape/encoder.h"
 #include "unlisting/unlister.h"
 
+// Output handed on from the middle of a call: tapewise_api.js gives it to
+// the stream's take, or copies it among the pieces its call returns. Zero
+// when JavaScript refuses it (take threw, or the output outgrew what one
+// Uint8Array holds), and the stream is then of no more use.
+EM_JS(int, tw_hand_on, (const void* stream, const unsigned char* bytes, std::size_t size),
+      { return Module["twHandOn"](stream, bytes, size); });
+
 namespace tapewise::web {
 namespace {
 
-// A Sink that keeps what it is given until it is taken.
+// A Sink that keeps what it is given until it is taken, and hands it on at
+// once where keeping it would pass kKept bytes: the most that one stream
+// holds of its output, in whatever pieces it is made.
 class Collected final : public Sink {
  public:
+  static constexpr std::size_t kKept = std::size_t{4} << 20;
+
+  // owner names the stream to JavaScript.
+  explicit Collected(const void* owner) : owner_(owner) {}
+
   bool put(const unsigned char* bytes, std::size_t size) override {
+    if (bytes_.size() + size > kKept) {
+      if (!hand_on(bytes_.data(), bytes_.size())) return false;
+      bytes_.clear();
+      if (size > kKept) return hand_on(bytes, size);
+    }
+    // Grown as a vector grows, but never past kKept.
+    if (bytes_.size() + size > bytes_.capacity()) {
+      bytes_.reserve(std::min(std::max(2 * bytes_.capacity(), bytes_.size() + size), kKept));
+    }
     bytes_.insert(bytes_.end(), bytes, bytes + size);
     return true;
   }
@@ -42,6 +69,11 @@ class Collected final : public Sink {
   void clear() { bytes_.clear(); }
 
  private:
+  bool hand_on(const unsigned char* bytes, std::size_t size) const {
+    return size == 0 || tw_hand_on(owner_, bytes, size) != 0;
+  }
+
+  const void* owner_;
   std::vector<unsigned char> bytes_;
 };
 
@@ -52,7 +84,7 @@ using Counts = std::array<double, kMostCounts>;
 
 class Stream {
  public:
-  Stream() = default;
+  Stream() : output(this) {}
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
   virtual ~Stream() = default;
@@ -64,6 +96,11 @@ class Stream {
   virtual std::size_t count_count() const = 0;
   virtual const char* count_name(std::size_t i) const = 0;
   virtual const ListingError* error() const { return nullptr; }
+  // The fewest bytes the next write makes, or (to_end) the rest of the job
+  // with its close: known before any input for a job that makes output of
+  // its own, so that a caller who must have it in one piece is told at once
+  // when it cannot be.
+  virtual std::uint64_t least_output(bool /*to_end*/) const { return 0; }
 
   Collected output;
 };
@@ -81,6 +118,16 @@ class JobStream final : public Stream {
   }
   std::size_t count_count() const override { return fields().size(); }
   const char* count_name(std::size_t i) const override { return fields()[i].name; }
+  std::uint64_t least_output(bool to_end) const override {
+    if constexpr (std::is_same_v<Job, Encoding>) {
+      // The leader not yet punched goes first; close punches the closing
+      // frame and the trailer.
+      const Encoding& job = converter_.job();
+      return to_end ? job.leader + 1 + job.trailer : job.leader;
+    } else {
+      return 0;
+    }
+  }
   const ListingError* error() const override {
     if constexpr (std::is_same_v<Job, Unlisting>) {
       const auto& error = converter_.job().state.error;
@@ -101,12 +148,14 @@ class JobStream final : public Stream {
 // The kernel the next stream takes; the best this engine runs until one is
 // chosen.
 const Kernel* next_kernel = nullptr;
+
+}  // namespace
+
 const Kernel& kernel() {
   if (next_kernel == nullptr) next_kernel = supported_kernels().front();
   return *next_kernel;
 }
 
-}  // namespace
 }  // namespace tapewise::web
 
 using tapewise::web::Stream;
@@ -156,23 +205,30 @@ EMSCRIPTEN_KEEPALIVE Stream* tw_unlister_new() {
 }
 
 // 1 when the piece went well; 0 once the job has failed (a bad listing),
-// and the error says where; -1 when the module's memory ran out, for the
-// output kept here (a page that writes a whole big file at once, rather
-// than in pieces), and the stream is of no more use.
+// and the error says where; -1 when the module's memory ran out; -2 when
+// JavaScript refused output handed on (tw_hand_on), and knows why. After
+// any but 1 the stream is of no more use.
 EMSCRIPTEN_KEEPALIVE int tw_stream_write(Stream* stream, const unsigned char* bytes,
                                          std::size_t size) {
   try {
-    return stream->write({bytes, size}) && stream->error() == nullptr ? 1 : 0;
+    if (!stream->write({bytes, size})) return -2;
+    return stream->error() == nullptr ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return -1;
   }
 }
 EMSCRIPTEN_KEEPALIVE int tw_stream_close(Stream* stream) {
   try {
-    return stream->close() && stream->error() == nullptr ? 1 : 0;
+    if (!stream->close()) return -2;
+    return stream->error() == nullptr ? 1 : 0;
   } catch (const std::bad_alloc&) {
     return -1;
   }
+}
+// The fewest bytes the next write makes (to_end 0), or all that is left
+// with close (1).
+EMSCRIPTEN_KEEPALIVE double tw_stream_least_output(Stream* stream, int to_end) {
+  return static_cast<double>(stream->least_output(to_end != 0));
 }
 EMSCRIPTEN_KEEPALIVE const unsigned char* tw_stream_output(Stream* stream) {
   return stream->output.data();
@@ -199,6 +255,11 @@ EMSCRIPTEN_KEEPALIVE const char* tw_stream_count_name(Stream* stream, int i) {
 EMSCRIPTEN_KEEPALIVE const char* tw_stream_error(Stream* stream) {
   const tapewise::ListingError* error = stream->error();
   return error != nullptr ? error->what() : nullptr;
+}
+// The reason alone, without its place.
+EMSCRIPTEN_KEEPALIVE const char* tw_stream_error_reason(Stream* stream) {
+  const tapewise::ListingError* error = stream->error();
+  return error != nullptr ? error->reason().data() : nullptr;
 }
 EMSCRIPTEN_KEEPALIVE double tw_stream_error_line(Stream* stream) {
   const tapewise::ListingError* error = stream->error();

@@ -100,6 +100,99 @@ var tapewise = (function (createModule) {
     }
   }
 
+  // The most input copied into the module's memory at once: a call given
+  // a whole file of a GiB takes it this much at a time, and the module's
+  // memory stays as it was (WebAssembly's memory never shrinks once grown).
+  const kPieceBytes = 2 << 20;
+  // And frames read for their meanings or places at once, whose answers
+  // take several bytes each.
+  const kReadFrames = 256 << 10;
+
+  // Runs f on the bytes a piece at a time, each of at most most bytes
+  // copied into one buffer of the module's memory, until f returns other
+  // than 1; returns the last it returned. The buffer is this call's own, so that a take called from
+  // inside f may run other calls.
+  function inPieces(bytes, f, most = kPieceBytes) {
+    const m = loaded();
+    const room = Math.min(Math.max(bytes.length, 1), most);
+    const at = m._malloc(room);
+    if (at === 0) throw new Error('tapewise: the module is out of memory');
+    try {
+      let status = 1;
+      // No bytes are a piece too: a write of nothing still punches the
+      // leader.
+      for (let from = 0; status === 1 && (from < bytes.length || from === 0); from += room) {
+        const piece = bytes.subarray(from, from + room);
+        m.HEAPU8.set(piece, at);
+        status = f(at, piece.length);
+      }
+      return status;
+    } finally {
+      m._free(at);
+    }
+  }
+
+  // The most bytes a call returns as one Uint8Array, which every engine
+  // that runs tapewise can hold; a page may set tapewise.outputLimit lower,
+  // to have a call refuse sooner. Past it, output must be taken in pieces.
+  let outputLimit = 2 ** 31 - 1;
+
+  const jobClasses = { encode: 'Encoder', decode: 'Decoder', list: 'Lister', unlist: 'Unlister' };
+
+  // Output past outputLimit, or known to be, in words that say what to do
+  // instead.
+  function tooBig(job, bytes, whole) {
+    const how = whole
+      ? `a tapewise.${jobClasses[job]} whose write(piece, take) and close(take) hand it to take in pieces`
+      : 'write(piece, take) and close(take), which hand it to take in pieces';
+    return new RangeError(`tapewise: ${job} makes ${bytes} bytes or more here, past the ` +
+      `${outputLimit} that one Uint8Array is given (tapewise.outputLimit); take it with ${how}`);
+  }
+
+  function takeOf(take) {
+    if (take !== undefined && typeof take !== 'function' && !(take instanceof Collector)) {
+      throw new TypeError('tapewise: take must be a function, which is handed the output');
+    }
+  }
+
+  // What a call without take makes: copies of the pieces the module hands
+  // on, joined at the end.
+  class Collector {
+    constructor(job, whole) {
+      this._job = job;
+      this._whole = whole;
+      this._pieces = [];
+      this._size = 0;
+    }
+
+    add(view) {
+      const size = this._size + view.length;
+      if (size > outputLimit) throw tooBig(this._job, size, this._whole);
+      this._pieces.push(view.slice());
+      this._size += view.length;
+    }
+
+    joined() {
+      if (this._pieces.length === 1) return this._pieces[0];
+      const all = new Uint8Array(this._size);
+      let at = 0;
+      for (const piece of this._pieces) {
+        all.set(piece, at);
+        at += piece.length;
+      }
+      return all;
+    }
+  }
+
+  // The streams handing output on from the middle of a call, by their
+  // address in the module's memory: each called with where the output is
+  // and how long, and returning false to stop the stream.
+  const handlers = new Map();
+  const handOn = (stream, at, size) => {
+    const hand = handlers.get(stream);
+    return hand !== undefined && hand(at >>> 0, size >>> 0) ? 1 : 0;
+  };
+
   // The streams' C++ objects are freed at close, at an error and at
   // dispose(); one dropped without any of them is freed when collected.
   const abandoned = typeof FinalizationRegistry === 'function'
@@ -107,8 +200,9 @@ var tapewise = (function (createModule) {
 
   // One job fed in pieces of any size, cut anywhere: write() returns all
   // that its piece made (the library hands on everything a write makes
-  // before it returns), and close() what only the end makes. counts() may
-  // be asked at any time, also after close.
+  // before it returns), and close() what only the end makes; close() again
+  // makes nothing more, as the library's close() does. counts() may be
+  // asked at any time, also after close.
   class Stream {
     constructor(job, make) {
       const m = loaded();
@@ -116,22 +210,33 @@ var tapewise = (function (createModule) {
       this._stream = make(m);
       this._counts = null;
       this._error = null;
+      this._closed = false;
+      this._busy = false;
       if (abandoned) abandoned.register(this, this._stream, this);
     }
 
-    // Given take, write() and close() hand it the output as a view of the
-    // module's memory instead of returning a copy: one copy fewer for a
-    // caller that copies it anyway (into a Blob, a file, a socket). The
-    // view is good only until take returns.
+    // Given take, write() and close() hand it the output as views of the
+    // module's memory instead of returning a copy, as it is made, in pieces
+    // of at most 4 MiB: one copy fewer for a caller that copies it anyway
+    // (into a Blob, a file, a socket), and output of any size. Each view
+    // is good only until take returns; take is never handed an empty one.
+    // A take that throws ends the stream, which throws that again.
     write(piece, take) {
       this._usable();
-      return this._after(withBytes(bytesOf(piece),
-        (at, size) => M._tw_stream_write(this._stream, at, size)), take);
+      takeOf(take);
+      const bytes = bytesOf(piece);
+      return this._run(take, M._tw_stream_least_output(this._stream, 0),
+        (stream) => inPieces(bytes, (at, size) => M._tw_stream_write(stream, at, size)));
     }
 
     close(take) {
+      if (this._error !== null) throw this._error;
+      takeOf(take);
+      if (this._closed) return take === undefined ? new Uint8Array(0) : undefined;
       this._usable();
-      const output = this._after(M._tw_stream_close(this._stream), take);
+      const output = this._run(take, M._tw_stream_least_output(this._stream, 1),
+        (stream) => M._tw_stream_close(stream));
+      this._closed = true;
       this._free();
       return output;
     }
@@ -158,49 +263,92 @@ var tapewise = (function (createModule) {
 
     // Frees the job without finishing it.
     dispose() {
+      if (this._busy) {
+        throw new Error(`tapewise: this ${this._job} stream is busy; throw from take to stop it`);
+      }
       if (this._stream !== 0) this._free();
     }
 
     _usable() {
       if (this._error !== null) throw this._error;
-      if (this._stream === 0) throw new Error(`tapewise: this ${this._job} stream is closed`);
+      if (this._busy) {
+        throw new Error(`tapewise: this ${this._job} stream is busy handing its output to take`);
+      }
+      if (this._closed) throw new Error(`tapewise: this ${this._job} stream is closed`);
+      if (this._stream === 0) throw new Error(`tapewise: this ${this._job} stream is disposed`);
     }
 
-    _after(status, take) {
+    // Runs call on the stream with its output handed to take, or collected
+    // (into the Collector given as take, or one of its own) and returned.
+    // Output that can be seen to pass outputLimit before the call, the
+    // least it makes, is refused with the stream as it was.
+    _run(take, least, call) {
       const m = M;
+      const collector = take === undefined ? new Collector(this._job, false)
+        : (take instanceof Collector ? take : null);
+      if (collector !== null && collector._size + least > outputLimit) {
+        throw tooBig(this._job, collector._size + least, collector._whole);
+      }
+      let thrown = null;
+      const hand = (at, size) => {
+        if (size === 0) return true;
+        try {
+          const view = m.HEAPU8.subarray(at, at + size);
+          if (collector !== null) collector.add(view);
+          else take(view);
+          return true;
+        } catch (error) {
+          thrown = error;
+          return false;
+        }
+      };
+      let status;
+      this._busy = true;
+      handlers.set(this._stream, hand);
+      try {
+        status = call(this._stream);
+        // The rest, kept in the module: handed on like the pieces before
+        // it, unless the listing went wrong, when it goes with the error.
+        if (status === 1) {
+          const kept = m._tw_stream_output(this._stream);
+          status = hand(kept, m._tw_stream_output_size(this._stream)) ? 1 : -2;
+        }
+      } finally {
+        handlers.delete(this._stream);
+        this._busy = false;
+      }
+      if (status === -2) this._fail(thrown);
       if (status < 0) {
-        this._error = new Error(`tapewise: the module ran out of memory in ${this._job}; ` +
-          'give it the input in pieces of a few MiB and take the output as it comes');
-        this._free();
-        throw this._error;
+        this._fail(new Error(`tapewise: the module ran out of memory in ${this._job}`));
       }
       if (status === 0) {
-        const message = m.UTF8ToString(m._tw_stream_error(this._stream));
-        const error = new Error(message);
+        const error = new Error(m.UTF8ToString(m._tw_stream_error(this._stream)));
         error.name = 'ListingError';
         error.line = m._tw_stream_error_line(this._stream);
         error.column = m._tw_stream_error_column(this._stream);
+        error.reason = m.UTF8ToString(m._tw_stream_error_reason(this._stream));
         // The tape of what this piece held up to the last word or dot
-        // before the error, which the program writes before it stops.
+        // before the error, which the program writes before it stops (what
+        // was not handed to take already).
         const at = m._tw_stream_output(this._stream);
-        error.output = m.HEAPU8.slice(at, at + m._tw_stream_output_size(this._stream));
-        this._error = error;
-        this._free();
-        throw error;
+        const rest = m.HEAPU8.slice(at, at + m._tw_stream_output_size(this._stream));
+        if (collector !== null && collector._size > 0) {
+          collector._pieces.push(rest);
+          collector._size += rest.length;
+          error.output = collector.joined();
+        } else {
+          error.output = rest;
+        }
+        this._fail(error);
       }
-      const at = m._tw_stream_output(this._stream);
-      const size = m._tw_stream_output_size(this._stream);
-      if (take === undefined) {
-        const output = m.HEAPU8.slice(at, at + size);
-        m._tw_stream_take(this._stream);
-        return output;
-      }
-      try {
-        take(m.HEAPU8.subarray(at, at + size));
-      } finally {
-        m._tw_stream_take(this._stream);
-      }
-      return undefined;
+      m._tw_stream_take(this._stream);
+      return take === undefined ? collector.joined() : undefined;
+    }
+
+    _fail(error) {
+      this._error = error;
+      this._free();
+      throw error;
     }
 
     _free() {
@@ -242,17 +390,18 @@ var tapewise = (function (createModule) {
   }
 
   // The whole input through a fresh stream, whose counts go into counts
-  // when it is given.
+  // when it is given: its output collected once for write and close, and
+  // refused before any of it is made where the job's own output (a leader
+  // and trailer) is known to pass outputLimit.
   function whole(stream, input, counts) {
     try {
-      const first = stream.write(input);
-      const rest = stream.close();
+      const collector = new Collector(stream._job, true);
+      const least = M._tw_stream_least_output(stream._stream, 1);
+      if (least > outputLimit) throw tooBig(stream._job, least, true);
+      stream.write(input, collector);
+      stream.close(collector);
       if (counts) Object.assign(counts, stream.counts());
-      if (first.length === 0) return rest;
-      const output = new Uint8Array(first.length + rest.length);
-      output.set(first);
-      output.set(rest, first.length);
-      return output;
+      return collector.joined();
     } finally {
       stream.dispose();
     }
@@ -283,28 +432,39 @@ var tapewise = (function (createModule) {
       if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
       const tape = bytesOf(piece);
       const n = tape.length;
+      const meanings = {
+        text: new Uint8Array(n),
+        character: new Uint8Array(n),
+        listing: new Uint8Array(n),
+        word: new Uint32Array(n),
+        bits: new Uint8Array(n),
+      };
       const m = M;
-      // The words' numbers first, where they are aligned for 32 bits, then
-      // the frames, then a byte of each other meaning for each frame.
-      const at = m._malloc(Math.max(9 * n, 8));
+      // A piece at a time: the words' numbers first, where they are aligned
+      // for 32 bits, then the frames, then a byte of each other meaning for
+      // each frame.
+      const most = Math.min(Math.max(n, 1), kReadFrames);
+      const at = m._malloc(9 * most);
       if (at === 0) throw new Error('tapewise: the module is out of memory');
       try {
-        const word = at;
-        const input = at + 4 * n;
-        const text = input + n;
-        const character = text + n;
-        const listing = character + n;
-        const bits = listing + n;
-        m.HEAPU8.set(tape, input);
-        m._tw_frame_reader_read(this._reader, input, n, text, character, listing, word, bits);
-        const heap = m.HEAPU8;
-        return {
-          text: heap.slice(text, text + n),
-          character: heap.slice(character, character + n),
-          listing: heap.slice(listing, listing + n),
-          word: new Uint32Array(heap.buffer.slice(word, word + 4 * n)),
-          bits: heap.slice(bits, bits + n),
-        };
+        for (let from = 0; from < n; from += most) {
+          const k = Math.min(most, n - from);
+          const word = at;
+          const input = at + 4 * most;
+          const text = input + most;
+          const character = text + most;
+          const listing = character + most;
+          const bits = listing + most;
+          m.HEAPU8.set(tape.subarray(from, from + k), input);
+          m._tw_frame_reader_read(this._reader, input, k, text, character, listing, word, bits);
+          const heap = m.HEAPU8;
+          meanings.text.set(heap.subarray(text, text + k), from);
+          meanings.character.set(heap.subarray(character, character + k), from);
+          meanings.listing.set(heap.subarray(listing, listing + k), from);
+          meanings.word.set(new Uint32Array(heap.buffer, word, k), from);
+          meanings.bits.set(heap.subarray(bits, bits + k), from);
+        }
+        return meanings;
       } finally {
         m._free(at);
       }
@@ -314,8 +474,7 @@ var tapewise = (function (createModule) {
     // mean, many times faster: for getting to the middle of a long tape.
     skip(piece) {
       if (this._reader === 0) throw new Error('tapewise: this FrameReader is disposed');
-      const tape = bytesOf(piece);
-      withBytes(tape, (at, size) => M._tw_frame_reader_skip(this._reader, at, size));
+      inPieces(bytesOf(piece), (at, size) => { M._tw_frame_reader_skip(this._reader, at, size); return 1; });
     }
 
     // A reader at the same place, which reads on from there as this one
@@ -330,6 +489,115 @@ var tapewise = (function (createModule) {
     dispose() {
       if (this._reader !== 0) M._tw_frame_reader_free(this._reader);
       this._reader = 0;
+    }
+  }
+
+  // The reader of places for each job, made from its options as its
+  // stream takes them.
+  const placesOf = {
+    encode: (m, { leader, trailer }) =>
+      m._tw_places_encode(countOf(leader, 'leader'), countOf(trailer, 'trailer')),
+    decode: (m) => m._tw_places_decode(),
+    list: (m, { perline, gap }) => m._tw_places_list(intOf(perline, m._tw_perline_default(), 'perline'),
+      intOf(gap, m._tw_gap_default(), 'gap')),
+    unlist: (m) => m._tw_places_unlist(),
+  };
+
+  // A reader dropped without dispose() is freed when collected.
+  const abandonedPlaces = typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry((places) => M._tw_places_free(places)) : null;
+
+  // Where each byte of a job's input ends in its output, read a piece at a
+  // time, for a page that shows a text beside its tape: read() gives, for
+  // each byte of the piece, the job's output offset (bytes from the start
+  // of its whole output) once that byte has been taken, so byte i made the
+  // output from the offset before it (offset() for the first of a piece)
+  // to its own. They are the real conversion's, byte for byte. For encode,
+  // the leader comes before the first byte (offset() starts at it), and
+  // what close() adds (the closing frame, the trailer) after the last.
+  class Places {
+    constructor(job, options) {
+      const make = Object.prototype.hasOwnProperty.call(placesOf, job) ? placesOf[job] : null;
+      if (make === null) {
+        throw new TypeError('tapewise: Places reads the places of a job: \'encode\', \'decode\', ' +
+          '\'list\' or \'unlist\'');
+      }
+      const given = optionsOf(options);
+      this._job = job;
+      this._places = make(loaded(), given);
+      if (abandonedPlaces) abandonedPlaces.register(this, this._places, this);
+    }
+
+    read(piece) {
+      this._usable();
+      const input = bytesOf(piece);
+      const n = input.length;
+      const ends = new Float64Array(n);
+      const m = M;
+      // A piece at a time: the offsets first, where they are aligned for
+      // 64 bits, then the bytes.
+      const most = Math.min(Math.max(n, 1), kReadFrames);
+      const at = m._malloc(9 * most);
+      if (at === 0) throw new Error('tapewise: the module is out of memory');
+      try {
+        for (let from = 0; from < n; from += most) {
+          const k = Math.min(most, n - from);
+          m.HEAPU8.set(input.subarray(from, from + k), at + 8 * most);
+          m._tw_places_read(this._places, at + 8 * most, k, at);
+          ends.set(new Float64Array(m.HEAPU8.buffer, at, k), from);
+        }
+        return ends;
+      } finally {
+        m._free(at);
+      }
+    }
+
+    // Carries on past a piece as read() would, at the job's full speed,
+    // saying nothing of its bytes: how a page gets to the middle of a long
+    // text.
+    skip(piece) {
+      this._usable();
+      inPieces(bytesOf(piece), (at, size) => { M._tw_places_skip(this._places, at, size); return 1; });
+    }
+
+    // The output offset so far: where the next byte's output starts.
+    offset() {
+      this._usable();
+      return M._tw_places_offset(this._places);
+    }
+
+    // For unlist, once the listing has gone wrong, where and why: {line,
+    // column, reason}, as a ListingError gives them; null before, and for
+    // the other jobs. The bytes from the bad one on make nothing.
+    failed() {
+      this._usable();
+      const m = M;
+      const reason = m._tw_places_error_reason(this._places);
+      if (reason === 0) return null;
+      return { line: m._tw_places_error_line(this._places), column: m._tw_places_error_column(this._places),
+        reason: m.UTF8ToString(reason) };
+    }
+
+    // A reader at the same place, which reads on from there as this one
+    // would, whatever this one reads next.
+    clone() {
+      this._usable();
+      const copy = Object.create(Places.prototype);
+      copy._job = this._job;
+      copy._places = M._tw_places_copy(this._places);
+      if (abandonedPlaces) abandonedPlaces.register(copy, copy._places, copy);
+      return copy;
+    }
+
+    dispose() {
+      if (this._places === 0) return;
+      if (abandonedPlaces) abandonedPlaces.unregister(this);
+      M._tw_places_free(this._places);
+      this._places = 0;
+    }
+
+    _usable() {
+      if (this._places === 0) throw new Error(`tapewise: these ${this._job} Places are disposed`);
     }
   }
 
@@ -388,13 +656,30 @@ var tapewise = (function (createModule) {
       if (abandonedPrograms) abandonedPrograms.register(this, this._reader, this);
     }
 
+    // The tape goes in a piece at a time, what each found taken after it,
+    // which the module holds a few bytes of for each frame at most.
     write(piece) {
       this._usable();
       const tape = bytesOf(piece);
-      return this._found(withBytes(tape, (at, size) => M._tw_program_write(this._reader, at, size)));
+      let found = null;
+      inPieces(tape, (at, size) => {
+        const more = this._found(M._tw_program_write(this._reader, at, size));
+        if (found === null) {
+          found = more;
+        } else {
+          // One at a time: a piece may find more faults than a call takes
+          // arguments.
+          for (const part of more.parts) found.parts.push(part);
+          for (const fault of more.faults) found.faults.push(fault);
+        }
+        return 1;
+      }, kReadFrames);
+      return found;
     }
 
+    // Again, it finds nothing more, as the library's close() does.
     close() {
+      if (this._closed !== null) return { parts: [], faults: [] };
       this._usable();
       const found = this._found(M._tw_program_close(this._reader));
       this._closed = { start: this.start(), memory: this.memory(), counts: this.counts() };
@@ -678,6 +963,7 @@ var tapewise = (function (createModule) {
   api.Lister = Lister;
   api.Unlister = Unlister;
   api.FrameReader = FrameReader;
+  api.Places = Places;
 
   // The whole-buffer forms: the library's encode, decode, list and
   // unlist, byte for byte the program's output. Each takes its stream's
@@ -723,6 +1009,17 @@ var tapewise = (function (createModule) {
     }
   };
 
+  Object.defineProperty(api, 'outputLimit', {
+    enumerable: true,
+    get: () => outputLimit,
+    set: (value) => {
+      if (!Number.isSafeInteger(value) || value < 0) {
+        throw new RangeError('tapewise: outputLimit must be a whole number of bytes');
+      }
+      outputLimit = value;
+    },
+  });
+
   // How much of the module's memory is in use, and how big it has grown:
   // a call gives back all it takes, so the first stays where it was.
   api.memory = () => {
@@ -733,7 +1030,7 @@ var tapewise = (function (createModule) {
   api.ready = (async () => {
     const missing = unavailable();
     if (missing !== null) throw new Error(missing);
-    const m = await createModule();
+    const m = await createModule({ twHandOn: handOn });
     M = m;
     api.version = m.UTF8ToString(m._tw_version());
     api.perlineDefault = m._tw_perline_default();

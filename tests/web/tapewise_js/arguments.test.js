@@ -17,7 +17,8 @@ before(() => tapewise.ready);
 
 test('a bad listing throws an Error with its line and column, and the stream stays failed', () => {
   assert.throws(() => tapewise.unlist('010203  777777\n0102x3  '),
-    { name: 'ListingError', line: 2, column: 5, message: /^line 2, column 5: / });
+    { name: 'ListingError', line: 2, column: 5, reason: "byte 0x78 ('x') has no place in a listing",
+      message: "line 2, column 5: byte 0x78 ('x') has no place in a listing" });
   // What the piece made before the error comes with it, as the program
   // writes it before it stops.
   assert.throws(() => tapewise.unlist('..010203  777777\n0102x3  '),
@@ -27,14 +28,18 @@ test('a bad listing throws an Error with its line and column, and the stream sta
   assert.throws(() => unlister.write('12345678'), { line: 2, column: 7 });
   assert.throws(() => unlister.write('010203'), { line: 2, column: 7 });
   assert.throws(() => unlister.close(), { line: 2, column: 7 });
-  assert.throws(() => tapewise.unlist('0102'), { line: 1, message: /^line 1, column 5: / });
+  assert.throws(() => unlister.close(), { line: 2, column: 7, reason: 'a word of more than 6 digits' });
+  assert.throws(() => tapewise.unlist('0102'),
+    { line: 1, reason: 'a word of 4 digits; a word has 6', message: /^line 1, column 5: / });
 });
 
-test('output too big for the module\'s memory is an Error in words, and the module goes on', () => {
-  // Three billion blank frames of leader, kept for the one call that
-  // returns them all: more than WebAssembly's 2 GiB of memory.
-  assert.throws(() => tapewise.encode('x', { leader: 3e9 }), /ran out of memory in encode/);
+test('output too big for one Uint8Array is a RangeError in words, and the module goes on', () => {
+  // Three billion blank frames of leader, for the one call that returns
+  // them all: more than one Uint8Array is given.
+  assert.throws(() => tapewise.encode('x', { leader: 3e9 }), { name: 'RangeError', message: /take/ });
   assert.equal(hex(tapewise.encode('Hi!\n')), 'bc38bab9bc89bf0b');
+  assert.throws(() => { tapewise.outputLimit = -1; }, RangeError);
+  assert.throws(() => { tapewise.outputLimit = 0.5; }, RangeError);
 });
 
 test('bad arguments are refused in words', () => {
@@ -44,6 +49,7 @@ test('bad arguments are refused in words', () => {
   assert.throws(() => tapewise.decode(42), TypeError);
   assert.throws(() => tapewise.useKernel('avx1024'), /no kernel "avx1024"/);
   const encoder = new tapewise.Encoder();
+  assert.throws(() => encoder.write('x', 'take'), TypeError);
   encoder.close();
   assert.throws(() => encoder.write('x'), /closed/);
 });

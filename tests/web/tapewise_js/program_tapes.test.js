@@ -176,6 +176,10 @@ test('read a piece at a time, cut anywhere, a program tape gives the same', () =
   assert.deepEqual(reader.counts(), counts({ input_frames: 9, words: 3, loaded_words: 1, parts: 1 }));
   assert.equal(reader.start(), 0o100);
   reader.close();
+  // Closed again, it finds nothing more, as the library's reader does; a
+  // write after close, which the library drops, is refused.
+  assert.deepEqual(reader.close(), { parts: [], faults: [] });
+  assert.equal(reader.start(), 0o100);
   assert.throws(() => reader.write(tapeOf(jmp100)), /this ProgramReader is closed/);
 });
 

@@ -54,3 +54,35 @@ test('streams of big inputs in uneven pieces take whole vector blocks', () => {
     });
   }
 });
+
+test('close() again makes nothing more, as the library\'s does; write() after close() is refused', () => {
+  for (const job of kJobs) {
+    const input = job.input();
+    const stream = job.make();
+    stream.write(input);
+    stream.close();
+    const counts = stream.counts();
+    const again = stream.close();
+    assert.ok(again instanceof Uint8Array && again.length === 0, job.name);
+    let handed = 0;
+    assert.equal(stream.close(() => { handed += 1; }), undefined, job.name);
+    assert.equal(handed, 0, job.name);
+    // The library drops such a write; here it is a mistake said in words.
+    assert.throws(() => stream.write(input), new RegExp(`this ${job.name} stream is closed`));
+    assert.deepEqual(stream.counts(), counts, job.name);
+  }
+});
+
+test('take is handed the output and never an empty view', () => {
+  const handed = [];
+  const take = (view) => handed.push(hex(view));
+  const decoder = new tapewise.Decoder();
+  // A shift frame gives no character, and the end of a tape nothing.
+  assert.equal(decoder.write(Uint8Array.of(0xbc), take), undefined);
+  decoder.write(Uint8Array.of(0x38), take);
+  decoder.close(take);
+  const encoder = new tapewise.Encoder();
+  encoder.write('', take);
+  encoder.close(take);
+  assert.deepEqual(handed, ['48', '0b']);
+});

@@ -115,17 +115,20 @@ function streamed(make, pieces, { into = false } = {}) {
   return { output: Buffer.concat(outputs), counts: stream.counts() };
 }
 
+// Each job with the options its stream, its whole-buffer call and its
+// Places are made with.
 const kJobs = [
-  { name: 'encode', make: () => new tapewise.Encoder({ leader: 3, trailer: 2 }),
+  { name: 'encode', options: { leader: 3, trailer: 2 },
+    make: () => new tapewise.Encoder({ leader: 3, trailer: 2 }),
     whole: (input, counts) => tapewise.encode(input, { leader: 3, trailer: 2, counts }),
     input: () => typed(700, 8) },
-  { name: 'decode', make: () => new tapewise.Decoder(),
+  { name: 'decode', options: {}, make: () => new tapewise.Decoder(),
     whole: (input, counts) => tapewise.decode(input, { counts }),
     input: () => randomBytes(700, 9, (x) => (x % 7 === 0 ? x & 0xff : [0xbc, 0xba, 0x38, 0xbf, 0x61][x % 5])) },
-  { name: 'list', make: () => new tapewise.Lister({ perline: 2, gap: 1 }),
+  { name: 'list', options: { perline: 2, gap: 1 }, make: () => new tapewise.Lister({ perline: 2, gap: 1 }),
     whole: (input, counts) => tapewise.list(input, { perline: 2, gap: 1, counts }),
     input: () => randomBytes(700, 10, (x) => [0x00, 0x81, 0xbf, 0xc5, 0x85][x % 5]) },
-  { name: 'unlist', make: () => new tapewise.Unlister(),
+  { name: 'unlist', options: {}, make: () => new tapewise.Unlister(),
     whole: (input, counts) => tapewise.unlist(input, { counts }),
     input: () => tapewise.list(randomBytes(300, 11), { perline: 3, gap: 1 }) },
 ];
