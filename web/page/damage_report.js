@@ -1,6 +1,8 @@
 // The damage report: the job's counts, with Next beside each count of
 // frames that the picture can step through, and the counts of damage
-// marked.
+// marked. Counts of a listing that stopped are those up to the stop, and
+// say so.
+/* global countLabel */
 /* exported showCounts */
 'use strict';
 
@@ -25,7 +27,7 @@ const damage = new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_
 // them.
 function faultsStep(counts) {
   const result = page.result;
-  if (page.tape === null || result === null || result.job !== 'load' || !result.program ||
+  if (page.tape.count === 0 || result === null || result.job !== 'load' || !result.program ||
       counts.faults === 0) {
     return null;
   }
@@ -33,39 +35,45 @@ function faultsStep(counts) {
   return () => page.tape.stepToFrames(frames);
 }
 
-function showCounts(counts) {
+function nextButton(label, step) {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.textContent = 'Next';
+  button.setAttribute('aria-label', label);
+  button.addEventListener('click', step);
+  return button;
+}
+
+// stopped: where a listing stopped, for counts up to there; or null.
+function showCounts(counts, stopped = null) {
   const body = $('counts').tBodies[0];
   body.replaceChildren();
   $('step-status').textContent = '';
-  if (counts === null) return;
+  const note = $('counts-note');
+  note.textContent = stopped ? `Up to where the listing stopped, line ${stopped.line}, column ${stopped.column}:` : '';
+  note.className = stopped ? 'partial' : '';
+  $('counts').classList.toggle('partial', Boolean(stopped));
+  if (counts === null || counts === undefined) return;
   const faults = faultsStep(counts);
+  // Next steps through the frames of the tape the job read.
+  const tapeRead = page.tape.count > 0 && page.result !== null &&
+    (page.result.job === 'decode' || page.result.job === 'list');
   for (const [name, value] of Object.entries(counts)) {
     const row = body.insertRow();
+    row.dataset.count = name;
     const label = row.insertCell();
-    label.textContent = name.replace(/_/g, ' ');
+    label.textContent = countLabel(name);
     const number = row.insertCell();
     number.textContent = value.toLocaleString('en');
     number.className = 'number';
     const step = row.insertCell();
     const meanings = steppable[name];
-    const tapeShown = page.tape !== null &&
-      (page.result.job === 'decode' || page.result.job === 'list');
-    if (meanings && tapeShown && value > 0) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = 'Next';
-      button.setAttribute('aria-label', `Next frame counted in ${label.textContent}`);
-      if (damage.has(name)) row.className = 'damage';
-      button.addEventListener('click', () => page.tape.stepTo(meanings));
-      step.append(button);
+    if (value > 0 && damage.has(name)) row.className = 'damage';
+    if (meanings && tapeRead && value > 0) {
+      step.append(nextButton(`Next frame counted in ${label.textContent}`, () => page.tape.stepTo(meanings)));
     } else if (name === 'faults' && faults !== null) {
-      const button = document.createElement('button');
-      button.type = 'button';
-      button.textContent = 'Next';
-      button.setAttribute('aria-label', 'Next frame of a fault');
       row.className = 'damage';
-      button.addEventListener('click', faults);
-      step.append(button);
+      step.append(nextButton('Next frame of a fault', faults));
     }
   }
 }

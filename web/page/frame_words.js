@@ -3,7 +3,7 @@
 // an id, which decides how it is shown here, and a label, which is shown:
 // a label reworded changes the words, never what the page does.
 /* global tapewise */
-/* exported frameLabel, frameMarked, frameDescription, digits */
+/* exported frameLabels, frameMarked, frameDescription, digits, listMeaning, textMeaning */
 'use strict';
 
 // To tape to text: the sign before each meaning's label, and the frames
@@ -95,20 +95,27 @@ function programLabel(p, compact) {
 }
 
 // What a frame means, in a few characters: the character it gives, or
-// its word's two digits in their place among the word's six; compact, for
-// a narrow picture, a program tape's frame says only what its word is for.
-function frameLabel(frame, labels, compact = false) {
-  if (labels === 'program' && frame.program !== null) return programLabel(frame.program, compact);
+// its word's two digits in their place among the word's six. The labels
+// come longest first, each shorter one for a narrower picture: a
+// program's word says only what it is for, a listing's word only its
+// digits, and a meaning only what comes before its comma ("bad parity"
+// for "bad parity, dropped"), the red of the frame saying the rest.
+function frameLabels(frame, labels) {
+  if (labels === 'program' && frame.program !== null) {
+    return [programLabel(frame.program, false), programLabel(frame.program, true)];
+  }
   if (labels === 'list' || labels === 'program') {
     const { id, label } = listMeaning(frame);
     const place = kWordPlaces[id];
-    if (place === undefined) return id === 'dot' ? '.' : `✕ ${label}`;
-    return `${'··'.repeat(place)}${digits(frame.bits, 8, 2)}${'··'.repeat(2 - place)}  word ${frame.word}`;
+    if (place === undefined) return id === 'dot' ? ['.'] : [`✕ ${label}`, `✕ ${label.split(',')[0]}`];
+    const word = `${'··'.repeat(place)}${digits(frame.bits, 8, 2)}${'··'.repeat(2 - place)}`;
+    return [`${word}  word ${frame.word}`, word];
   }
   const { id, label } = textMeaning(frame);
-  if (id === 'character') return shown(frame.character);
-  if (id === 'closing') return `${shown(frame.character)} ${label}`;
-  return id in kTextSigns ? `${kTextSigns[id]} ${label}` : label;
+  if (id === 'character') return [shown(frame.character)];
+  if (id === 'closing') return [`${shown(frame.character)} ${label}`, shown(frame.character)];
+  const sign = id in kTextSigns ? `${kTextSigns[id]} ` : '';
+  return [`${sign}${label}`, `${sign}${label.split(',')[0]}`];
 }
 
 // Everything frame i means: its byte three ways, and to each job.

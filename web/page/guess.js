@@ -1,9 +1,9 @@
-// A guess at what a file is, and so at the job a user most likely wants
-// for it, with the reason in words. The library reads the file's start:
-// as a listing, and as a tape, which it says is a program, FIO-DEC text,
-// blank, or none of these.
-/* global tapewise */
-/* exported guess */
+// A guess at what a file or a typed text is, and so at the job a user most
+// likely wants for it, with the reason in words. The library reads the
+// start: as a listing, and as a tape, which it says is a program, FIO-DEC
+// text, blank, or none of these.
+/* global tapewise, lookalike */
+/* exported guess, kGuessBytes */
 'use strict';
 
 // How much of an input the guess reads.
@@ -32,22 +32,26 @@ function readsAsListing(head, cut) {
   return { words: counts.words, dots: counts.dots, items: counts.words + counts.dots, error };
 }
 
-// The job for what was opened, and why; a tape's kind is the library's.
-async function guess(source) {
-  const { blob, name } = source;
-  if (blob.size === 0) {
+// The job for what was opened or typed, and why: { job, why }, or, for a
+// file that looks like something else, { job: null, looksLike }. head is
+// the input's first kGuessBytes, size its whole size.
+function guess({ name, typed }, head, size) {
+  if (size === 0) {
+    if (typed) return { job: null, why: 'the box is empty' };
     const job = /\.(tape|rim|bin)$/i.test(name) ? 'decode' : 'encode';
     return { job, why: `${name} is empty: ${jobNames[job]} makes what the program makes of nothing` };
   }
-  const head = new Uint8Array(await blob.slice(0, kGuessBytes).arrayBuffer());
-  const listing = readsAsListing(head, blob.size > head.length);
+  const looksLike = typed ? null : lookalike(head);
+  if (looksLike !== null) return { job: null, looksLike };
+  const listing = readsAsListing(head, size > head.length);
   // A listing edited by hand may have a typo, which reading it back
   // should find and show.
   if (listing.items > 0 && (listing.error === null || /\.list$/i.test(name))) {
     const typo = listing.error === null ? '' : ` (with a typo at ${listing.error})`;
     return {
       job: 'unlist',
-      why: `it reads as a listing, ${listing.words} words and ${listing.dots} dots in its start${typo}`,
+      why: `it reads as a listing, ${plural(listing.words, 'word')} and ${plural(listing.dots, 'dot')} ` +
+        `in its start${typo}`,
     };
   }
   if (head.every(printable)) return { job: 'encode', why: 'it is ASCII text' };
@@ -64,7 +68,7 @@ async function guess(source) {
       why: 'it is text, but not all ASCII: characters FIO-DEC has no code for are dropped, as the program drops them',
     };
   }
-  const { kind, text } = tapewise.tapeKind(head, { whole: blob.size <= head.length });
+  const { kind, text } = tapewise.tapeKind(head, { whole: size <= head.length });
   const jobs = { program: 'load', text: 'decode' };
   return { job: jobs[kind] || 'list', why: `it is ${text}` };
 }

@@ -7,11 +7,21 @@
 const $ = (id) => document.getElementById(id);
 
 const page = {
-  source: null, // what was opened: { name, blob, typed }
-  result: null, // the result shown: { job, output: Blob, counts, source }
+  // What was opened or typed: { name, blob, typed }, blob a File or Blob;
+  // typed for text in the box, whose bytes are the box's own.
+  source: null,
+  // The result shown: { job, output (a Blob or Uint8Array), counts,
+  // stopped (where a bad listing stopped, or null), program, source }.
+  result: null,
   worker: null, // the Worker of the job in hand
   asked: null, // what the job in hand, or the result shown, was asked for
-  downloadUrl: null, // the result's, offered for download
+  downloadUrl: null, // the result's, once it is offered for download
   tape: null, // the TapeView drawn
+  text: null, // the TextView of the box
+  boxHolds: 'input', // what the box holds: 'input' to punch, or a tape's 'result'
+  link: null, // what ties the two together
   badChecksums: [], // the frames of the bad checksums of the program tape shown
+  // A file that looks like something other than a tape, until the user
+  // asks for it to be read as one.
+  held: null,
 };

@@ -3,7 +3,7 @@
 // fault in the library's words, and the memory it loads with each word as
 // an instruction. A bad checksum is marked, and Next steps the picture to
 // each in turn; a fault's frame is a button that goes to it.
-/* global tapewise */
+/* global tapewise, plural */
 /* exported showProgram, wireProgramPanel */
 'use strict';
 
@@ -33,7 +33,7 @@ function frameButton(frame, label) {
 
 // The picture moved to a frame, and brought into view.
 function goToFrame(frame) {
-  if (page.tape === null) return;
+  if (page.tape.count === 0) return;
   page.tape.moveTo(frame);
   $('strip').scrollIntoView({ block: 'nearest' });
 }
@@ -121,9 +121,9 @@ function showProgram(program, counts = page.result && page.result.counts) {
   const startText = start === null
     ? 'Nothing starts it: no jmp that starts the program was read.'
     : `It starts at ${octal(start)}.`;
-  $('loads-start').textContent = `${startText} It loads ${loaded} word${loaded === 1 ? '' : 's'}` +
-    ` in ${parts.length} part${parts.length === 1 ? '' : 's'}` +
-    (counts && counts.faults > 0 ? `, with ${counts.faults} fault${counts.faults === 1 ? '' : 's'}.` : '.');
+  $('loads-start').textContent = `${startText} It loads ${plural(loaded, 'word')}` +
+    ` in ${plural(parts.length, 'part')}` +
+    (counts && counts.faults > 0 ? `, with ${plural(counts.faults, 'fault')}.` : '.');
   showParts(parts, counts ? counts.parts : parts.length);
   showFaults(faults, counts ? counts.faults : faults.length);
   showMemory(memory);
@@ -131,7 +131,7 @@ function showProgram(program, counts = page.result && page.result.counts) {
 
 function wireProgramPanel() {
   $('next-bad-checksum').addEventListener('click', () => {
-    if (page.tape === null) return;
+    if (page.tape.count === 0) return;
     page.tape.stepToFrames(page.badChecksums, $('checksum-step'));
     $('strip').scrollIntoView({ block: 'nearest' });
   });

@@ -1,13 +1,14 @@
-// The result: its text shown (as much as a page shows well), a summary,
-// the download of all of it, and its text taken as the next input.
-/* global showProgram */
-/* exported finish, forgetResult, reuse */
+// The result: the text a tape gave, in the box beside it, or the tape a
+// text punched, in the picture; its summary, its counts, the download of
+// all of it, and its text taken as the next input.
+/* global showProgram, showCounts, showTape, showNoTape, labelsFor, linkTextAndTape, kShownBytes,
+   sizeInWords, capitalised, showTextInBox, showPanelInBox, openTyped, unlink, BlobBytes, MemoryBytes, showProblem */
+/* exported finish, forgetResult, reuse, outputName, givesText, showStopped, wireResult */
 'use strict';
 
-// How much of a result the page shows as text; the download has it all.
-const kShownBytes = 128 << 10;
-
 const extensions = { encode: '.tape', decode: '.txt', list: '.list', unlist: '.tape' };
+
+const givesText = (job) => job === 'decode' || job === 'list';
 
 // No result is offered while the next is being made, nor after it was
 // cancelled: a download is always of what the page shows.
@@ -21,66 +22,127 @@ function forgetResult() {
   download.setAttribute('aria-disabled', 'true');
   download.textContent = 'Download';
   $('reuse').disabled = true;
-  $('result').textContent = '';
-  $('result-summary').textContent = '';
-  $('result').hidden = false;
-  $('result-controls').hidden = false;
   showProgram(null);
   showCounts(null);
+  showStopped(null);
 }
 
 function outputName(source, job) {
-  const base = source.typed ? 'typed' : source.name.replace(/\.[^.]*$/, '') || source.name;
+  const base = source.name === null ? 'typed' : source.name.replace(/\.[^.]*$/, '') || source.name;
   return base + extensions[job];
 }
 
-// Shows a job's result and offers it, or, for a job that stopped (no
-// counts), what it made before it stopped, as the program writes it.
-async function finish(result) {
-  const { job, output, source } = result;
-  if (job === 'load') {
-    // What a program tape loads makes no file: the panel shows it.
-    page.result = result;
-    $('result').hidden = true;
-    $('result-controls').hidden = true;
-    $('result-summary').textContent = `What ${source.name} loads, as the reader of program tapes reads it:`;
-    showProgram(result.program);
-    showCounts(result.counts);
-    return;
-  }
-  const name = outputName(source, job);
-  const givesText = job === 'decode' || job === 'list';
-  const shown = output.size <= kShownBytes;
-  let start;
-  try {
-    start = await output.slice(0, givesText ? kShownBytes : 1).arrayBuffer();
-  } catch (error) {
-    showProblem(`The browser lost the result (${error.message}); run the job again, or free some memory first.`);
-    return;
-  }
-  page.result = result;
-  page.downloadUrl = URL.createObjectURL(output);
+// The download is made when it is asked for: a result made afresh at
+// every keystroke costs nothing until then.
+function offerDownload(result) {
   const download = $('download');
-  download.href = page.downloadUrl;
+  const name = outputName(result.source, result.job);
   download.download = name;
+  // A link to nothing yet; the click makes it.
+  download.href = '#';
   download.removeAttribute('aria-disabled');
-  download.textContent = `Download ${name} (${megabytes(output.size)})`;
-  $('result').textContent = givesText ? new TextDecoder('latin1').decode(start) : '';
-  $('reuse').disabled = !(givesText && shown);
-  let summary = `${jobNames[job]} made ${name}, ${megabytes(output.size)}`;
-  if (result.counts === null) summary += ', up to where it stopped';
-  if (givesText && !shown) summary += `; the first ${megabytes(kShownBytes)} are shown, the download has it all`;
-  if (!givesText) summary += ': a tape, drawn below';
-  $('result-summary').textContent = `${summary}.`;
-  if (!givesText) showTape(output, labelsFor(job));
-  else if (page.tape !== null) page.tape.setLabels(labelsFor(job));
-  showCounts(result.counts);
+  download.textContent = `Download ${name} (${sizeInWords(result.output.size ?? result.output.length)})`;
 }
 
-// The result's text as the input, to be edited and read back.
+// Gives the download link its address, the first time it is clicked.
+function downloadAddress() {
+  const result = page.result;
+  if (result === null || result.job === 'load') return null;
+  if (page.downloadUrl === null) {
+    const { output } = result;
+    page.downloadUrl = URL.createObjectURL(output instanceof Blob ? output : new Blob([output]));
+  }
+  return page.downloadUrl;
+}
+
+// Where a listing stopped, in the page's words, beside the box; null for
+// a listing read to its end.
+function showStopped(stopped) {
+  const box = $('text-error');
+  if (page.text !== null) page.text.mark('error', null);
+  box.hidden = stopped === null;
+  if (stopped === null) return;
+  $('text-error-words').textContent = `The listing stopped at line ${stopped.line}, column ${stopped.column}: ` +
+    `${stopped.reason}. The tape holds what comes before it.`;
+  $('show-error').hidden = !stopped.inBox;
+  if (stopped.inBox && page.text !== null) page.text.mark('error', stopped.chars);
+}
+
+// Shows a job's result and offers it; for a job that stopped, what it
+// made before it stopped, as the program writes it, with the counts up to
+// there. result: { job, output, counts, stopped, program, source, input }.
+async function finish(result) {
+  const { job, output, source } = result;
+  page.result = result;
+  showStopped(result.stopped);
+  if (job === 'load') {
+    // What a program tape loads makes no file: the panel shows it.
+    showPanelInBox(`What ${source.label} loads`);
+    showProgram(result.program);
+    showCounts(result.counts, result.stopped);
+    return;
+  }
+  const size = output.size ?? output.length;
+  offerDownload(result);
+  showCounts(result.counts, result.stopped);
+  if (givesText(job)) {
+    const bytes = output instanceof Blob ? new BlobBytes(output) : new MemoryBytes(output);
+    let start;
+    try {
+      start = await bytes.read(0, Math.min(size, kShownBytes));
+    } catch (error) {
+      showProblem(`The browser lost the result (${error.message}); run the job again, or free some memory first.`);
+      return;
+    }
+    if (page.result !== result) return;
+    const text = new TextDecoder('latin1').decode(start);
+    const whole = size <= kShownBytes;
+    // A listing is edited where it stands, and read back into its tape.
+    showTextInBox(text, {
+      editable: job === 'list' && whole,
+      holds: 'result',
+      heading: job === 'decode' ? 'Text from the tape' : 'Listing of the tape',
+      note: (whole ? `${capitalised(jobNames[job])} of ${source.label} gives ${sizeInWords(size)}.`
+        : `${capitalised(jobNames[job])} of ${source.label} gives ${sizeInWords(size)}; the first ` +
+          `${sizeInWords(kShownBytes)} are shown, and the download has it all.`) +
+        (job === 'list' && whole ? ' Edit it here to punch it back into a tape.' : ''),
+    });
+    $('reuse').disabled = !whole;
+    page.tape.setLabels(labelsFor(job));
+    linkTextAndTape({
+      job, options: result.options, input: result.input, fromText: false, shown: text.length,
+    });
+    return;
+  }
+  // A tape punched: drawn, and tied to the text that punched it.
+  if (size === 0 && result.stopped !== null) showNoTape('The listing stopped before its first word or dot: the tape is empty.');
+  else showTape(output, labelsFor(job), { keep: result.keepView });
+  if (result.link) linkTextAndTape({ ...result.link, outputSize: size });
+}
+
+// The result's text as the input, to be edited and read back. The "@"
+// that tape to text writes for the closing frame is left out: punching
+// the text adds that frame again, so the same tape comes back.
 function reuse() {
-  const { job } = page.result;
-  $('typed').value = $('result').textContent;
-  $('typed').focus();
-  openTyped(job === 'list' ? 'listing' : 'text');
+  const { job, source } = page.result;
+  let text = page.text.value;
+  let note = '';
+  if (job === 'decode' && text.endsWith('@')) {
+    text = text.slice(0, -1);
+    note = ' The "@" of the closing frame is left out: punching adds that frame again.';
+  }
+  unlink();
+  openTyped(text, { job: job === 'list' ? 'unlist' : 'encode', name: source.name, note });
+}
+
+function wireResult() {
+  $('download').addEventListener('click', (event) => {
+    const address = downloadAddress();
+    if (address === null) {
+      event.preventDefault();
+      return;
+    }
+    $('download').href = address;
+  });
+  $('reuse').addEventListener('click', reuse);
 }

@@ -1,7 +1,8 @@
-// Running the chosen job in a Worker of its own, with its progress, and
-// Cancel, which ends the worker.
-/* global tapewise, tapewiseWorker */
-/* exported run, cancel */
+// Running a job on a file in a Worker of its own, with its progress, and
+// Cancel, which ends the worker. The worker reads the file a piece at a
+// time, so that one of any size takes bounded memory.
+/* global tapewiseWorker, finish, showTape, labelsFor, sizeInWords, capitalised, showProblem */
+/* exported runInWorker, cancel, stopProgress */
 'use strict';
 
 // A page opened from disk may not start a Worker from a file: it starts
@@ -14,75 +15,70 @@ function newWorker() {
   return worker;
 }
 
-function cancel() {
+// Ends the job in hand, if any; cancelled says so, and empties the bar.
+function cancel({ cancelled = false } = {}) {
   if (page.worker !== null) {
     page.worker.terminate();
     page.worker = null;
   }
   $('cancel').disabled = true;
+  if (cancelled) {
+    stopProgress();
+    $('status').textContent = 'Cancelled.';
+  }
 }
 
-function numberIn(id) {
-  const value = Number($(id).value);
-  if ($(id).value.trim() === '' || !Number.isInteger(value)) {
-    throw new RangeError(`${$(id).labels[0].textContent} must be a whole number`);
-  }
-  return value;
+function stopProgress() {
+  $('progress').value = 0;
 }
 
-function run() {
-  const source = page.source;
-  if (source === null) return;
-  const job = $('job').value;
-  let perline;
-  let gap;
-  try {
-    perline = numberIn('perline');
-    gap = numberIn('gap');
-    // The library refuses what does not fit its ints.
-    new tapewise.Lister({ perline, gap }).dispose();
-  } catch (error) {
-    showProblem(error.message);
-    return;
-  }
-  // A control left after a change says so again; that job is in hand.
-  const asked = { source, job, perline, gap };
-  const same = page.asked !== null && Object.keys(asked).every((key) => asked[key] === page.asked[key]);
-  if (same && (page.worker !== null || page.result !== null)) return;
-  page.asked = asked;
-  cancel();
-  showProblem('');
-  forgetResult();
+// Runs job over the file in the worker. request: { job, input (a Blob),
+// options }; then is given what finish() takes, less what the caller adds
+// (extra).
+function runInWorker({ job, input, options, source }, extra = {}) {
   const worker = newWorker();
   page.worker = worker;
   const started = performance.now();
   $('progress').value = 0;
   $('status').textContent = `Working: ${jobNames[job]}…`;
   $('cancel').disabled = false;
+  const makesTape = job === 'encode' || job === 'unlist';
   worker.onmessage = ({ data }) => {
     if (page.worker !== worker) return;
+    if (data.type === 'first') {
+      // The start of the tape being punched, to look at while the rest is.
+      if (makesTape && data.output.length > 0) showTape(data.output, labelsFor(job), { partial: true });
+      return;
+    }
     if (data.type === 'progress') {
       $('progress').value = data.total === 0 ? 1 : data.done / data.total;
-      $('status').textContent = `Working: ${jobNames[job]}, ${megabytes(data.done)} of ${megabytes(data.total)}…`;
+      $('status').textContent = `Working: ${jobNames[job]}, ${sizeInWords(data.done)} of ${sizeInWords(data.total)}…`;
       return;
     }
     cancel();
     $('progress').value = 1;
     const seconds = ((performance.now() - started) / 1000).toFixed(2);
-    if (data.type === 'error') {
-      const where = data.listing ? ` (line ${data.line}, column ${data.column})` : '';
-      showProblem(`${jobNames[job]} stopped${where}: ${data.message}`);
-      finish({ job, output: data.output, counts: null, source })
-        .then(() => { $('status').textContent = `Stopped after ${seconds} s.`; });
+    const stopped = data.type === 'error' && data.listing
+      ? { line: data.line, column: data.column, reason: data.reason } : null;
+    if (data.type === 'error' && !data.listing) {
+      showProblem(`${capitalised(jobNames[job])} failed: ${data.message}`);
+      $('status').textContent = `Stopped after ${seconds} s.`;
       return;
     }
-    finish({ job, output: data.output, counts: data.counts, program: data.program, source })
-      .then(() => { $('status').textContent = `Done in ${seconds} s.`; });
+    const result = {
+      job, output: data.output, counts: data.counts, program: data.program, source, options,
+      stopped, input: extra.input, ...extra,
+    };
+    if (stopped !== null && extra.placeStop) extra.placeStop(stopped);
+    finish(result).then(() => {
+      $('status').textContent = stopped === null ? `Done in ${seconds} s.` : `Stopped after ${seconds} s.`;
+    });
   };
   worker.onerror = (event) => {
     if (page.worker !== worker) return;
     cancel();
+    stopProgress();
     showProblem(`The worker failed: ${event.message}`);
   };
-  worker.postMessage({ job, input: source.blob, perline, gap });
+  worker.postMessage({ job, input, ...options });
 }

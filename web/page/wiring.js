@@ -1,55 +1,58 @@
 // The controls wired to the parts of the page, and the start: once
 // tapewise.js is ready, the page says so, or says in words why it cannot
 // work here. Loaded last.
-/* global tapewise, wireProgramPanel */
+/* global tapewise, wireProgramPanel, wirePicture, wirePictureExport, wireResult, wireExamples, open,
+   run, readAnyway, cancel, showJobOptions, showEmptyBox, showNoTape, showProblem */
 'use strict';
 
 function openFile(file) {
-  if (file) open({ name: file.name, blob: file, typed: false });
+  if (file) open({ name: file.name, blob: file });
 }
 
 function wire() {
-  $('file').addEventListener('change', () => openFile($('file').files[0]));
+  $('file').addEventListener('change', () => {
+    openFile($('file').files[0]);
+    // The same file chosen again is opened again.
+    $('file').value = '';
+  });
   const drop = document.body;
   drop.addEventListener('dragover', (event) => {
     event.preventDefault();
-    $('drop').classList.add('dragging');
+    drop.classList.add('dragging');
   });
-  drop.addEventListener('dragleave', () => $('drop').classList.remove('dragging'));
+  drop.addEventListener('dragleave', () => drop.classList.remove('dragging'));
   drop.addEventListener('drop', (event) => {
     event.preventDefault();
-    $('drop').classList.remove('dragging');
+    drop.classList.remove('dragging');
     openFile(event.dataTransfer.files[0]);
   });
-  let typing = 0;
-  $('typed').addEventListener('input', () => {
-    clearTimeout(typing);
-    typing = setTimeout(() => openTyped(), 300);
-  });
   $('job').addEventListener('change', () => {
-    showListOptions();
-    const source = page.source;
-    const job = $('job').value;
-    if (source !== null && !source.typed && ['decode', 'list', 'load'].includes(job)) {
-      showTape(source.blob, labelsFor(job));
-    }
-    run();
+    showJobOptions();
+    // A job chosen for a file held back is the ask to read it.
+    if (page.held !== null) readAnyway();
+    else run();
   });
-  for (const id of ['perline', 'gap']) $(id).addEventListener('change', run);
-  $('cancel').addEventListener('click', () => {
-    cancel();
-    $('status').textContent = 'Cancelled.';
-  });
-  $('reuse').addEventListener('click', reuse);
-  $('download').addEventListener('click', (event) => {
-    if ($('download').hasAttribute('aria-disabled')) event.preventDefault();
+  for (const id of ['perline', 'gap', 'leader', 'trailer']) $(id).addEventListener('change', run);
+  $('cancel').addEventListener('click', () => cancel({ cancelled: true }));
+  $('show-error').addEventListener('click', () => {
+    const stopped = page.result && page.result.stopped;
+    if (!stopped || !stopped.inBox) return;
+    const area = $('text');
+    area.focus();
+    area.setSelectionRange(stopped.chars.from, stopped.chars.to);
+    page.text.reveal(stopped.chars.from);
   });
   wirePicture();
+  wirePictureExport();
+  wireResult();
   wireProgramPanel();
+  wireExamples();
 }
 
 async function start() {
   wire();
+  showEmptyBox();
+  showNoTape();
   try {
     await tapewise.ready;
   } catch (error) {
@@ -61,7 +64,7 @@ async function start() {
   }
   $('perline').value = tapewise.perlineDefault;
   $('gap').value = tapewise.gapDefault;
-  showListOptions();
+  showJobOptions();
   document.body.dataset.ready = 'yes';
 }
 

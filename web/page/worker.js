@@ -5,8 +5,11 @@
 //
 //   { job: 'list', input: file, perline: 8, gap: 1 }
 //
-// and hears { type: 'progress', done, total } after each piece, then
-// { type: 'done', output: Blob, counts } or { type: 'error', message, ... }.
+// (leader and trailer for 'encode'), and hears { type: 'progress', done,
+// total } after each piece, then { type: 'done', output: Blob, counts } or
+// { type: 'error', message, ... }. A job that punches a tape sends the
+// start of it first, as { type: 'first', output: Uint8Array }, to be
+// looked at while the rest is made.
 // The job 'load' reads a program tape: it makes no output, and its done
 // says what the tape loads, as program: { parts, faults, start, memory }
 // (the first kMostListed parts and faults; the counts have them all).
@@ -35,7 +38,7 @@ async function readable(parts, bytes) {
 }
 
 const jobs = {
-  encode: () => new tapewise.Encoder(),
+  encode: ({ leader, trailer }) => new tapewise.Encoder({ leader, trailer }),
   decode: () => new tapewise.Decoder(),
   list: ({ perline, gap }) => new tapewise.Lister({ perline, gap }),
   unlist: () => new tapewise.Unlister(),
@@ -121,11 +124,19 @@ async function run(request) {
     const read = (from) => (from < input.size
       ? input.slice(from, Math.min(from + kPieceBytes, input.size)).arrayBuffer() : null);
     next = read(0);
+    const makesTape = request.job === 'encode' || request.job === 'unlist';
+    let first = makesTape;
     for (let done = 0; done < input.size;) {
       const piece = new Uint8Array(await next);
       const end = done + piece.length;
       next = read(end);
-      stream.write(piece, keep);
+      stream.write(piece, (output) => {
+        if (first && output.length > 0) {
+          self.postMessage({ type: 'first', output: output.slice(0, kPieceBytes) });
+          first = false;
+        }
+        keep(output);
+      });
       await pace();
       done = end;
       self.postMessage({ type: 'progress', done, total: input.size });
@@ -148,6 +159,9 @@ async function run(request) {
       listing: error.name === 'ListingError',
       line: error.line,
       column: error.column,
+      reason: error.reason,
+      // What was read up to where it stopped.
+      counts: stream !== null ? stream.counts() : null,
       // What the program would have written before it stopped.
       output: new Blob(parts),
     });

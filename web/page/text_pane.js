@@ -1,0 +1,32 @@
+// The pane beside the picture: the box of text (the text or listing typed
+// or opened, to punch, or the text a tape gave), or, for a program tape,
+// the panel of what it loads; with a heading and a note that say which.
+/* exported showTextInBox, showPanelInBox, showEmptyBox */
+'use strict';
+
+// holds: 'input' for a text to punch, 'result' for what a tape gave.
+function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
+  page.boxHolds = holds;
+  $('text-box').hidden = false;
+  $('loads').hidden = true;
+  $('text-heading').textContent = heading;
+  $('text-note').textContent = note;
+  page.text.setText(text, { editable });
+}
+
+function showPanelInBox(heading) {
+  $('text-box').hidden = true;
+  $('text-error').hidden = true;
+  $('loads').hidden = false;
+  $('text-heading').textContent = heading;
+  $('text-note').textContent = 'Its parts, its faults and the memory it loads, as the reader of program tapes reads it.';
+}
+
+// The box as the page starts: empty, to type into.
+function showEmptyBox() {
+  showTextInBox('', {
+    editable: true,
+    heading: 'Text or listing',
+    note: 'Type or paste text or a listing here, or open a file: it is punched as you type.',
+  });
+}
