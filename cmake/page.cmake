@@ -41,7 +41,9 @@ endif()
 # Nothing of this build's compiler and flags reaches em++: the nested
 # configure is given only what it needs, and the environment's CXX,
 # CXXFLAGS and LDFLAGS, which CMake would take as its first flags, are
-# dropped. Warnings are errors there when they are here.
+# dropped. It starts from a fresh cache whenever what it is given changes,
+# so that nothing given once stays. Warnings are errors there when they
+# are here.
 set(page_build ${PROJECT_BINARY_DIR}/page)
 set(page_settings
   -DCMAKE_BUILD_TYPE=Release
@@ -66,7 +68,7 @@ ExternalProject_Add(tapewise_page_build
   STAMP_DIR ${page_build}/stamp
   TMP_DIR ${page_build}/tmp
   CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env --unset=CXX --unset=CXXFLAGS --unset=LDFLAGS
-                    ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G ${CMAKE_GENERATOR}
+                    ${CMAKE_COMMAND} --fresh -S <SOURCE_DIR> -B <BINARY_DIR> -G ${CMAKE_GENERATOR}
                     --toolchain ${PROJECT_SOURCE_DIR}/cmake/toolchains/wasm.cmake ${page_settings}
   BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target tapewise_js tapewise_page
   BUILD_ALWAYS ON

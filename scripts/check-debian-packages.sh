@@ -35,7 +35,7 @@ dpkg-deb --extract "$page_deb" "$work/page-deb"
 scripts/check-page-files.sh "$work/page-deb/usr/share/tapewise/page"
 others=$(cd "$work/page-deb" && find . -type f ! -path './usr/share/tapewise/page/*' | sort | tr '\n' ' ')
 [[ $others == "./usr/share/doc/tapewise-page/changelog.gz ./usr/share/doc/tapewise-page/copyright " ]] ||
-  { echo "$page_deb also holds: $others"; exit 1; }
+  { echo "$page_deb holds besides the page: ${others:-nothing}; its copyright and changelog expected"; exit 1; }
 
 echo "== the page built by em++ without the deb build's own flags"
 # Each of the hardening flags that the deb preset gives g++ would be an
