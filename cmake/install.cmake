@@ -4,10 +4,14 @@
 # and tapewise.pc. Every path is relative to the prefix, so the tree can be
 # installed or packaged anywhere.
 #
-# Each file belongs to one of three components, which cmake/package.cmake
-# makes into Debian's three packages: program (tapewise), library
-# (libtapewise1, the shared library of a BUILD_SHARED_LIBS build) and
-# development (libtapewise-dev).
+# Where the build makes the page (cmake/page.cmake), also the page under
+# share/tapewise/page/, to open from disk.
+#
+# Each file belongs to one of these components, which cmake/package.cmake
+# makes into Debian's packages: program (tapewise), library (libtapewise1,
+# the shared library of a BUILD_SHARED_LIBS build), development
+# (libtapewise-dev) and page (tapewise-page); python/ adds python
+# (python3-tapewise).
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tapewise tapewise_unlist tapewise_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -72,3 +76,24 @@ string(REGEX REPLACE "/$" "" tapewise_pc_to_prefix "${tapewise_pc_to_prefix}")
 configure_file(cmake/tapewise.pc.in ${PROJECT_BINARY_DIR}/tapewise.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tapewise.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
         COMPONENT development)
+
+# The page, where the build makes it: the .html, .css and .js files at the
+# top of the page's build's web/ folder, whatever their names, looked for
+# when installing, since only the build fills the folder. Under
+# share/tapewise/page/ (/usr/share/tapewise/page/ from the package), as
+# Debian keeps a program's files that are the same on every architecture
+# under /usr/share/<program>/.
+if(TAPEWISE_PAGE_WEB)
+  install(CODE "set(tapewise_page_web \"${TAPEWISE_PAGE_WEB}\")
+                set(tapewise_page_dir \"${CMAKE_INSTALL_DATADIR}/tapewise/page\")" COMPONENT page)
+  install(CODE [[
+    if(NOT EXISTS "${tapewise_page_web}/index.html")
+      message(FATAL_ERROR "The page is not built in ${tapewise_page_web}: build before installing")
+    endif()
+    file(GLOB tapewise_page_files LIST_DIRECTORIES false "${tapewise_page_web}/*.html"
+         "${tapewise_page_web}/*.css" "${tapewise_page_web}/*.js")
+    file(INSTALL ${tapewise_page_files} DESTINATION "${CMAKE_INSTALL_PREFIX}/${tapewise_page_dir}")
+  ]] COMPONENT page)
+  install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/tapewise-page
+          COMPONENT page EXCLUDE_FROM_ALL)
+endif()

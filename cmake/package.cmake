@@ -1,6 +1,6 @@
 # The Debian packages. `cmake --workflow --preset deb` builds as Debian does,
 # shared library included, installing under /usr with its library folders,
-# and makes from that one build the three packages Debian would, in
+# and makes from that one build the packages Debian would, in
 # build/deb/:
 #
 #   tapewise          the programs tapewise, tapewise-unlist and
@@ -12,6 +12,9 @@
 #   python3-tapewise  the Python module, import tapewise, with the library
 #                     linked in (from a build with TAPEWISE_BUILD_PYTHON, as
 #                     the deb preset's)
+#   tapewise-page     the page, in /usr/share/tapewise/page/, for every
+#                     architecture (from a build that makes the page, as the
+#                     deb preset's does where Emscripten is installed)
 #
 # `cpack -G DEB` in any other build folder makes them too (libtapewise1
 # only from a BUILD_SHARED_LIBS build). Programs and libraries are stripped,
@@ -32,6 +35,9 @@ if(BUILD_SHARED_LIBS)
 endif()
 if(TAPEWISE_BUILD_PYTHON)
   list(APPEND CPACK_COMPONENTS_ALL python)
+endif()
+if(TAPEWISE_PAGE_WEB)
+  list(APPEND CPACK_COMPONENTS_ALL page)
 endif()
 # libtapewise-dev depends on libtapewise1 of the very same version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
@@ -97,6 +103,21 @@ ${tapewise_about}
 This package holds the module tapewise for Python 3: the four jobs on
 bytes-like objects or as streams to files, the counts of what each made,
 and program tapes read and punched. The library is linked in.")
+
+set(CPACK_DEBIAN_PAGE_PACKAGE_NAME tapewise-page)
+set(CPACK_DEBIAN_PAGE_PACKAGE_SECTION utils)
+# WebAssembly and scripts, the same on every processor.
+set(CPACK_DEBIAN_PAGE_PACKAGE_ARCHITECTURE all)
+set(CPACK_COMPONENT_PAGE_DESCRIPTION "PDP-1 paper-tape images, in the browser
+${tapewise_about}
+
+This package holds a page that does all of this in a browser, with the
+library compiled to WebAssembly: it shows a tape as its holes, frame by
+frame with what each frame means, does every job on files of any size
+and offers the result to download, and shows what a program tape loads.
+It works offline, and nothing is sent anywhere. Open
+/usr/share/tapewise/page/index.html in a browser with WebAssembly SIMD
+(Chromium 91, Firefox 89 or later); it needs no web server.")
 
 # For deb_finish.cmake: the strip that goes with the compiler.
 set(CPACK_TAPEWISE_STRIP "${CMAKE_STRIP}")

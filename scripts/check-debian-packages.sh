@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Makes the four Debian packages (cmake --workflow --preset deb) and checks
-# them: their contents, lintian with no errors and no warnings, the shared
-# library's exports (scripts/check-exports.sh); then installs them (as root)
-# and checks the program, tests/consumer/ against /usr with the shared
-# library, and the example in tapewise(3) built as its page shows, by both
-# compilers; and removes them again, however it ends.
+# Makes the five Debian packages (cmake --workflow --preset deb) and checks
+# them: their contents, the page's whole (scripts/check-page-files.sh) and
+# built without the native build's flags, lintian with no errors and no
+# warnings, the shared library's exports (scripts/check-exports.sh); then
+# installs them (as root) and checks the program, the Python module,
+# tests/consumer/ against /usr with the shared library, the example in
+# tapewise(3) built as its page shows, by both compilers, and the installed
+# page in chromium; and removes them again, however it ends.
 #
 #   scripts/check-debian-packages.sh              # all of it
 #   scripts/check-debian-packages.sh --no-install # up to the exports: nothing installed
@@ -12,16 +14,42 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 install=true
 [[ ${1:-} == --no-install ]] && install=false
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
 rm -f build/deb/*.deb
 cmake --workflow --preset deb
 debs=(build/deb/tapewise_*.deb build/deb/libtapewise1_*.deb build/deb/libtapewise-dev_*.deb
-  build/deb/python3-tapewise_*.deb)
+  build/deb/python3-tapewise_*.deb build/deb/tapewise-page_*.deb)
 for deb in "${debs[@]}"; do
-  [[ -f $deb ]] || { echo "not made: $deb"; exit 1; }
+  [[ -f $deb ]] || { echo "not made: $deb (the page's needs emscripten and node-acorn)"; exit 1; }
   dpkg-deb --info "$deb"
   dpkg-deb --contents "$deb"
 done
+
+echo "== the page's package: the page whole, its copyright and changelog, for every architecture"
+page_deb=$(echo build/deb/tapewise-page_*.deb)
+[[ $(dpkg-deb --field "$page_deb" Architecture) == all ]] ||
+  { echo "$page_deb is not for every architecture"; exit 1; }
+dpkg-deb --extract "$page_deb" "$work/page-deb"
+scripts/check-page-files.sh "$work/page-deb/usr/share/tapewise/page"
+others=$(cd "$work/page-deb" && find . -type f ! -path './usr/share/tapewise/page/*' | sort | tr '\n' ' ')
+[[ $others == "./usr/share/doc/tapewise-page/changelog.gz ./usr/share/doc/tapewise-page/copyright " ]] ||
+  { echo "$page_deb holds besides the page: ${others:-nothing}; its copyright and changelog expected"; exit 1; }
+
+echo "== the page built by em++ without the deb build's own flags"
+# Each of the hardening flags that the deb preset gives g++ would be an
+# unknown or a wrong flag to em++; none may reach the page's build.
+read -ra flags <<<"$(sed -n 's/^CMAKE_\(CXX_FLAGS\|EXE_LINKER_FLAGS\):STRING=//p' build/deb/CMakeCache.txt |
+  tr '\n' ' ')"
+((${#flags[@]} > 0)) || { echo "build/deb has no flags of its own to look for"; exit 1; }
+for flag in "${flags[@]}"; do
+  if grep -qF -- "$flag" build/deb/page/build.ninja; then
+    echo "the page's build (build/deb/page) has the deb build's $flag"
+    exit 1
+  fi
+done
+echo "none of ${flags[*]}"
 
 echo "== lintian"
 # No errors and no warnings. Two info tags stay, and are shown:
@@ -32,6 +60,10 @@ echo "== lintian"
 #   no-symbols-control-file (libtapewise1): dependencies come from the
 #     shlibs file (libtapewise1 (>= version)); a symbols file of mangled C++
 #     names would add nothing while the library has one version.
+#   package-contains-documentation-outside-usr-share-doc (tapewise-page):
+#     the file it names is the page's index.html, which is the program a
+#     browser runs and not a document about it; it must sit beside the
+#     scripts it loads.
 lintian --fail-on error,warning --display-info "${debs[@]}"
 
 echo "== the shared library exports the public API and nothing else"
@@ -40,10 +72,9 @@ scripts/check-exports.sh build/deb/libtapewise.so
 $install || exit 0
 
 echo "== the Debian packages installed: the program, the consumer against /usr"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 dpkg -i "${debs[@]}"
-trap 'dpkg -r python3-tapewise libtapewise-dev libtapewise1 tapewise >/dev/null || true; rm -rf "$work"' EXIT
+trap 'dpkg -r tapewise-page python3-tapewise libtapewise-dev libtapewise1 tapewise >/dev/null || true
+  rm -rf "$work"' EXIT
 [[ $(printf 'Hi!\n' | /usr/bin/tapewise -f | /usr/bin/tapewise -a) == $'Hi!\n@' ]]
 # The module, from /usr/lib/python3/dist-packages, by Debian's python3 run
 # away from the source, so that nothing else is imported.
@@ -67,5 +98,19 @@ for compiler in c++ clang++; do
     $(PKG_CONFIG_PATH='' pkg-config --cflags --libs tapewise) -o "$work/punch"
   [[ $(printf 'Hi!\n' | "$work/punch" | od -An -tx1) == " bc 38 ba b9 bc 89 bf 0b" ]]
 done
-dpkg -r python3-tapewise libtapewise-dev libtapewise1 tapewise
+
+# The installed page as a user opens it, from disk, with the first of the
+# page's browser tests: a tape opened and shown, its download the
+# installed program's bytes. The name picks it; if no test has it any
+# more, none runs, and that fails too.
+echo "== the installed page: /usr/share/tapewise/page/index.html in chromium"
+[[ -x /usr/bin/chromium && -d node_modules/playwright-core ]] ||
+  { echo "the page's test needs /usr/bin/chromium and node_modules (apt-get install chromium; npm ci)"; exit 1; }
+TAPEWISE_PAGE=/usr/share/tapewise/page/index.html TAPEWISE_PROGRAM=/usr/bin/tapewise \
+  node --test --test-reporter=tap --test-name-pattern='^hello\.tape opened' tests/web/page/ |
+  tee "$work/page.tap"
+grep -qE '^# pass [1-9]' "$work/page.tap" ||
+  { echo "no test of the page is named 'hello.tape opened ...' any more: name another here"; exit 1; }
+
+dpkg -r tapewise-page python3-tapewise libtapewise-dev libtapewise1 tapewise
 trap 'rm -rf "$work"' EXIT

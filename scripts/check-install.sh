@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs a build into a temporary prefix and uses it as another project
-# would: the files that must be there, and only the public headers; the
-# consumer in tests/consumer/ built with CMake and with the flags that
-# tapewise.pc gives, by g++ and clang++, as C++17 and C++20; the header
-# refusing C++14 with its one error; and the static library linked into a
-# shared object, which a program then calls.
+# would: the files that must be there, only the public headers, and the
+# page whole where the build makes it; the consumer in tests/consumer/
+# built with CMake and with the flags that tapewise.pc gives, by g++ and
+# clang++, as C++17 and C++20; the header refusing C++14 with its one
+# error; and the static library linked into a shared object, which a
+# program then calls.
 #
 #   scripts/check-install.sh build/default
 set -euo pipefail
@@ -25,6 +26,16 @@ done
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
 [[ $headers == "./tapewise/program_tape.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
   { echo "installed headers: $headers"; exit 1; }
+# The page, where the build makes it (its cache names the folder): whole,
+# in share/tapewise/page/; and nowhere else under share/tapewise/.
+page=$(sed -n 's/^TAPEWISE_PAGE_WEB:INTERNAL=//p' "$build/CMakeCache.txt")
+if [[ -n $page ]]; then
+  scripts/check-page-files.sh "$prefix/share/tapewise/page"
+  [[ $(ls "$prefix/share/tapewise") == page ]] || { ls "$prefix/share/tapewise"; exit 1; }
+elif [[ -e $prefix/share/tapewise ]]; then
+  echo "installed without the page built: share/tapewise"
+  exit 1
+fi
 
 cmake -S tests/consumer -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix"
 cmake --build "$work/consumer"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Installs with apt-get the Debian packages that .ci/run needs and that are
-# not installed yet (as root), then checks that the tools whose tests would
-# otherwise skip are there: in CI no test may skip for want of a tool.
+# not installed yet (as root), and with npm ci what drives the page's
+# browser tests, then checks that the tools whose tests would otherwise
+# skip, or be left out, are there: in CI no test may skip for want of a
+# tool.
 #
 #   scripts/ci-install-packages.sh
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev)
 # Installing and packaging: the manual pages' linter, pkg-config, and what
@@ -31,7 +34,8 @@ packages+=(simh)
 # Debian's), npm is taken as it is.
 packages+=(emscripten node-acorn nodejs)
 command -v npm >/dev/null || packages+=(npm)
-# The page's tests: Debian's chromium, driven by playwright-core from npm.
+# The page's tests (Page.Browser, in the default workflow): Debian's
+# chromium, driven by playwright-core from npm.
 packages+=(chromium)
 
 missing=()
@@ -45,9 +49,15 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
+# playwright-core, as package-lock.json pins it, into node_modules/.
+npm ci --no-audit --no-fund
+
 # The simulator tests (Pdp1.*) and the manual pages' lint
-# (Docs.ManPagesLint) skip only where pdp1 or groff cannot be had; here
-# they can.
-for tool in pdp1 groff; do
+# (Docs.ManPagesLint) skip only where pdp1 or groff cannot be had, and
+# the page's browser tests (Page.Browser) where chromium or playwright-core
+# is missing; here they can be had. Without em++ the native builds would
+# leave the page and its tests out, and say so only in a line.
+for tool in pdp1 groff em++ /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
+[[ -d node_modules/playwright-core ]] || { echo "npm ci left no node_modules/playwright-core"; exit 1; }

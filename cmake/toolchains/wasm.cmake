@@ -2,7 +2,16 @@
 # Emscripten (emcc) and run under node.
 #
 #   cmake --workflow --preset wasm
-include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
+#
+# TAPEWISE_EMSCRIPTEN_DIR names another place for it than Debian's
+# /usr/share/emscripten; the page's build inside a native one (see
+# cmake/page.cmake) passes on what that build found.
+if(NOT TAPEWISE_EMSCRIPTEN_DIR)
+  set(TAPEWISE_EMSCRIPTEN_DIR /usr/share/emscripten)
+endif()
+# The test programs CMake compiles while configuring read this file again.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TAPEWISE_EMSCRIPTEN_DIR)
+include(${TAPEWISE_EMSCRIPTEN_DIR}/cmake/Modules/Platform/Emscripten.cmake)
 
 # Every engine that runs WebAssembly SIMD (node 16.4 and later, the
 # browsers of 2021 on) is asked for it: the wasm kernel is written for it,
