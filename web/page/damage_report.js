@@ -19,9 +19,14 @@ const steppable = {
   dots: { listing: ['dot'] },
 };
 
-// The counts of frames that a tape in good order has none of.
-const damage = new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_character_frames',
-  'skipped_frames']);
+// The counts of frames that a tape in good order has none of, for each job
+// that reads a tape: a program tape's leader, passed over, is none.
+const damage = {
+  decode: new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_character_frames']),
+  list: new Set(['skipped_frames']),
+  load: new Set(['faults']),
+};
+const isDamage = (name) => page.result !== null && page.result.job in damage && damage[page.result.job].has(name);
 
 // A program tape's faults, stepped through by the frames the library gives
 // them.
@@ -68,7 +73,7 @@ function showCounts(counts, stopped = null) {
     number.className = 'number';
     const step = row.insertCell();
     const meanings = steppable[name];
-    if (value > 0 && damage.has(name)) row.className = 'damage';
+    if (value > 0 && isDamage(name)) row.className = 'damage';
     if (meanings && tapeRead && value > 0) {
       step.append(nextButton(`Next frame counted in ${label.textContent}`, () => page.tape.stepTo(meanings)));
     } else if (name === 'faults' && faults !== null) {

@@ -132,6 +132,7 @@ function typedInBox(before) {
   if (page.boxHolds === 'result') {
     // A listing edited where it stands is read back into its tape.
     page.boxHolds = 'input';
+    $('drop').classList.add('text-first');
     $('job').value = 'unlist';
     $('text-heading').textContent = 'Listing, to punch';
     $('text-note').textContent = 'The listing, edited: punched as you type.';

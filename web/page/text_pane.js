@@ -7,6 +7,8 @@
 // holds: 'input' for a text to punch, 'result' for what a tape gave.
 function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
   page.boxHolds = holds;
+  // On a phone, the input comes first: the box to type in, or the tape.
+  $('drop').classList.toggle('text-first', holds === 'input');
   $('text-box').hidden = false;
   $('loads').hidden = true;
   $('text-heading').textContent = heading;
@@ -15,6 +17,7 @@ function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
 }
 
 function showPanelInBox(heading) {
+  $('drop').classList.remove('text-first');
   $('text-box').hidden = true;
   $('text-error').hidden = true;
   $('loads').hidden = false;
@@ -29,4 +32,6 @@ function showEmptyBox() {
     heading: 'Text or listing',
     note: 'Type or paste text or a listing here, or open a file: it is punched as you type.',
   });
+  // On a phone, what the page does and its examples come first.
+  $('drop').classList.remove('text-first');
 }

@@ -1,0 +1,72 @@
+// The page as a user sees it, at a desktop's size and a phone's: before
+// anything is opened, a worn tape, a program tape with a bad checksum, a
+// listing stopped at a typo, and a big text being punched. Each must need
+// no sideways scrolling. With TAPEWISE_SCREENSHOTS set to a folder, the
+// screenshots are written there (docs/screenshots/ holds those the
+// documents show); otherwise they are taken and thrown away.
+'use strict';
+
+const { test, after } = require('node:test');
+const {
+  assert, fs, path, example, openPage, ready, openFile, scratch, stop, tapeOf, start,
+} = require('./support');
+
+after(stop);
+
+const sizes = { desktop: { width: 1280, height: 800 }, phone: { width: 390, height: 844 } };
+
+async function shot(page, name, size) {
+  await start();
+  const folder = process.env.TAPEWISE_SCREENSHOTS || scratch('');
+  fs.mkdirSync(folder, { recursive: true });
+  await page.screenshot({ path: path.join(folder, `page-${name}-${size}.png`) });
+  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+    `${name} at ${size} scrolls sideways`);
+}
+
+const scenes = {
+  async empty(page) {
+    await ready(page);
+  },
+  async worn(page) {
+    await openFile(page, example('worn.tape'));
+    await page.waitForSelector('#strip[data-drawn]');
+    await page.click('#counts tr[data-count=bad_parity_frames] button');
+    await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 7:'));
+    await page.waitForFunction(() => document.querySelectorAll('#text-marks .mark.linked').length > 0);
+  },
+  async program(page) {
+    // A read-in part, a block whose checksum is wrong, and the start.
+    const blocks = Buffer.concat([Buffer.alloc(3), tapeOf(0o327751, 0, 0o607751,
+      0o320100, 0o320102, 0o220120, 0o730003, 0o010326, 0o600100)]);
+    await openFile(page, scratch('damaged.rim', blocks));
+    await page.waitForSelector('#strip[data-drawn]');
+    await page.click('#next-bad-checksum');
+    await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+  },
+  async typo(page) {
+    await openFile(page, scratch('edited.list', '010203  777777  123456\n\n..........\n\n0102x3  654321\n'));
+    await page.waitForSelector('#strip[data-drawn]');
+  },
+  async punching(page) {
+    await ready(page);
+    const file = scratch('long.txt');
+    if (!fs.existsSync(file)) {
+      const line = 'The PDP-1 reads this tape at 400 lines a second.\n';
+      fs.writeFileSync(file, line.repeat(Math.floor((64 << 20) / line.length)));
+    }
+    await page.setInputFiles('#file', file);
+    await page.waitForFunction(() => /^Being punched/.test(document.getElementById('tape-summary').textContent));
+    await page.waitForSelector('#strip[data-drawn]');
+  },
+};
+
+for (const [name, scene] of Object.entries(scenes)) {
+  test(`the page ${name}, at a desktop's size and a phone's`, async (t) => {
+    for (const [size, viewport] of Object.entries(sizes)) {
+      const page = await openPage(t, { viewport });
+      await scene(page);
+      await shot(page, name, size);
+    }
+  });
+}
