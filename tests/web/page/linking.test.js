@@ -141,3 +141,16 @@ test('scrolling the tape scrolls its text to the same place, and the other way r
   await page.waitForFunction(() => page.tape.top().first === 900).catch(() => {});
   assert.equal(await page.evaluate(() => page.tape.top().first), 900);
 });
+
+test('a program tape: a frame marks the memory its word stores, a memory row its word\'s frames', async (t) => {
+  const page = await openPage(t);
+  await openFile(page, example('program.rim'));
+  await page.waitForSelector('#strip[data-drawn]');
+  // program.rim: ten blank frames, then dio 100 (frames 10-12) and the
+  // word for 100 (13-15), then dio 101 and the word for 101 (19-21).
+  await pointAt(page, 14);
+  await page.waitForFunction(() => document.querySelector('#memory tr.linked') !== null);
+  assert.deepEqual(await page.$$eval('#memory tr.linked', (rows) => rows.map((row) => row.cells[0].textContent)), ['0100']);
+  await page.hover('#memory tr[data-address="65"]');
+  await linked(page, { from: 19, to: 22 }, 'the row of 101');
+});
