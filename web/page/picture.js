@@ -2,7 +2,7 @@
 // and one TextView, made once, and the Link between them, made anew for
 // each tape and text; the mouse, the keys and the frame number asked for
 // move about the tape.
-/* global TapeView, TextView, Link, bytesOf, plural, showProblem, typedInBox */
+/* global TapeView, TextView, Link, bytesOf, plural, showProblem, typedInBox, markMemoryOf */
 /* exported labelsFor, showTape, showNoTape, linkTextAndTape, unlink, wirePicture, kShownBytes */
 'use strict';
 
@@ -26,7 +26,10 @@ function makeViews() {
     stepStatus: $('step-status'),
   }, {
     problem: showProblem,
-    frame: (i) => { if (page.link !== null) page.link.frame(i); },
+    frame: (i) => {
+      if (page.link !== null) page.link.frame(i);
+      else if (page.result !== null && page.result.job === 'load') markMemoryOf(i);
+    },
     describe: (i) => (page.link !== null ? page.link.describe(i) : ''),
   });
   page.text = new TextView({ box: $('text-box'), sizer: $('text-sizer'), textarea: $('text'), marks: $('text-marks') }, {

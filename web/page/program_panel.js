@@ -4,7 +4,7 @@
 // an instruction. A bad checksum is marked, and Next steps the picture to
 // each in turn; a fault's frame is a button that goes to it.
 /* global tapewise, plural */
-/* exported showProgram, wireProgramPanel */
+/* exported showProgram, wireProgramPanel, markMemoryOf */
 'use strict';
 
 const octal = (value, width = 1) => value.toString(8).padStart(width, '0');
@@ -102,7 +102,8 @@ function showMemory({ addresses, words }) {
   body.replaceChildren();
   const width = addresses.length > 0 && addresses[addresses.length - 1] > 0o7777 ? 6 : 4;
   addresses.forEach((address, i) => {
-    cells(body.insertRow(), [octal(address, width), octal(words[i], 6), tapewise.instruction(words[i])]);
+    const row = cells(body.insertRow(), [octal(address, width), octal(words[i], 6), tapewise.instruction(words[i])]);
+    row.dataset.address = String(address);
   });
   if (addresses.length === 0) cells(body.insertRow(), ['Nothing is loaded.']).cells[0].colSpan = 3;
 }
@@ -129,7 +130,50 @@ function showProgram(program, counts = page.result && page.result.counts) {
   showMemory(memory);
 }
 
+// The words a program tape stores, by the program reader's meanings.
+const storedWord = (id) => id === 'read_in_word' || id === 'block_word';
+
+// A memory row, tied to the frames of the word that stored it: the last
+// on the tape, whose word memory holds.
+function framesStoring(address) {
+  const frames = page.tape.frames;
+  const program = frames === null ? null : frames.program;
+  if (program === null) return null;
+  const ids = tapewise.programFrameMeaningIds;
+  for (let i = program.address.length - 1; i >= 0; --i) {
+    if (program.address[i] === address && program.place[i] === 0 && storedWord(ids[program.meaning[i]])) {
+      return { from: i, to: i + 3 };
+    }
+  }
+  return null;
+}
+
+// The frame pointed at or gone to on a program tape: the memory row of the
+// address its word stores at or names is marked, and shown.
+function markMemoryOf(i) {
+  const frames = page.tape.frames;
+  const program = frames === null ? null : frames.program;
+  for (const row of $('memory').querySelectorAll('tr.linked')) row.classList.remove('linked');
+  if (program === null || i < 0 || i >= program.address.length || program.place[i] === 255) return;
+  const row = $('memory').querySelector(`tr[data-address="${program.address[i]}"]`);
+  if (row === null) return;
+  row.classList.add('linked');
+  const box = row.closest('.memory-box');
+  const top = row.offsetTop - box.querySelector('thead').offsetHeight;
+  if (top < box.scrollTop || row.offsetTop + row.offsetHeight > box.scrollTop + box.clientHeight) {
+    box.scrollTop = Math.max(0, top - box.clientHeight / 3);
+  }
+}
+
 function wireProgramPanel() {
+  const memory = $('memory');
+  memory.addEventListener('mouseover', (event) => {
+    const row = event.target.closest('tr[data-address]');
+    if (row !== null && page.result !== null && page.result.job === 'load') {
+      page.tape.link(framesStoring(Number(row.dataset.address)));
+    }
+  });
+  memory.addEventListener('mouseleave', () => page.tape.link(null));
   $('next-bad-checksum').addEventListener('click', () => {
     if (page.tape.count === 0) return;
     page.tape.stepToFrames(page.badChecksums, $('checksum-step'));
