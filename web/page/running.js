@@ -35,7 +35,7 @@ function stopProgress() {
 // Runs job over the file in the worker. request: { job, input (a Blob),
 // options }; then is given what finish() takes, less what the caller adds
 // (extra).
-function runInWorker({ job, input, options, source }, extra = {}) {
+function runInWorker({ job, input, options, source }, extra = {}, again = false) {
   const worker = newWorker();
   page.worker = worker;
   const started = performance.now();
@@ -55,8 +55,16 @@ function runInWorker({ job, input, options, source }, extra = {}) {
       $('status').textContent = `Working: ${jobNames[job]}, ${sizeInWords(data.done)} of ${sizeInWords(data.total)}…`;
       return;
     }
+    // Just after it starts, a browser may lose an output it said it kept:
+    // the job is run again, once.
+    if (data.type === 'error' && data.lost && !again) {
+      cancel();
+      runInWorker({ job, input, options, source }, extra, true);
+      return;
+    }
     cancel();
     $('progress').value = 1;
+    $('status').dataset.read = data.read || '';
     const seconds = ((performance.now() - started) / 1000).toFixed(2);
     const stopped = data.type === 'error' && data.listing
       ? { line: data.line, column: data.column, reason: data.reason } : null;
@@ -80,5 +88,6 @@ function runInWorker({ job, input, options, source }, extra = {}) {
     stopProgress();
     showProblem(`The worker failed: ${event.message}`);
   };
-  worker.postMessage({ job, input, ...options });
+  // A page's tests may make the fast way of reading fail or stall.
+  worker.postMessage({ job, input, ...options, faults: window.tapewiseReadFaults });
 }

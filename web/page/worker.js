@@ -1,41 +1,44 @@
-// The page's worker: one job over a File or Blob, read a piece at a time
-// with Blob.slice, its output kept as a Blob of pieces, so that a file of
-// any size takes a few pieces of memory plus the output, which the browser
-// may keep on disk. The page sends
+// The page's worker: one job over a File or Blob, read a piece at a time,
+// its output kept as a Blob of pieces, so that a file of any size takes a
+// few pieces of memory plus the output, which the browser may keep on
+// disk. The page sends
 //
 //   { job: 'list', input: file, perline: 8, gap: 1 }
 //
 // (leader and trailer for 'encode'), and hears { type: 'progress', done,
 // total } after each piece, then { type: 'done', output: Blob, counts } or
-// { type: 'error', message, ... }. A job that punches a tape sends the
-// start of it first, as { type: 'first', output: Uint8Array }, to be
-// looked at while the rest is made.
-// The job 'load' reads a program tape: it makes no output, and its done
-// says what the tape loads, as program: { parts, faults, start, memory }
-// (the first kMostListed parts and faults; the counts have them all).
-// The page cancels a job by ending the worker.
+// { type: 'error', message, ... }, whose lost says the browser could not
+// keep the output. A job that punches a tape sends the start of it first,
+// as { type: 'first', output: Uint8Array }, to be looked at while the rest
+// is made. The job 'load' reads a program tape: it makes no output, and
+// its done says what the tape loads, as program: { parts, faults, start,
+// memory } (the first kMostListed parts and faults; the counts have them
+// all). The page cancels a job by ending the worker.
 //
-// The job 'floor' converts nothing: it reads the input in the same pieces
-// and collects a Blob of outputSize bytes, for timing what the browser
-// itself costs.
+// The file is read with the fastest way the browser has, a stream that
+// reads into the worker's own two buffers, 4 MiB at a time; where that
+// fails or stalls, the rest is read as slices of the file. The output's
+// pieces go to a second worker, the keeper, which makes the Blobs while
+// this one converts the next piece: on two cores, keeping costs little
+// more than the converting.
+//
+// The jobs 'floor' and 'floor-slices' convert nothing, for timing what the
+// browser itself costs: 'floor' reads and keeps as the jobs do, making
+// outputSize bytes; 'floor-slices' as this page did before, with 4 MiB
+// slices and the Blobs made here.
 /* global tapewise */
 
 const kPieceBytes = 4 << 20;
+const kSliceBytes = 16 << 20;
 const kMostListed = 1000;
 const kFreeOutputBytes = 256 << 20;
 const kPacedBytesPerMs = 128 << 10; // 128 MiB/s
 const kPacedCreditMs = 250; // 32 MiB
-
-// Every part of the output can be read back: a part the browser could not
-// keep fails here, in words, rather than as a broken download later.
-async function readable(parts, bytes) {
-  try {
-    await Promise.all(parts.map((part) => part.slice(part.size - 1).arrayBuffer()));
-  } catch (error) {
-    throw new Error(`This browser could not keep all ${Math.round(bytes / (1 << 20))} MiB ` +
-      `of the output: it ran out of room for it (${error.message})`);
-  }
-}
+// A read of a piece takes some milliseconds, a few hundred on a cold
+// disk: one that has not answered in kStallMs has stalled, and the read
+// goes on another way; a slice that has not in kGiveUpMs never will.
+const kStallMs = 5000;
+const kGiveUpMs = 30000;
 
 const jobs = {
   encode: ({ leader, trailer }) => new tapewise.Encoder({ leader, trailer }),
@@ -43,6 +46,8 @@ const jobs = {
   list: ({ perline, gap }) => new tapewise.Lister({ perline, gap }),
   unlist: () => new tapewise.Unlister(),
   load: () => programJob(),
+  floor: (request) => floorJob(request),
+  'floor-slices': (request) => floorJob(request),
 };
 
 // A ProgramReader as a stream: it keeps the parts and faults it finds, up
@@ -65,20 +70,160 @@ function programJob() {
 }
 
 // Stands in for a stream, making outputSize bytes in all, in step with the
-// input read.
-function floor({ input, outputSize }) {
+// input read, from one buffer as the module's memory would hand them on.
+function floorJob({ input, outputSize }) {
   let made = 0;
   let read = 0;
-  const upTo = (bytes) => {
-    const n = Math.round((outputSize * bytes) / Math.max(input.size, 1)) - made;
+  const buffer = new Uint8Array(kPieceBytes);
+  const give = (bytes, take) => {
+    let n = Math.round((outputSize * bytes) / Math.max(input.size, 1)) - made;
     made += n;
-    return new Uint8Array(n);
+    for (; n > 0; n -= kPieceBytes) take(buffer.subarray(0, Math.min(n, kPieceBytes)));
   };
   return {
-    write(piece, take) { read += piece.length; take(upTo(read)); },
-    close(take) { take(upTo(input.size)); },
+    write(piece, take) { read += piece.length; give(read, take); },
+    close(take) { give(input.size, take); },
     counts() { return { input_bytes: read }; },
     dispose() {},
+  };
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(what)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The stream being read, held here: a stream that only a pending read
+// refers to may be collected as garbage, and its read then never answers.
+let liveReader = null;
+
+// The file's bytes from from on, a piece at a time, as slices, two in
+// flight: each piece is the piece's own.
+async function* slices(file, from) {
+  let at = from;
+  const queue = [];
+  const ask = () => {
+    if (at >= file.size) return;
+    const end = Math.min(at + kSliceBytes, file.size);
+    queue.push(file.slice(at, end).arrayBuffer());
+    at = end;
+  };
+  ask();
+  ask();
+  while (queue.length > 0) {
+    const next = queue.shift();
+    const piece = new Uint8Array(await withTimeout(next, kGiveUpMs,
+      `the browser has not read the file for ${kGiveUpMs / 1000} s; try again, or copy the file first`));
+    ask();
+    yield piece;
+  }
+}
+
+// The file's bytes a piece at a time, each good until the next is asked
+// for: read by the stream into two buffers in turn, the next read asked
+// for before a piece is handed on; where the stream fails or stalls, the
+// rest as slices. faults (for the page's tests) make the stream's reads
+// that start at or past so many bytes fail or stall, or the stream
+// missing. said(how) is told how the file is read.
+async function* pieces(file, faults, said) {
+  let at = 0;
+  let pending = null;
+  try {
+    if (faults && faults.noStream) throw new Error('no stream, as asked');
+    const reader = file.stream().getReader({ mode: 'byob' });
+    liveReader = reader;
+    let asked = 0; // where the next read starts
+    const readInto = (buffer) => {
+      const start = asked;
+      asked += kPieceBytes;
+      if (faults && faults.stallAt !== undefined && start >= faults.stallAt) return new Promise(() => {});
+      if (faults && faults.failAt !== undefined && start >= faults.failAt) {
+        return Promise.reject(new Error('the stream failed, as asked'));
+      }
+      return reader.read(new Uint8Array(buffer), { min: kPieceBytes });
+    };
+    let spare = new ArrayBuffer(kPieceBytes);
+    pending = readInto(new ArrayBuffer(kPieceBytes));
+    said('stream');
+    for (;;) {
+      const { value, done } = await withTimeout(pending, kStallMs, 'the stream stalled');
+      // The last read may bring the file's last bytes with its end.
+      if (done) {
+        if (value !== undefined && value.length > 0) yield value;
+        return;
+      }
+      pending = readInto(spare);
+      at += value.length;
+      yield value;
+      spare = value.buffer;
+    }
+  } catch (error) {
+    if (pending !== null) pending.catch(() => {});
+    if (liveReader !== null) liveReader.cancel().catch(() => {});
+    liveReader = null;
+    said(`slices from byte ${at} (${error.message})`);
+    yield* slices(file, at);
+  } finally {
+    liveReader = null;
+  }
+}
+
+// The keeper: makes a Blob of each piece it is given, and of them all at
+// the end, after reading the last byte of each, which fails for a piece
+// the browser could not keep.
+const kKeeper = `'use strict';
+let parts = [];
+self.onmessage = async ({ data }) => {
+  if (data.piece) {
+    parts.push(new Blob([data.piece]));
+    return;
+  }
+  try {
+    await Promise.all(parts.map((part) => part.slice(part.size - 1).arrayBuffer()));
+    self.postMessage({ output: new Blob(parts) });
+  } catch (error) {
+    self.postMessage({ lost: error.message });
+  }
+  parts = [];
+};`;
+
+// Where the output goes: Blobs made here (inThread), or pieces copied
+// and handed to the keeper. end() resolves with the whole output's Blob.
+function keeper(inThread) {
+  if (inThread) {
+    const parts = [];
+    return {
+      keep(view) { parts.push(new Blob([view])); },
+      async end() {
+        try {
+          await Promise.all(parts.map((part) => part.slice(part.size - 1).arrayBuffer()));
+        } catch (error) {
+          return { lost: error.message };
+        }
+        return { output: new Blob(parts) };
+      },
+      stop() {},
+    };
+  }
+  const url = URL.createObjectURL(new Blob([kKeeper], { type: 'text/javascript' }));
+  const worker = new Worker(url);
+  URL.revokeObjectURL(url);
+  return {
+    keep(view) {
+      const piece = view.slice();
+      worker.postMessage({ piece }, [piece.buffer]);
+    },
+    end() {
+      return new Promise((resolve) => {
+        worker.onmessage = ({ data }) => resolve(data);
+        worker.onerror = (event) => resolve({ lost: event.message });
+        worker.postMessage({ end: true });
+      });
+    },
+    stop() { worker.terminate(); },
   };
 }
 
@@ -91,82 +236,96 @@ function inWords(error) {
 
 async function run(request) {
   const { input } = request;
-  const parts = [];
   let stream = null;
-  let next = null;
+  let pieceSource = null;
+  const before = request.job === 'floor-slices';
+  const kept = keeper(before || request.job === 'load');
+  let keptBytes = 0;
+  let readHow = '';
   try {
     await tapewise.ready;
-    stream = request.job === 'floor' ? floor(request) : jobs[request.job](request);
-    // The output goes straight from the module's memory into the Blob.
-    let kept = 0;
+    stream = jobs[request.job](request);
     let paced = kFreeOutputBytes; // output let through so far, past the free
     let due = 0; // when it may all have been made, at the paced rate
+    const makesTape = request.job === 'encode' || request.job === 'unlist';
+    let first = makesTape;
     const keep = (output) => {
       if (output.length === 0) return;
-      parts.push(new Blob([output]));
-      kept += output.length;
+      if (first) {
+        self.postMessage({ type: 'first', output: output.slice(0, kPieceBytes) });
+        first = false;
+      }
+      kept.keep(output);
+      keptBytes += output.length;
     };
     // Chromium keeps some hundreds of MiB of Blobs in memory and moves the
     // rest to disk as it comes; a worker that makes them faster than that
     // finds them broken ("could not be read"). Past kFreeOutputBytes the
     // output is held to kPacedBytesPerMs, which the browser keeps up with.
     const pace = async () => {
-      if (kept <= paced) return;
+      if (keptBytes <= paced) return;
       // Time spent waiting on reads is made up for, but only so far: a
       // long burst would outrun the browser as a free run does.
       const now = performance.now();
-      due = Math.max(due, now - kPacedCreditMs) + (kept - paced) / kPacedBytesPerMs;
-      paced = kept;
+      due = Math.max(due, now - kPacedCreditMs) + (keptBytes - paced) / kPacedBytesPerMs;
+      paced = keptBytes;
       if (due > now) await new Promise((resolve) => setTimeout(resolve, due - now));
     };
-    // The next piece is asked for before this one is converted, so that
-    // the browser reads while the module works.
-    const read = (from) => (from < input.size
-      ? input.slice(from, Math.min(from + kPieceBytes, input.size)).arrayBuffer() : null);
-    next = read(0);
-    const makesTape = request.job === 'encode' || request.job === 'unlist';
-    let first = makesTape;
-    for (let done = 0; done < input.size;) {
-      const piece = new Uint8Array(await next);
-      const end = done + piece.length;
-      next = read(end);
-      stream.write(piece, (output) => {
-        if (first && output.length > 0) {
-          self.postMessage({ type: 'first', output: output.slice(0, kPieceBytes) });
-          first = false;
-        }
-        keep(output);
-      });
+    pieceSource = before ? oldPieces(input) : pieces(input, request.faults, (how) => { readHow = how; });
+    let done = 0;
+    for await (const piece of pieceSource) {
+      stream.write(piece, keep);
+      done += piece.length;
       await pace();
-      done = end;
       self.postMessage({ type: 'progress', done, total: input.size });
     }
     stream.close(keep);
-    await readable(parts, kept);
+    const { output, lost } = await kept.end();
+    if (lost !== undefined) {
+      throw Object.assign(new Error(`This browser could not keep all ${Math.round(keptBytes / (1 << 20))} MiB ` +
+        `of the output: it ran out of room for it (${lost})`), { lost: true });
+    }
     self.postMessage({
       type: 'done',
-      output: new Blob(parts),
+      output,
       counts: stream.counts(),
       program: stream.program ? stream.program() : null,
+      read: readHow,
     });
   } catch (error) {
-    // A read still under way fails unheard.
-    if (next !== null) next.catch(() => {});
-    if (error.output && error.output.length > 0) parts.push(new Blob([error.output]));
+    if (pieceSource !== null) pieceSource.return().catch(() => {});
+    // What the program would have written before it stopped.
+    if (error.output && error.output.length > 0) kept.keep(error.output);
+    const made = error.name === 'ListingError' ? await kept.end() : {};
     self.postMessage({
       type: 'error',
       message: inWords(error),
+      lost: error.lost === true,
       listing: error.name === 'ListingError',
       line: error.line,
       column: error.column,
       reason: error.reason,
       // What was read up to where it stopped.
       counts: stream !== null ? stream.counts() : null,
-      // What the program would have written before it stopped.
-      output: new Blob(parts),
+      output: made.output || new Blob([]),
     });
   } finally {
+    kept.stop();
     if (stream !== null) stream.dispose();
+  }
+}
+
+// The file as this page read it before: 4 MiB slices, the next asked for
+// before a piece is handed on.
+async function* oldPieces(file) {
+  const read = (from) => (from < file.size
+    ? file.slice(from, Math.min(from + kPieceBytes, file.size)).arrayBuffer() : null);
+  let next = read(0);
+  for (let done = 0; done < file.size;) {
+    const piece = new Uint8Array(await next);
+    done += piece.length;
+    next = read(done);
+    yield piece;
   }
 }
 

@@ -20,7 +20,7 @@ function bigFile(name, size) {
   if (!fs.existsSync(file)) {
     const piece = crypto.randomBytes(16 << 20);
     const out = fs.openSync(file, 'w');
-    for (let done = 0; done < size; done += piece.length) fs.writeSync(out, piece);
+    for (let done = 0; done < size; done += piece.length) fs.writeSync(out, piece, 0, Math.min(piece.length, size - done));
     fs.closeSync(out);
   }
   return file;
@@ -91,4 +91,27 @@ test('a 1 GiB tape read back to text, whole and the program\'s', async (t) => {
   await settled(page);
   assert.equal(await problem(page), '');
   await sameAsProgram(page, '-a', file, 'huge.txt');
+});
+
+test('the file read whole whichever way: the stream, or slices where the stream fails, stalls or is missing', async (t) => {
+  // Not a whole number of pieces, so that the last is short.
+  const file = bigFile('odd.bin', (64 << 20) + 12345);
+  const expected = programOn('-a', file, 'sha256sum').slice(0, 64);
+  const ways = [
+    [undefined, /^stream$/],
+    // The read of the piece that starts past 37 MiB, at 40 MiB, fails.
+    [{ failAt: 37 << 20 }, /^slices from byte 41943040 \(the stream failed, as asked\)$/],
+    [{ stallAt: 20 << 20 }, /^slices from byte 20971520 \(the stream stalled\)$/],
+    [{ noStream: true }, /^slices from byte 0 \(no stream, as asked\)$/],
+  ];
+  for (const [faults, read] of ways) {
+    const page = await openPage(t, { before: faults === undefined ? undefined : `window.tapewiseReadFaults = ${JSON.stringify(faults)};` });
+    await ready(page);
+    await page.setInputFiles('#file', file);
+    await page.waitForSelector('#strip[data-drawn]');
+    await page.selectOption('#job', 'decode');
+    await settled(page);
+    assert.match(await page.$eval('#status', (s) => s.dataset.read), read);
+    assert.equal(hash((await download(page)).bytes), expected, JSON.stringify(faults));
+  }
 });

@@ -42,7 +42,6 @@ async function start() {
   if (browser === null) {
     await tapewise.ready;
     browser = await chromium.launch({ executablePath: browserPath, args: ['--no-sandbox'] });
-    scratchDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tapewise-page-'));
   }
 }
 async function stop() {
@@ -53,6 +52,7 @@ async function stop() {
 }
 // A file of the test's, in a folder that goes when the tests end.
 function scratch(name, bytes) {
+  if (scratchDir === null) scratchDir = fs.mkdtempSync(path.join(os.tmpdir(), 'tapewise-page-'));
   const file = path.join(scratchDir, name);
   if (bytes !== undefined) fs.writeFileSync(file, bytes);
   return file;
