@@ -88,6 +88,7 @@ function runInWorker({ job, input, options, source }, extra = {}, again = false)
     stopProgress();
     showProblem(`The worker failed: ${event.message}`);
   };
-  // A page's tests may make the fast way of reading fail or stall.
-  worker.postMessage({ job, input, ...options, faults: window.tapewiseReadFaults });
+  // A page's tests may make the fast way of reading fail or stall, or the
+  // output be lost.
+  worker.postMessage({ job, input, ...options, faults: window.tapewiseReadFaults, again });
 }

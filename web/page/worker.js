@@ -280,7 +280,10 @@ async function run(request) {
       self.postMessage({ type: 'progress', done, total: input.size });
     }
     stream.close(keep);
-    const { output, lost } = await kept.end();
+    let { output, lost } = await kept.end();
+    // For the page's tests: an output lost, as a browser may lose one.
+    const faults = request.faults || {};
+    if (faults.lose === 'always' || (faults.lose === 'once' && !request.again)) lost = 'lost, as asked';
     if (lost !== undefined) {
       throw Object.assign(new Error(`This browser could not keep all ${Math.round(keptBytes / (1 << 20))} MiB ` +
         `of the output: it ran out of room for it (${lost})`), { lost: true });

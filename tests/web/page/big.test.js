@@ -115,3 +115,22 @@ test('the file read whole whichever way: the stream, or slices where the stream 
     assert.equal(hash((await download(page)).bytes), expected, JSON.stringify(faults));
   }
 });
+
+test('an output the browser lost is made again, once; lost again, it is said in words', async (t) => {
+  const file = bigFile('odd.bin', (64 << 20) + 12345);
+  const expected = programOn('-a', file, 'sha256sum').slice(0, 64);
+  for (const lose of ['once', 'always']) {
+    const page = await openPage(t, { before: `window.tapewiseReadFaults = { lose: '${lose}' };` });
+    await ready(page);
+    await page.setInputFiles('#file', file);
+    await page.selectOption('#job', 'decode');
+    await settled(page);
+    if (lose === 'once') {
+      assert.equal(await problem(page), '');
+      assert.equal(hash((await download(page)).bytes), expected);
+    } else {
+      assert.match(await problem(page), /^Tape to text failed: This browser could not keep all \d+ MiB of the output: it ran out of room for it \(lost, as asked\)$/);
+      assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');
+    }
+  }
+});
