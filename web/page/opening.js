@@ -4,7 +4,7 @@
 // than a tape is held until the user asks for it to be read as one.
 /* global guess, kGuessBytes, showTape, showNoTape, showTextInBox, showPanelInBox,
    showEmptyBox, labelsFor, forgetResult, runInWorker, cancel, punchLive, kLiveBytes, kShownBytes,
-   TextBytes, BlobBytes, stopAt, showProblem, sizeInWords, capitalised, unlink, stopProgress */
+   TextBytes, lineFeeds, BlobBytes, stopAt, showProblem, sizeInWords, capitalised, unlink, stopProgress */
 /* exported open, openTyped, typedInBox, run, readAnyway, showJobOptions */
 'use strict';
 
@@ -243,9 +243,9 @@ async function runOnTextFile(job, options, source) {
     let text;
     let latin1 = false;
     try {
-      text = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
+      text = lineFeeds(new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes));
     } catch (error) {
-      text = new TextDecoder('latin1').decode(bytes);
+      text = lineFeeds(new TextDecoder('latin1').decode(bytes));
       latin1 = true;
     }
     showTextInBox(text, {
@@ -259,7 +259,7 @@ async function runOnTextFile(job, options, source) {
   }
   const start = new Uint8Array(await blob.slice(0, kShownBytes).arrayBuffer());
   if (page.source !== source) return;
-  showTextInBox(new TextDecoder('latin1').decode(start), {
+  showTextInBox(lineFeeds(new TextDecoder('latin1').decode(start)), {
     editable: false,
     heading,
     note: `${source.name} is ${sizeInWords(blob.size)}: its first ${sizeInWords(kShownBytes)} are shown, ` +

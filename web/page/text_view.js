@@ -9,7 +9,7 @@
 // characters the tape's frame gave, and the place a listing stopped at.
 //
 // TextBytes says which bytes of the job's input each character is.
-/* exported TextView, TextBytes */
+/* exported TextView, TextBytes, lineFeeds */
 'use strict';
 
 const kTabStop = 8;
@@ -250,6 +250,11 @@ class TextView {
     this.countLines();
     this.firstLine = this.lineOf(this.from);
     this.keepSelection();
+    // A long text pasted in makes the window as long: it is cut back to
+    // the lines about the caret.
+    if (this.lineOf(Math.max(this.to - 1, this.from)) - this.firstLine > 3 * kWindowLines) {
+      this.windowAt(this.lineOf(this.selection.start));
+    }
     this.layout();
     this.reveal(this.selection.start);
     this.on.input(before);
@@ -363,15 +368,19 @@ class TextView {
 // Which bytes of the input each character of the box is: the box's text
 // as UTF-8 once it has been typed in, or the bytes of the file it was
 // opened from, whose line ends the box shows as line feeds (a CR LF pair,
-// or a CR alone, as one character), decoded as UTF-8 or, where they are
-// not, one character a byte.
+// or a CR alone, as one; see lineFeeds), decoded as UTF-8 or, where they
+// are not, one character a byte.
+// A text with its line ends as the box shows them, as line feeds: a
+// browser's textarea shows a CR, or CR LF, as one.
+const lineFeeds = (text) => text.replace(/\r\n?/g, '\n');
+
 class TextBytes {
   constructor(text, bytes, latin1 = false) {
     this.text = text;
-    // For ASCII text typed in, each character is its byte.
+    // The box's text has line feeds for its line ends; as many bytes as
+    // characters, none of them a CR, means each character is its byte.
     this.table = null;
-    const same = bytes.length === text.length && !bytes.includes(0x0d) && /^[\0-\x7f]*$/.test(text);
-    if (same) return;
+    if (bytes.length === text.length && !bytes.includes(0x0d)) return;
     const table = new Float64Array(text.length + 1);
     let b = 0;
     for (let k = 0; k < text.length; ++k) {

@@ -8,7 +8,7 @@
 const { test, after } = require('node:test');
 const {
   assert, example, openPage, ready, openFile, frameText, pointAt, pointAtChar, marks, linkedFrames,
-  stop, settledAfter,
+  stop, settledAfter, scratch,
 } = require('./support');
 
 after(stop);
@@ -153,4 +153,19 @@ test('a program tape: a frame marks the memory its word stores, a memory row its
   assert.deepEqual(await page.$$eval('#memory tr.linked', (rows) => rows.map((row) => row.cells[0].textContent)), ['0100']);
   await page.hover('#memory tr[data-address="65"]');
   await linked(page, { from: 19, to: 22 }, 'the row of 101');
+});
+
+test('a text opened with CR LF and lone CR line ends: each character still marks its own frames', async (t) => {
+  const page = await openPage(t);
+  // The box shows three lines. The tape: o n e, a line end for the LF
+  // (frame 3; the CR before it is dropped), t w o (4 to 6), and t h r e e
+  // from frame 7 (the lone CR is dropped, and makes no frame).
+  await openFile(page, scratch('lines.txt', 'one\r\ntwo\rthree\n'));
+  assert.equal(await page.evaluate(() => page.text.value), 'one\ntwo\nthree\n');
+  await pointAtChar(page, 2, 1);
+  await linked(page, { from: 4, to: 5 }, 'the t of two');
+  await pointAtChar(page, 3, 1);
+  await linked(page, { from: 7, to: 8 }, 'the t of three');
+  await pointAt(page, 8);
+  await marked(page, ['h'], 'frame 8');
 });
