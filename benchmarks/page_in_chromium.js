@@ -1,9 +1,13 @@
 // The page in headless Chromium, opened from disk as a user opens it: each
 // job run by the page's own worker on a File the browser reads from disk,
-// against the floor (the worker's job 'floor': the same pieces read with
-// Blob.slice and a Blob of the same output size collected, the browser's
-// own cost) and against the native program on the same file; then the time
-// from choosing a tape of the full size to the first screen of its picture.
+// against two floors, each the same read and a Blob of the same output size
+// kept, with nothing converted: the floor, the fastest the browser offers
+// (the worker's job 'floor', reading as its jobs do), and the floor before
+// (its job 'floor-slices': 4 MiB slices, the Blobs made in the one worker,
+// as the page did before), and against the native program on the same
+// file; then the time from choosing a tape of the full size to the first
+// screen of its picture, and the editor's, from a keystroke in a listing of
+// 1 MiB to the picture of its tape drawn anew.
 // Called by benchmarks/run.sh; on its own:
 //
 //   node benchmarks/page_in_chromium.js WEB_DIR INPUTS PROGRAM_DIR RUNS
@@ -30,7 +34,8 @@ const runs = Math.max(1, Number(runsArgument || 5));
 const program = path.resolve(programDir, 'tapewise');
 const unlist = path.resolve(programDir, 'tapewise-unlist');
 
-// goal: the most the worker may take, in times the floor.
+// goal: the most the worker may take, in times the floor; and in times the
+// floor before, kBeforeGoal.
 const jobs = [
   { name: 'text to tape', job: 'encode', file: 'text.txt', native: [program, '-f'], goal: 1.5 },
   { name: 'tape to text', job: 'decode', file: 'text.tape', native: [program, '-a'], goal: 1.5 },
@@ -41,6 +46,8 @@ const jobs = [
   { name: 'listing to tape', job: 'unlist', file: 'binary.list', native: [unlist], goal: 3 },
 ];
 const kFirstScreenGoal = 0.5;
+const kBeforeGoal = 0.7;
+const kEditorListingBytes = 1 << 20;
 
 function processor() {
   const text = fs.readFileSync('/proc/cpuinfo', 'utf8');
@@ -97,7 +104,7 @@ function nativeOutputSize([command, ...args], file) {
 function installRunner() {
   function answer(worker) {
     return new Promise((resolve) => {
-      worker.onmessage = ({ data }) => { if (data.type !== 'progress') resolve(data); };
+      worker.onmessage = ({ data }) => { if (data.type !== 'progress' && data.type !== 'first') resolve(data); };
       worker.onerror = (event) => resolve({ type: 'error', message: event.message });
     });
   }
@@ -122,9 +129,13 @@ function installRunner() {
       data = await reply;
       const ms = performance.now() - ready;
       if (data.type !== 'done') return { type: 'error', message: data.message };
-      // A Blob the browser could not keep has its size but cannot be read.
-      await data.output.slice(-1).arrayBuffer();
-      return { type: 'done', ms, startMs: ready - started, outputSize: data.output.size };
+      // A Blob the browser could not keep has its size but cannot be read;
+      // an output kept in memory comes as its pieces.
+      const { output } = data;
+      if (output instanceof Blob) await output.slice(-1).arrayBuffer();
+      const made = output instanceof Blob ? output.size
+        : output.pieces.reduce((sum, piece) => sum + piece.byteLength, 0);
+      return { type: 'done', ms, startMs: ready - started, outputSize: made };
     } finally {
       worker.terminate();
     }
@@ -186,6 +197,53 @@ async function openPage(browser, url) {
   return { page, problems };
 }
 
+// Put into the page: a listing typed into the box, and for every keydown
+// in it from then on, the milliseconds to the picture drawn after it and
+// to the frame after that, in window.keyLog.
+function typeListing(bytes) {
+  const line = '123456  234567  345670  456701  567012  670123  701234  012345  123456  \n\n';
+  const area = document.getElementById('text');
+  area.focus();
+  area.value = line.repeat(Math.floor(bytes / line.length));
+  area.dispatchEvent(new Event('input'));
+  window.keyLog = [];
+  let t0 = 0;
+  area.addEventListener('keydown', () => { t0 = performance.now(); }, { capture: true });
+  new MutationObserver(() => {
+    if (t0 === 0) return;
+    const start = t0;
+    t0 = 0;
+    const drawn = performance.now() - start;
+    requestAnimationFrame(() => window.keyLog.push([drawn, performance.now() - start]));
+  }).observe(document.getElementById('strip'), { attributes: true, attributeFilter: ['data-pictures'] });
+}
+
+// Types over digits in the middle of the listing, count times: each
+// keystroke replaces a digit chosen just before it, so that the listing
+// stays one and its tape keeps its size.
+async function measureEditor(page, count) {
+  await page.evaluate(typeListing, kEditorListingBytes);
+  await page.waitForFunction(() => /^Done/.test(document.getElementById('status').textContent));
+  for (let i = 0; i < count; ++i) {
+    await page.evaluate((n) => {
+      const starts = page.text.lineStarts();
+      const at = starts[Math.floor(starts.length / 2) + 2 * (n % 50)] + 3;
+      page.text.select(at, at + 1);
+    }, i);
+    await page.keyboard.press(String(i % 8));
+    await page.waitForFunction((n) => window.keyLog.length > n, i);
+  }
+  const log = await page.evaluate(() => window.keyLog);
+  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1] / 1000;
+  if (!/^Done/.test(await page.textContent('#status'))) throw new Error('the listing typed over stopped');
+  return {
+    drawn: median(log.map(([drawn]) => drawn)),
+    shown: median(log.map(([, shown]) => shown)),
+    slowest: Math.max(...log.map(([, shown]) => shown)) / 1000,
+    count: log.length,
+  };
+}
+
 function table(rows) {
   const widths = rows[0].map((_, i) => Math.max(...rows.map((row) => row[i].length)));
   const padded = (cell, i) => (i === 0 ? cell.padEnd(widths[i]) : cell.padStart(widths[i]));
@@ -231,6 +289,7 @@ function table(rows) {
       const settleMs = job.outputSize >= 16 << 20 ? 250 : 0;
       const worker = [];
       const floor = [];
+      const before = [];
       // In turn, so that whatever slows the machine slows both alike.
       for (let i = 0; i < runs; ++i) {
         const ran = await within(page.evaluate((r) => window.benchmarkRun(r), request),
@@ -257,9 +316,20 @@ function table(rows) {
           break;
         }
         floor.push(floored.ms / 1000);
+        const old = await within(
+          page.evaluate((r) => window.benchmarkRun({ ...r, job: 'floor-slices' }), request),
+          `the floor before for ${job.name} on ${job.file}`);
+        await page.evaluate((ms) => window.benchmarkCollect(ms), settleMs);
+        if (old.type !== 'done' || old.outputSize !== job.outputSize) {
+          failures.push(`the floor before for ${job.name} on ${job.file} failed: ` +
+            `${old.message || `${old.outputSize} bytes`}`);
+          break;
+        }
+        before.push(old.ms / 1000);
       }
       job.workerSeconds = worker.length === runs ? least(worker) : NaN;
       job.floorSeconds = floor.length === runs ? least(floor) : NaN;
+      job.beforeSeconds = before.length === runs ? least(before) : NaN;
     }
 
     // The first screen of a tape of the full size, the page loaded afresh
@@ -279,6 +349,12 @@ function table(rows) {
       }
       screens.push(ms / 1000);
     }
+    // The editor: a listing of 1 MiB typed in, a digit of a word in its
+    // middle chosen and typed over, again and again; from each keydown to
+    // the frame after the picture of the new tape is drawn.
+    await page.reload();
+    await ready(page);
+    const editor = await within(measureEditor(page, runs < 5 ? 9 : 41), 'the editor');
     if (problems.length > 0) failures.push(`the page threw: ${problems.join('; ')}`);
     await page.close();
 
@@ -288,20 +364,27 @@ function table(rows) {
       `least of ${runs} runs, each in a new worker once tapewise.js is ready`);
     console.log(`processor: ${processor()} (${os.cpus().length} cores); native program ` +
       `${path.relative(process.cwd(), program)}, kernel ${nativeKernel()}, output to /dev/null`);
-    const rows = [['job', 'input', 'worker', 'floor', 'to floor', 'native', 'goal', 'met']];
+    const rows = [['job', 'input', 'worker', 'floor', 'to floor', 'goal', 'floor before', 'to before',
+      'goal', 'native', 'met']];
+    const times = (x) => (Number.isFinite(x) ? `${x.toFixed(2)}x` : '-');
     for (const job of present) {
       const ratio = job.workerSeconds / job.floorSeconds;
-      const known = Number.isFinite(ratio);
+      const toBefore = job.workerSeconds / job.beforeSeconds;
+      const known = Number.isFinite(ratio) && Number.isFinite(toBefore);
       rows.push([`${job.name} (${job.file})`, mib(job.inputSize), f(job.workerSeconds),
-        f(job.floorSeconds), known ? `${ratio.toFixed(2)}x` : '-', f(job.nativeSeconds),
-        `<= ${job.goal}x floor`, known ? (ratio <= job.goal ? 'yes' : 'no') : '-']);
+        f(job.floorSeconds), times(ratio), `<= ${job.goal}x`, f(job.beforeSeconds), times(toBefore),
+        `<= ${kBeforeGoal}x`, f(job.nativeSeconds),
+        known ? (ratio <= job.goal && toBefore <= kBeforeGoal ? 'yes' : 'no') : '-']);
     }
     if (screens.length > 0) {
       const first = least(screens);
-      rows.push(['first screen (text.tape)', mib(fs.statSync(tape).size), f(first), '', '', '',
-        `<= ${kFirstScreenGoal} s`, first <= kFirstScreenGoal ? 'yes' : 'no']);
+      rows.push(['first screen (text.tape)', mib(fs.statSync(tape).size), f(first), '', '',
+        `<= ${kFirstScreenGoal} s`, '', '', '', '', first <= kFirstScreenGoal ? 'yes' : 'no']);
     }
     console.log(table(rows));
+    console.log(`the editor, a listing of ${mib(kEditorListingBytes)}: from a keystroke to its tape ` +
+      `drawn ${(editor.drawn * 1000).toFixed(1)} ms, on the screen ${(editor.shown * 1000).toFixed(1)} ms ` +
+      `(median of ${editor.count} keystrokes; slowest on the screen ${(editor.slowest * 1000).toFixed(1)} ms)`);
     if (starts.length > 0) {
       console.log(`a worker's start, until tapewise.js is ready (not in the times above): ` +
         `${f(least(starts))} at least`);

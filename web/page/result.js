@@ -2,7 +2,7 @@
 // text punched, in the picture; its summary, its counts, the download of
 // all of it, and its text taken as the next input.
 /* global showProgram, showCounts, showTape, showNoTape, labelsFor, linkTextAndTape, kShownBytes,
-   sizeInWords, capitalised, showTextInBox, showPanelInBox, openTyped, unlink, BlobBytes, MemoryBytes, showProblem */
+   sizeInWords, capitalised, showTextInBox, showPanelInBox, openTyped, unlink, bytesOf, showProblem */
 /* exported finish, forgetResult, reuse, outputName, givesText, showStopped, wireResult */
 'use strict';
 
@@ -41,7 +41,7 @@ function offerDownload(result) {
   // A link to nothing yet; the click makes it.
   download.href = '#';
   download.removeAttribute('aria-disabled');
-  download.textContent = `Download ${name} (${sizeInWords(result.output.size ?? result.output.length)})`;
+  download.textContent = `Download ${name} (${sizeInWords(result.output.size)})`;
 }
 
 // Gives the download link its address, the first time it is clicked.
@@ -49,8 +49,7 @@ function downloadAddress() {
   const result = page.result;
   if (result === null || result.job === 'load') return null;
   if (page.downloadUrl === null) {
-    const { output } = result;
-    page.downloadUrl = URL.createObjectURL(output instanceof Blob ? output : new Blob([output]));
+    page.downloadUrl = URL.createObjectURL(result.output.asBlob());
   }
   return page.downloadUrl;
 }
@@ -70,8 +69,10 @@ function showStopped(stopped) {
 
 // Shows a job's result and offers it; for a job that stopped, what it
 // made before it stopped, as the program writes it, with the counts up to
-// there. result: { job, output, counts, stopped, program, source, input }.
-async function finish(result) {
+// there. result: { job, output (what bytesOf takes), counts, stopped,
+// program, source, input }.
+async function finish(made) {
+  const result = { ...made, output: made.output === undefined ? null : bytesOf(made.output) };
   const { job, output, source } = result;
   page.result = result;
   showStopped(result.stopped);
@@ -82,14 +83,13 @@ async function finish(result) {
     showCounts(result.counts, result.stopped);
     return;
   }
-  const size = output.size ?? output.length;
+  const size = output.size;
   offerDownload(result);
   showCounts(result.counts, result.stopped);
   if (givesText(job)) {
-    const bytes = output instanceof Blob ? new BlobBytes(output) : new MemoryBytes(output);
     let start;
     try {
-      start = await bytes.read(0, Math.min(size, kShownBytes));
+      start = await output.read(0, Math.min(size, kShownBytes));
     } catch (error) {
       showProblem(`The browser lost the result (${error.message}); run the job again, or free some memory first.`);
       return;

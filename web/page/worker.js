@@ -16,11 +16,13 @@
 // all). The page cancels a job by ending the worker.
 //
 // The file is read with the fastest way the browser has, a stream that
-// reads into the worker's own two buffers, 4 MiB at a time; where that
-// fails or stalls, the rest is read as slices of the file. The output's
-// pieces go to a second worker, the keeper, which makes the Blobs while
-// this one converts the next piece: on two cores, keeping costs little
-// more than the converting.
+// reads into buffers of its own, 4 MiB at a time, in a worker of its own
+// (the reader), so that the reading and the converting go on at once;
+// where the stream fails or stalls, the rest is read as slices of the file. The output's
+// pieces are kept in memory and handed to the page as they are, up to
+// kInMemoryBytes, and made into a Blob only for a download; past that,
+// they go to a second worker, the keeper, which makes Blobs of them,
+// which the browser may keep on disk, while this one converts the next.
 //
 // The jobs 'floor' and 'floor-slices' convert nothing, for timing what the
 // browser itself costs: 'floor' reads and keeps as the jobs do, making
@@ -32,6 +34,8 @@ const kPieceBytes = 4 << 20;
 const kSliceBytes = 16 << 20;
 const kMostListed = 1000;
 const kFreeOutputBytes = 256 << 20;
+// An output up to this is kept in memory.
+const kInMemoryBytes = 256 << 20;
 const kPacedBytesPerMs = 128 << 10; // 128 MiB/s
 const kPacedCreditMs = 250; // 32 MiB
 // A read of a piece takes some milliseconds, a few hundred on a cold
@@ -88,110 +92,212 @@ function floorJob({ input, outputSize }) {
   };
 }
 
-function withTimeout(promise, ms, what) {
-  let timer;
-  const late = new Promise((resolve, reject) => {
-    timer = setTimeout(() => reject(new Error(what)), ms);
-  });
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
+// The reader, a worker of its own, so that the browser's work of reading
+// the file is done on another thread than the converting: it is given
+// { file, faults, buffers } and sends the file's pieces in order, as
+// { piece, at } with the piece's buffer handed over, taking each buffer
+// back as { free } once it has been converted; then { how } (how it read
+// the file) and { end }, or { error }. With buffers in hand it reads
+// ahead; without, it waits for one.
+function readerMain(kPieceBytes, kSliceBytes, kStallMs, kGiveUpMs) {
+  function withTimeout(promise, ms, what) {
+    let timer;
+    const late = new Promise((resolve, reject) => {
+      timer = setTimeout(() => reject(new Error(what)), ms);
+    });
+    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+  }
 
-// The stream being read, held here: a stream that only a pending read
-// refers to may be collected as garbage, and its read then never answers.
-let liveReader = null;
-
-// The file's bytes from from on, a piece at a time, as slices, two in
-// flight: each piece is the piece's own.
-async function* slices(file, from) {
-  let at = from;
-  const queue = [];
-  const ask = () => {
-    if (at >= file.size) return;
-    const end = Math.min(at + kSliceBytes, file.size);
-    queue.push(file.slice(at, end).arrayBuffer());
-    at = end;
+  // The buffers handed back, and whoever waits for one.
+  const free = [];
+  let waiting = null;
+  const buffer = () => {
+    if (free.length > 0) return Promise.resolve(free.pop());
+    return new Promise((resolve) => { waiting = resolve; });
   };
-  ask();
-  ask();
-  while (queue.length > 0) {
-    const next = queue.shift();
-    const piece = new Uint8Array(await withTimeout(next, kGiveUpMs,
-      `the browser has not read the file for ${kGiveUpMs / 1000} s; try again, or copy the file first`));
-    ask();
-    yield piece;
-  }
-}
+  const send = (piece, at) => self.postMessage({ piece, at }, [piece.buffer]);
 
-// The file's bytes a piece at a time, each good until the next is asked
-// for: read by the stream into two buffers in turn, the next read asked
-// for before a piece is handed on; where the stream fails or stalls, the
-// rest as slices. faults (for the page's tests) make the stream's reads
-// that start at or past so many bytes fail or stall, or the stream
-// missing. said(how) is told how the file is read.
-async function* pieces(file, faults, said) {
-  let at = 0;
-  let pending = null;
-  try {
-    if (faults && faults.noStream) throw new Error('no stream, as asked');
-    const reader = file.stream().getReader({ mode: 'byob' });
-    liveReader = reader;
-    let asked = 0; // where the next read starts
-    const readInto = (buffer) => {
-      const start = asked;
-      asked += kPieceBytes;
-      if (faults && faults.stallAt !== undefined && start >= faults.stallAt) return new Promise(() => {});
-      if (faults && faults.failAt !== undefined && start >= faults.failAt) {
-        return Promise.reject(new Error('the stream failed, as asked'));
-      }
-      return reader.read(new Uint8Array(buffer), { min: kPieceBytes });
+  // The stream being read, held here: a stream that only a pending read
+  // refers to may be collected as garbage, and its read then never answers.
+  let liveReader = null;
+
+  // The file from from on as slices, two in flight.
+  async function slices(file, from) {
+    let at = from;
+    const queue = [];
+    const ask = () => {
+      if (at >= file.size) return;
+      const end = Math.min(at + kSliceBytes, file.size);
+      queue.push({ at, read: file.slice(at, end).arrayBuffer() });
+      at = end;
     };
-    let spare = new ArrayBuffer(kPieceBytes);
-    pending = readInto(new ArrayBuffer(kPieceBytes));
-    said('stream');
-    for (;;) {
-      const { value, done } = await withTimeout(pending, kStallMs, 'the stream stalled');
-      // The last read may bring the file's last bytes with its end.
-      if (done) {
-        if (value !== undefined && value.length > 0) yield value;
-        return;
-      }
-      pending = readInto(spare);
-      at += value.length;
-      yield value;
-      spare = value.buffer;
+    ask();
+    ask();
+    while (queue.length > 0) {
+      const next = queue.shift();
+      const bytes = new Uint8Array(await withTimeout(next.read, kGiveUpMs,
+        `the browser has not read the file for ${kGiveUpMs / 1000} s; try again, or copy the file first`));
+      ask();
+      send(bytes, next.at);
     }
-  } catch (error) {
-    if (pending !== null) pending.catch(() => {});
-    if (liveReader !== null) liveReader.cancel().catch(() => {});
-    liveReader = null;
-    said(`slices from byte ${at} (${error.message})`);
-    yield* slices(file, at);
+  }
+
+  // The file read by its stream into the buffers handed back, 4 MiB at a
+  // time, the next read asked for before a piece is sent; where the stream
+  // fails or stalls, the rest as slices. faults (for the page's tests)
+  // make the stream's reads that start at or past so many bytes fail or
+  // stall, or the stream missing.
+  async function read(file, faults) {
+    let at = 0;
+    let pending = null;
+    try {
+      if (faults && faults.noStream) throw new Error('no stream, as asked');
+      const reader = file.stream().getReader({ mode: 'byob' });
+      liveReader = reader;
+      let asked = 0; // where the next read starts
+      const readInto = async () => {
+        const into = await buffer();
+        const start = asked;
+        asked += kPieceBytes;
+        if (faults && faults.stallAt !== undefined && start >= faults.stallAt) return new Promise(() => {});
+        if (faults && faults.failAt !== undefined && start >= faults.failAt) {
+          throw new Error('the stream failed, as asked');
+        }
+        return reader.read(new Uint8Array(into), { min: kPieceBytes });
+      };
+      pending = readInto();
+      for (;;) {
+        const { value, done } = await withTimeout(pending, kStallMs, 'the stream stalled');
+        // The last read may bring the file's last bytes with its end.
+        if (done) {
+          if (value !== undefined && value.length > 0) send(value, at);
+          self.postMessage({ how: 'stream' });
+          return;
+        }
+        pending = readInto();
+        // Sending hands the buffer over: its length is taken first.
+        const length = value.length;
+        send(value, at);
+        at += length;
+      }
+    } catch (error) {
+      if (pending !== null) pending.catch(() => {});
+      if (liveReader !== null) liveReader.cancel().catch(() => {});
+      liveReader = null;
+      await slices(file, at);
+      self.postMessage({ how: `slices from byte ${at} (${error.message})` });
+    } finally {
+      liveReader = null;
+    }
+  }
+
+  self.onmessage = ({ data }) => {
+    if (data.free) {
+      if (data.free.byteLength !== kPieceBytes) return;
+      if (waiting !== null) {
+        const resolve = waiting;
+        waiting = null;
+        resolve(data.free);
+      } else {
+        free.push(data.free);
+      }
+      return;
+    }
+    for (let i = 0; i < data.buffers; ++i) free.push(new ArrayBuffer(kPieceBytes));
+    read(data.file, data.faults).then(() => self.postMessage({ end: true }),
+      (error) => self.postMessage({ error: error.message }));
+  };
+}
+
+// Buffers the reader reads into: enough to read ahead of the converting.
+const kReadBuffers = 3;
+
+// The file's pieces in order, from the reader; each piece's buffer goes
+// back to the reader once the next is asked for. said(how) is told how
+// the file was read.
+async function* pieces(file, faults, said) {
+  const url = URL.createObjectURL(new Blob([
+    `(${readerMain.toString()})(${kPieceBytes}, ${kSliceBytes}, ${kStallMs}, ${kGiveUpMs});`,
+  ], { type: 'text/javascript' }));
+  const reader = new Worker(url);
+  URL.revokeObjectURL(url);
+  const arrived = [];
+  let wake = null;
+  const arrive = (message) => {
+    arrived.push(message);
+    if (wake !== null) {
+      wake();
+      wake = null;
+    }
+  };
+  reader.onmessage = ({ data }) => arrive(data);
+  reader.onerror = (event) => arrive({ error: event.message });
+  try {
+    reader.postMessage({ file, faults, buffers: kReadBuffers });
+    let expected = 0;
+    for (;;) {
+      if (arrived.length === 0) await new Promise((resolve) => { wake = resolve; });
+      const message = arrived.shift();
+      if (message.error !== undefined) throw new Error(message.error);
+      if (message.how !== undefined) said(message.how);
+      if (message.end) return;
+      if (message.piece === undefined) continue;
+      if (message.at !== expected) throw new Error(`the reader sent byte ${message.at} where ${expected} was due`);
+      expected += message.piece.length;
+      yield message.piece;
+      reader.postMessage({ free: message.piece.buffer }, [message.piece.buffer]);
+    }
   } finally {
-    liveReader = null;
+    reader.terminate();
   }
 }
 
-// The keeper: makes a Blob of each piece it is given, and of them all at
-// the end, after reading the last byte of each, which fails for a piece
-// the browser could not keep.
-const kKeeper = `'use strict';
-let parts = [];
-self.onmessage = async ({ data }) => {
-  if (data.piece) {
-    parts.push(new Blob([data.piece]));
-    return;
-  }
-  try {
-    await Promise.all(parts.map((part) => part.slice(part.size - 1).arrayBuffer()));
-    self.postMessage({ output: new Blob(parts) });
-  } catch (error) {
-    self.postMessage({ lost: error.message });
-  }
-  parts = [];
-};`;
+// The keeper, a worker of its own, so that what costs in keeping the
+// output is done on another thread than the converting: memory the
+// system hands over fresh costs it more to touch first than to copy
+// into, so the keeper hands the converter buffers it has touched, one
+// more for each used ({ used }); and past kInMemoryBytes it makes a Blob
+// of each full buffer it is given ({ piece }), which it then hands back
+// to be filled again, and at the end ({ end }) one Blob of them all,
+// after reading the last byte of each, which fails for a piece the
+// browser could not keep: { output } or { lost }.
+function keeperMain(kPieceBytes, kAhead) {
+  const touched = () => {
+    const buffer = new Uint8Array(kPieceBytes);
+    for (let i = 0; i < buffer.length; i += 4096) buffer[i] = 0;
+    return buffer.buffer;
+  };
+  const give = (buffer) => self.postMessage({ fresh: buffer }, [buffer]);
+  let parts = [];
+  self.onmessage = async ({ data }) => {
+    if (data.start) {
+      for (let i = 0; i < kAhead; ++i) give(touched());
+    } else if (data.used) {
+      give(touched());
+    } else if (data.piece) {
+      parts.push(new Blob([data.piece]));
+      give(data.piece.buffer);
+    } else if (data.end) {
+      try {
+        await Promise.all(parts.map((part) => part.slice(part.size - 1).arrayBuffer()));
+        self.postMessage({ output: new Blob(parts) });
+      } catch (error) {
+        self.postMessage({ lost: error.message });
+      }
+      parts = [];
+    }
+  };
+}
 
-// Where the output goes: Blobs made here (inThread), or pieces copied
-// and handed to the keeper. end() resolves with the whole output's Blob.
+// Buffers the keeper touches ahead of the converting.
+const kKeepBuffers = 4;
+
+// Where the output goes: Blobs made here (inThread, as this page did
+// before); or copied into the keeper's buffers and kept in memory, until
+// there are more than kInMemoryBytes of them, which then go to the keeper
+// to be made Blobs, with all that comes after. end() resolves with
+// { output } (a Blob, or { pieces } to hand to the page, with transfer,
+// their buffers) or { lost }.
 function keeper(inThread) {
   if (inThread) {
     const parts = [];
@@ -208,18 +314,66 @@ function keeper(inThread) {
       stop() {},
     };
   }
-  const url = URL.createObjectURL(new Blob([kKeeper], { type: 'text/javascript' }));
+  const url = URL.createObjectURL(new Blob([`(${keeperMain.toString()})(${kPieceBytes}, ${kKeepBuffers});`],
+    { type: 'text/javascript' }));
   const worker = new Worker(url);
   URL.revokeObjectURL(url);
+  const fresh = [];
+  let ended = null;
+  worker.onmessage = ({ data }) => {
+    if (data.fresh) fresh.push(data.fresh);
+    else if (ended !== null) ended(data);
+  };
+  worker.onerror = (event) => { if (ended !== null) ended({ lost: event.message }); };
+  worker.postMessage({ start: true });
+  const filled = [];
+  let held = 0;
+  let blobs = false;
+  let current = null; // the buffer being filled, and how far
+  let used = 0;
+  // Sends a full buffer to be made a Blob.
+  const toKeeper = (piece) => worker.postMessage({ piece }, [piece.buffer]);
+  const flush = () => {
+    if (current === null || used === 0) return;
+    const piece = current.subarray(0, used);
+    current = null;
+    if (blobs) {
+      toKeeper(piece);
+      return;
+    }
+    filled.push(piece);
+    held += piece.length;
+    if (held > kInMemoryBytes) {
+      blobs = true;
+      filled.forEach(toKeeper);
+      filled.length = 0;
+    }
+  };
   return {
     keep(view) {
-      const piece = view.slice();
-      worker.postMessage({ piece }, [piece.buffer]);
+      for (let at = 0; at < view.length;) {
+        if (current === null) {
+          // A buffer of the keeper's, or, should none be there yet, one
+          // made here.
+          current = fresh.length > 0 ? new Uint8Array(fresh.shift()) : new Uint8Array(kPieceBytes);
+          used = 0;
+          if (!blobs) worker.postMessage({ used: true });
+        }
+        const n = Math.min(view.length - at, current.length - used);
+        current.set(view.subarray(at, at + n), used);
+        used += n;
+        at += n;
+        if (used === current.length) flush();
+      }
     },
     end() {
+      flush();
+      if (!blobs) {
+        const pieces = filled.splice(0);
+        return Promise.resolve({ output: { pieces }, transfer: pieces.map((piece) => piece.buffer) });
+      }
       return new Promise((resolve) => {
-        worker.onmessage = ({ data }) => resolve(data);
-        worker.onerror = (event) => resolve({ lost: event.message });
+        ended = resolve;
         worker.postMessage({ end: true });
       });
     },
@@ -280,7 +434,7 @@ async function run(request) {
       self.postMessage({ type: 'progress', done, total: input.size });
     }
     stream.close(keep);
-    let { output, lost } = await kept.end();
+    let { output, lost, transfer } = await kept.end();
     // For the page's tests: an output lost, as a browser may lose one.
     const faults = request.faults || {};
     if (faults.lose === 'always' || (faults.lose === 'once' && !request.again)) lost = 'lost, as asked';
@@ -294,7 +448,7 @@ async function run(request) {
       counts: stream.counts(),
       program: stream.program ? stream.program() : null,
       read: readHow,
-    });
+    }, transfer || []);
   } catch (error) {
     if (pieceSource !== null) pieceSource.return().catch(() => {});
     // What the program would have written before it stopped.
@@ -311,7 +465,7 @@ async function run(request) {
       // What was read up to where it stopped.
       counts: stream !== null ? stream.counts() : null,
       output: made.output || new Blob([]),
-    });
+    }, made.transfer || []);
   } finally {
     kept.stop();
     if (stream !== null) stream.dispose();

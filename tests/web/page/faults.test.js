@@ -10,6 +10,7 @@ const { test, after } = require('node:test');
 const {
   assert, fs, example, run, unlist, openPage, ready, settled, openFile, download, problem,
   text, counts, scratch, stop, settledAfter, marks,
+  noWorkers,
 } = require('./support');
 
 after(stop);
@@ -167,7 +168,7 @@ test('after Cancel the bar is empty again', async (t) => {
   assert.equal(await page.textContent('#status'), 'Cancelled.');
   assert.equal(await page.$eval('#progress', (p) => p.value), 0);
   await page.waitForTimeout(500);
-  assert.equal(page.workers().length, 0);
+  assert.ok(await noWorkers(page));
   assert.equal(await page.$eval('#progress', (p) => p.value), 0);
   assert.ok(await page.$eval('#cancel', (button) => button.disabled));
   assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');

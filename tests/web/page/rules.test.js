@@ -8,6 +8,7 @@
 const { test, after } = require('node:test');
 const {
   assert, openPage, ready, problem, scratch, stop, settledAfter, status, settled,
+  noWorkers,
 } = require('./support');
 
 after(stop);
@@ -84,22 +85,22 @@ test('the fields take whole numbers in their ranges, and refuse the rest in word
   ];
   for (const [field, value, refused] of cases) {
     await page.fill(field, value);
-    await page.press(field, 'Enter');
-    if (refused === '') await settled(page);
+    if (refused === '') await settledAfter(page, () => page.press(field, 'Enter'));
+    else await page.press(field, 'Enter');
     assert.equal(await problem(page), refused, `${field} ${JSON.stringify(value)}`);
   }
   // A refused field leaves no job done with the number it had.
   await page.fill('#perline', '');
   await page.press('#perline', 'Enter');
-  assert.equal(page.workers().length, 0);
+  assert.ok(await noWorkers(page));
   await page.reload();
   await ready(page);
   await settledAfter(page, () => page.fill('#text', 'Hi\n'));
   const leader = 'Blank frames before must be a whole number from 0 to 100,000.';
   for (const [value, refused] of [['100000', ''], ['100001', leader], ['', leader], ['-1', leader], ['0', '']]) {
     await page.fill('#leader', value);
-    await page.press('#leader', 'Enter');
-    if (refused === '') await settled(page);
+    if (refused === '') await settledAfter(page, () => page.press('#leader', 'Enter'));
+    else await page.press('#leader', 'Enter');
     assert.equal(await problem(page), refused, `leader ${JSON.stringify(value)}`);
   }
 });

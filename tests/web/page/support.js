@@ -189,6 +189,13 @@ async function drawnAfter(page, change) {
   await page.waitForFunction((n) => Number(document.getElementById('strip').dataset.pictures || 0) > n, before);
 }
 
+// Whether no worker of the page is left working, within a second (a
+// worker ended goes from the list a moment later).
+async function noWorkers(page) {
+  for (let i = 0; i < 20 && page.workers().length > 0; ++i) await page.waitForTimeout(50);
+  return page.workers().length === 0;
+}
+
 // Words as the reader of program tapes takes them: three frames each, 0x80
 // and six bits, the highest first.
 const tapeOf = (...words) => Buffer.from(words.flatMap((w) => [0x80 | (w >> 12), 0x80 | ((w >> 6) & 0o77), 0x80 | (w & 0o77)]));
@@ -196,5 +203,5 @@ const tapeOf = (...words) => Buffer.from(words.flatMap((w) => [0x80 | (w >> 12),
 module.exports = {
   assert, fs, path, root, tapewise, example, run, unlist, openPage, ready, status, settled,
   settledAfter, openFile, download, problem, frameText, text, pointAt, pointAtChar, marks,
-  linkedFrames, paperAt, counts, drawnAfter, tapeOf, scratch, stop, start, program,
+  linkedFrames, paperAt, counts, drawnAfter, tapeOf, scratch, stop, start, program, noWorkers,
 };
