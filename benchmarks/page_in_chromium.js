@@ -362,7 +362,7 @@ function table(rows) {
     const mib = (bytes) => `${(bytes / 2 ** 20).toFixed(1)} MiB`;
     console.log(`The page in Chromium ${browser.version()}, headless, opened from file://; ` +
       `least of ${runs} runs, each in a new worker once tapewise.js is ready`);
-    console.log(`processor: ${processor()} (${os.cpus().length} cores); native program ` +
+    console.log(`processor: ${processor()} (${os.availableParallelism ? os.availableParallelism() : os.cpus().length} cores to run on); native program ` +
       `${path.relative(process.cwd(), program)}, kernel ${nativeKernel()}, output to /dev/null`);
     const rows = [['job', 'input', 'worker', 'floor', 'to floor', 'goal', 'floor before', 'to before',
       'goal', 'native', 'met']];

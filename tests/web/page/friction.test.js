@@ -179,3 +179,17 @@ test('a tape\'s listing is edited where it stands and read back into its tape', 
   // 070707 as its frames.
   assert.ok(saved.bytes.includes(Buffer.from([0x80 | 0o07, 0x80 | 0o07, 0x80 | 0o07])));
 });
+
+test('in a text longer than the box shows, select all and typing over replaces all of it', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  const lines = Array.from({ length: 2000 }, (_, i) => `line ${i}`).join('\n');
+  await settledAfter(page, () => page.fill('#text', lines));
+  // The box's textarea holds only the lines about the view.
+  assert.ok(await page.evaluate(() => document.getElementById('text').value.length) < lines.length);
+  await page.focus('#text');
+  await page.keyboard.press('Control+a');
+  await settledAfter(page, () => page.keyboard.type('Hi'));
+  assert.equal(await page.evaluate(() => page.text.value), 'Hi');
+  assert.deepEqual([...(await download(page)).bytes], [0xbc, 0x38, 0xba, 0xb9, 0x0b]);
+});

@@ -34,6 +34,7 @@ const scenes = {
     await page.click('#counts tr[data-count=bad_parity_frames] button');
     await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 7:'));
     await page.waitForFunction(() => document.querySelectorAll('#text-marks .mark.linked').length > 0);
+    await page.evaluate(() => window.scrollTo(0, 0));
   },
   async program(page) {
     // A read-in part, a block whose checksum is wrong, and the start.
@@ -43,6 +44,7 @@ const scenes = {
     await page.waitForSelector('#strip[data-drawn]');
     await page.click('#next-bad-checksum');
     await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+    await page.evaluate(() => window.scrollTo(0, 0));
   },
   async typo(page) {
     await openFile(page, scratch('edited.list', '010203  777777  123456\n\n..........\n\n0102x3  654321\n'));
