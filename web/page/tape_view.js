@@ -38,6 +38,7 @@ class TapeView {
   // Shows a tape (bytes as sources.js reads them). keep leaves the view
   // where it was, for a tape made anew from the same text.
   show(bytes, labels, { keep = false } = {}) {
+    const top = keep ? this.top().first : 0;
     if (this.frames !== null) this.frames.dispose();
     this.frames = new TapeFrames(bytes);
     this.count = bytes.size;
@@ -45,7 +46,6 @@ class TapeView {
     this.hover = -1;
     this.linked = null;
     ++this.searchId;
-    const top = keep ? this.top().first : 0;
     this.cursor = keep ? Math.min(this.cursor, Math.max(this.count - 1, 0)) : 0;
     this.elements.goto.value = String(this.cursor);
     this.elements.goto.max = String(Math.max(this.count - 1, 0));

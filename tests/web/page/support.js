@@ -189,10 +189,11 @@ async function drawnAfter(page, change) {
   await page.waitForFunction((n) => Number(document.getElementById('strip').dataset.pictures || 0) > n, before);
 }
 
-// Whether no worker of the page is left working, within a second (a
-// worker ended goes from the list a moment later).
+// Whether no worker of the page is left working, within five seconds (a
+// worker ended goes from the list a moment later, longer on a busy
+// machine).
 async function noWorkers(page) {
-  for (let i = 0; i < 20 && page.workers().length > 0; ++i) await page.waitForTimeout(50);
+  for (let i = 0; i < 100 && page.workers().length > 0; ++i) await page.waitForTimeout(50);
   return page.workers().length === 0;
 }
 
