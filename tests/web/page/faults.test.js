@@ -9,8 +9,7 @@
 const { test, after } = require('node:test');
 const {
   assert, fs, example, run, unlist, openPage, ready, settled, openFile, download, problem,
-  text, counts, scratch, stop, settledAfter, marks,
-  noWorkers,
+  text, counts, scratch, stop, settledAfter, marks, workersGone,
 } = require('./support');
 
 after(stop);
@@ -167,8 +166,10 @@ test('after Cancel the bar is empty again', async (t) => {
   await page.click('#cancel');
   assert.equal(await page.textContent('#status'), 'Cancelled.');
   assert.equal(await page.$eval('#progress', (p) => p.value), 0);
-  await page.waitForTimeout(500);
-  assert.ok(await noWorkers(page));
+  // The workers are gone, not left working on.
+  assert.ok(await workersGone(page));
+  await page.waitForTimeout(1000);
+  assert.equal(await page.textContent('#status'), 'Cancelled.');
   assert.equal(await page.$eval('#progress', (p) => p.value), 0);
   assert.ok(await page.$eval('#cancel', (button) => button.disabled));
   assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');

@@ -9,7 +9,7 @@ const { test, after } = require('node:test');
 const {
   assert, fs, tapewise, example, run, unlist, openPage, ready, settled, openFile, download, problem,
   text, scratch, stop, settledAfter, marks, status,
-  noWorkers,
+  noJobFrom,
 } = require('./support');
 
 after(stop);
@@ -72,10 +72,11 @@ test('a file that is plainly not a tape is said to be what it looks like, and re
   await ready(page);
   for (const [name, bytes, what] of lookalikes) {
     const file = scratch(name, Buffer.from(bytes));
-    await page.setInputFiles('#file', file);
-    await page.waitForFunction((n) => document.getElementById('guess').textContent.includes(n), name);
+    assert.ok(await noJobFrom(page, async () => {
+      await page.setInputFiles('#file', file);
+      await page.waitForFunction((n) => document.getElementById('guess').textContent.includes(n), name);
+    }), name);
     assert.match(await page.textContent('#guess'), new RegExp(`It looks like ${what}, not a paper tape, so nothing was done with it\\.`), name);
-    assert.ok(await noWorkers(page), name);
     assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true', name);
     assert.ok(await page.$eval('#tape-view', (view) => view.hidden), name);
     await settledAfter(page, () => page.click('#read-anyway'));

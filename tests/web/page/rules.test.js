@@ -8,7 +8,7 @@
 const { test, after } = require('node:test');
 const {
   assert, openPage, ready, problem, scratch, stop, settledAfter, status, settled,
-  noWorkers,
+  noJobFrom,
 } = require('./support');
 
 after(stop);
@@ -89,10 +89,9 @@ test('the fields take whole numbers in their ranges, and refuse the rest in word
     else await page.press(field, 'Enter');
     assert.equal(await problem(page), refused, `${field} ${JSON.stringify(value)}`);
   }
-  // A refused field leaves no job done with the number it had.
+  // A refused field starts no job with the number it had.
   await page.fill('#perline', '');
-  await page.press('#perline', 'Enter');
-  assert.ok(await noWorkers(page));
+  assert.ok(await noJobFrom(page, () => page.press('#perline', 'Enter')));
   await page.reload();
   await ready(page);
   await settledAfter(page, () => page.fill('#text', 'Hi\n'));

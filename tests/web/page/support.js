@@ -76,6 +76,9 @@ async function openPage(t, { viewport = { width: 1280, height: 800 }, before: in
     }
   });
   page.on('pageerror', (error) => page.errors.push(error.message));
+  // Every worker the page starts, counted.
+  page.workersStarted = 0;
+  page.on('worker', () => { page.workersStarted += 1; });
   // Waiting on the page ends at its first error.
   page.failed = new Promise((resolve, reject) => page.on('pageerror', reject));
   page.failed.catch(() => {});
@@ -189,12 +192,20 @@ async function drawnAfter(page, change) {
   await page.waitForFunction((n) => Number(document.getElementById('strip').dataset.pictures || 0) > n, before);
 }
 
-// Whether no worker of the page is left working, within five seconds (a
+// Whether every worker of the page has ended, within ten seconds (a
 // worker ended goes from the list a moment later, longer on a busy
 // machine).
-async function noWorkers(page) {
-  for (let i = 0; i < 100 && page.workers().length > 0; ++i) await page.waitForTimeout(50);
+async function workersGone(page) {
+  for (let i = 0; i < 200 && page.workers().length > 0; ++i) await page.waitForTimeout(50);
   return page.workers().length === 0;
+}
+
+// Whether what change does starts no worker, and so no job.
+async function noJobFrom(page, change) {
+  const before = page.workersStarted;
+  await change();
+  await page.waitForTimeout(300);
+  return page.workersStarted === before;
 }
 
 // Words as the reader of program tapes takes them: three frames each, 0x80
@@ -204,5 +215,5 @@ const tapeOf = (...words) => Buffer.from(words.flatMap((w) => [0x80 | (w >> 12),
 module.exports = {
   assert, fs, path, root, tapewise, example, run, unlist, openPage, ready, status, settled,
   settledAfter, openFile, download, problem, frameText, text, pointAt, pointAtChar, marks,
-  linkedFrames, paperAt, counts, drawnAfter, tapeOf, scratch, stop, start, program, noWorkers,
+  linkedFrames, paperAt, counts, drawnAfter, tapeOf, scratch, stop, start, program, noJobFrom, workersGone,
 };
