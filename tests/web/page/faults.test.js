@@ -217,3 +217,43 @@ test('on a phone every frame\'s meaning is drawn whole', async (t) => {
   assert.ok(words.includes('✕ bad parity, dropped') || words.includes('✕ bad parity'), words.join('|'));
 });
 
+
+test('tapewise.js in the page: a leader too long for one array is refused in words, the module no bigger; close() again', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  const said = await page.evaluate(() => {
+    const before = tapewise.memory().size;
+    let refused = null;
+    try {
+      tapewise.encode('a', { leader: 1e12 });
+    } catch (error) {
+      refused = { name: error.name, message: error.message };
+    }
+    // The same leader taken as it comes: its first 10 MiB, in pieces.
+    const encoder = new tapewise.Encoder({ leader: 1e12 });
+    let taken = 0;
+    let most = 0;
+    try {
+      encoder.write('a', (view) => {
+        taken += view.length;
+        most = Math.max(most, view.length);
+        if (taken >= 10 << 20) throw new Error('enough');
+      });
+    } catch (error) {
+      if (error.message !== 'enough') throw error;
+    }
+    encoder.dispose();
+    const decoder = new tapewise.Decoder();
+    decoder.write(new Uint8Array([0x31]));
+    const first = [...decoder.close()];
+    const again = [...decoder.close()];
+    return { refused, grew: tapewise.memory().size - before, taken, most, first, again };
+  });
+  assert.equal(said.refused.name, 'RangeError');
+  assert.doesNotMatch(said.refused.message, /in pieces of a few MiB/);
+  assert.match(said.refused.message, /1000000000001 bytes/);
+  assert.ok(said.grew <= 8 << 20, `the module grew by ${said.grew} bytes`);
+  assert.ok(said.taken >= 10 << 20 && said.most <= 4 << 20, JSON.stringify(said));
+  assert.deepEqual(said.first, []);
+  assert.deepEqual(said.again, []);
+});
