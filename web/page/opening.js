@@ -11,11 +11,13 @@
 // Jobs that read a tape, and those that punch one from a text.
 const readsTape = (job) => job === 'decode' || job === 'list' || job === 'load';
 
-// A whole number in a field, from low to high, or a RangeError in words.
+// A whole number in a field, from low to high, or a RangeError in words,
+// which name the field by its label, or by its name in full where the
+// label is short for it.
 function wholeIn(id, low, high) {
   const field = $(id);
   const value = Number(field.value);
-  const name = field.labels[0].textContent;
+  const name = field.dataset.name || field.labels[0].textContent;
   if (field.value.trim() === '' || !Number.isInteger(value) || value < low || value > high) {
     throw new RangeError(`${name} must be a whole number from ${low.toLocaleString('en')} to ` +
       `${high.toLocaleString('en')}.`);
@@ -33,10 +35,7 @@ function jobOptions(job) {
     return { perline: wholeIn('perline', -2147483648, 2147483647), gap: wholeIn('gap', -2147483648, 2147483647) };
   }
   if (job === 'encode') {
-    const leader = wholeIn('leader', 0, kMostBlank);
-    // "after" is the trailer's.
-    const trailer = wholeIn('trailer', 0, kMostBlank);
-    return { leader, trailer };
+    return { leader: wholeIn('leader', 0, kMostBlank), trailer: wholeIn('trailer', 0, kMostBlank) };
   }
   return {};
 }

@@ -102,6 +102,10 @@ test('the fields take whole numbers in their ranges, and refuse the rest in word
     else await page.press('#leader', 'Enter');
     assert.equal(await problem(page), refused, `leader ${JSON.stringify(value)}`);
   }
+  // The trailer's field, labelled "after", is named in full.
+  await page.fill('#trailer', '-1');
+  await page.press('#trailer', 'Enter');
+  assert.equal(await problem(page), 'Blank frames after must be a whole number from 0 to 100,000.');
 });
 
 test('up to 4 MiB of text is punched as it is typed; more, once the typing pauses, in the background', async (t) => {
