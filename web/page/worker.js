@@ -98,16 +98,8 @@ function floorJob({ input, outputSize }) {
 // { piece, at } with the piece's buffer handed over, taking each buffer
 // back as { free } once it has been converted; then { how } (how it read
 // the file) and { end }, or { error }. With buffers in hand it reads
-// ahead; without, it waits for one.
+// ahead; without, it waits for one. Its source has withTimeout's before it.
 function readerMain(kPieceBytes, kSliceBytes, kStallMs, kGiveUpMs) {
-  function withTimeout(promise, ms, what) {
-    let timer;
-    const late = new Promise((resolve, reject) => {
-      timer = setTimeout(() => reject(new Error(what)), ms);
-    });
-    return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-  }
-
   // The buffers handed back, and whoever waits for one.
   const free = [];
   let waiting = null;
@@ -211,12 +203,32 @@ function readerMain(kPieceBytes, kSliceBytes, kStallMs, kGiveUpMs) {
 
 // Buffers the reader reads into: enough to read ahead of the converting.
 const kReadBuffers = 3;
+// A file this short is read whole here, and an output this short kept
+// here, rather than by workers of their own, which take some milliseconds
+// to start.
+const kHereBytes = 16 << 20;
 
-// The file's pieces in order, from the reader; each piece's buffer goes
-// back to the reader once the next is asked for. said(how) is told how
-// the file was read.
+function withTimeout(promise, ms, what) {
+  let timer;
+  const late = new Promise((resolve, reject) => {
+    timer = setTimeout(() => reject(new Error(what)), ms);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
+
+// The file's pieces in order: a short one read whole, a longer from the
+// reader, each piece's buffer going back to the reader once the next is
+// asked for. said(how) is told how the file was read. faults (for the
+// page's tests) go to the reader, whatever the file's size.
 async function* pieces(file, faults, said) {
-  const url = URL.createObjectURL(new Blob([
+  if (file.size <= kHereBytes && !faults) {
+    const whole = new Uint8Array(await withTimeout(file.arrayBuffer(), kGiveUpMs,
+      `the browser has not read the file for ${kGiveUpMs / 1000} s; try again, or copy the file first`));
+    said('whole');
+    for (let at = 0; at < whole.length; at += kPieceBytes) yield whole.subarray(at, at + kPieceBytes);
+    return;
+  }
+  const url = URL.createObjectURL(new Blob([`${withTimeout.toString()}\n` +
     `(${readerMain.toString()})(${kPieceBytes}, ${kSliceBytes}, ${kStallMs}, ${kGiveUpMs});`,
   ], { type: 'text/javascript' }));
   const reader = new Worker(url);
@@ -295,10 +307,10 @@ const kKeepBuffers = 4;
 // Where the output goes: Blobs made here (inThread, as this page did
 // before); or copied into the keeper's buffers and kept in memory, until
 // there are more than kInMemoryBytes of them, which then go to the keeper
-// to be made Blobs, with all that comes after. end() resolves with
-// { output } (a Blob, or { pieces } to hand to the page, with transfer,
-// their buffers) or { lost }.
-function keeper(inThread) {
+// to be made Blobs, with all that comes after; long says the input is
+// long. end() resolves with { output } (a Blob, or { pieces } to hand to
+// the page, with transfer, their buffers) or { lost }.
+function keeper(inThread, long) {
   if (inThread) {
     const parts = [];
     return {
@@ -314,18 +326,25 @@ function keeper(inThread) {
       stop() {},
     };
   }
-  const url = URL.createObjectURL(new Blob([`(${keeperMain.toString()})(${kPieceBytes}, ${kKeepBuffers});`],
-    { type: 'text/javascript' }));
-  const worker = new Worker(url);
-  URL.revokeObjectURL(url);
+  // The keeper is started at once for a long input, and for a short one
+  // only once its output has grown long enough to pay for its start,
+  // some milliseconds.
+  let worker = null;
   const fresh = [];
   let ended = null;
-  worker.onmessage = ({ data }) => {
-    if (data.fresh) fresh.push(data.fresh);
-    else if (ended !== null) ended(data);
+  const start = () => {
+    const url = URL.createObjectURL(new Blob([`(${keeperMain.toString()})(${kPieceBytes}, ${kKeepBuffers});`],
+      { type: 'text/javascript' }));
+    worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    worker.onmessage = ({ data }) => {
+      if (data.fresh) fresh.push(data.fresh);
+      else if (ended !== null) ended(data);
+    };
+    worker.onerror = (event) => { if (ended !== null) ended({ lost: event.message }); };
+    worker.postMessage({ start: true });
   };
-  worker.onerror = (event) => { if (ended !== null) ended({ lost: event.message }); };
-  worker.postMessage({ start: true });
+  if (long) start();
   const filled = [];
   let held = 0;
   let blobs = false;
@@ -343,6 +362,7 @@ function keeper(inThread) {
     }
     filled.push(piece);
     held += piece.length;
+    if (worker === null && held > kHereBytes) start();
     if (held > kInMemoryBytes) {
       blobs = true;
       filled.forEach(toKeeper);
@@ -357,7 +377,7 @@ function keeper(inThread) {
           // made here.
           current = fresh.length > 0 ? new Uint8Array(fresh.shift()) : new Uint8Array(kPieceBytes);
           used = 0;
-          if (!blobs) worker.postMessage({ used: true });
+          if (!blobs && worker !== null) worker.postMessage({ used: true });
         }
         const n = Math.min(view.length - at, current.length - used);
         current.set(view.subarray(at, at + n), used);
@@ -377,7 +397,7 @@ function keeper(inThread) {
         worker.postMessage({ end: true });
       });
     },
-    stop() { worker.terminate(); },
+    stop() { if (worker !== null) worker.terminate(); },
   };
 }
 
@@ -393,7 +413,7 @@ async function run(request) {
   let stream = null;
   let pieceSource = null;
   const before = request.job === 'floor-slices';
-  const kept = keeper(before || request.job === 'load');
+  const kept = keeper(before || request.job === 'load', input.size > kHereBytes);
   let keptBytes = 0;
   let readHow = '';
   try {
