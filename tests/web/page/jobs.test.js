@@ -6,7 +6,7 @@
 
 const { test, after } = require('node:test');
 const {
-  assert, fs, tapewise, example, run, unlist, openPage, ready, settled, openFile, download, problem,
+  assert, fs, tapewise, example, run, unlist, openPage, ready, openFile, download, problem,
   frameText, text, pointAt, paperAt, counts, scratch, stop, tapeOf, settledAfter,
 } = require('./support');
 

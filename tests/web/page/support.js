@@ -185,13 +185,6 @@ async function counts(page) {
     [row.dataset.count, Number(row.cells[1].textContent.replace(/,/g, ''))])));
 }
 
-// Frames drawn whole: resolves once a picture is drawn after now.
-async function drawnAfter(page, change) {
-  const before = await page.$eval('#strip', (strip) => Number(strip.dataset.pictures || 0));
-  await change();
-  await page.waitForFunction((n) => Number(document.getElementById('strip').dataset.pictures || 0) > n, before);
-}
-
 // Whether every worker of the page has ended, within ten seconds (a
 // worker ended goes from the list a moment later, longer on a busy
 // machine).
@@ -215,5 +208,5 @@ const tapeOf = (...words) => Buffer.from(words.flatMap((w) => [0x80 | (w >> 12),
 module.exports = {
   assert, fs, path, root, tapewise, example, run, unlist, openPage, ready, status, settled,
   settledAfter, openFile, download, problem, frameText, text, pointAt, pointAtChar, marks,
-  linkedFrames, paperAt, counts, drawnAfter, tapeOf, scratch, stop, start, program, noJobFrom, workersGone,
+  linkedFrames, paperAt, counts, tapeOf, scratch, stop, start, program, noJobFrom, workersGone,
 };
