@@ -7,11 +7,13 @@
 const $ = (id) => document.getElementById(id);
 
 const page = {
-  // What was opened or typed: { name, blob, typed }, blob a File or Blob;
-  // typed for text in the box, whose bytes are the box's own.
+  // What was opened or typed: { name, label, blob, typed }, blob a File or
+  // Blob, label how the page names it; typed for text in the box, whose
+  // bytes are the box's own (and no blob).
   source: null,
-  // The result shown: { job, output (a Blob or Uint8Array), counts,
-  // stopped (where a bad listing stopped, or null), program, source }.
+  // The result shown: { job, output (its bytes, as sources.js reads them),
+  // counts, stopped (where a bad listing stopped, or null), program,
+  // source, input }.
   result: null,
   worker: null, // the Worker of the job in hand
   asked: null, // what the job in hand, or the result shown, was asked for
