@@ -32,9 +32,11 @@ function repeated(name, line, size) {
 
 // Put into the page: every 10 ms while a job works, what the picture shows
 // (its frames, and frame 0's byte once read) and what it says of itself.
+// The watch starts once the page's elements are there: on a slow machine
+// 10 ms can pass before they are read.
 function watchPicture() {
   window.seen = [];
-  setInterval(() => {
+  document.addEventListener('DOMContentLoaded', () => setInterval(() => {
     if (!/^Working/.test(document.getElementById('status').textContent)) return;
     const frame = page.tape.count > 0 && page.tape.frames !== null ? page.tape.frames.frame(0) : null;
     window.seen.push({
@@ -42,7 +44,7 @@ function watchPicture() {
       first: frame === null ? null : frame.byte,
       summary: document.getElementById('tape-summary').textContent,
     });
-  }, 10);
+  }, 10));
 }
 
 test('while a big text or listing is punched, the picture shows the tape being made, never the input', async (t) => {
