@@ -295,7 +295,9 @@ unsigned char* unlist_fast(UnlistState& state, std::span<const unsigned char> li
 }
 
 void unlist_end(UnlistState& state, Output& out) {
-  if (state.error) return;
+  // Once the output has failed, the rest of the listing went unread: where
+  // it stopped says nothing of how it ends.
+  if (state.error || !out.ok()) return;
   if (state.return_pending) {
     fail_at_return(state, state.offset);
   } else if (state.digits == kWordDigits) {
