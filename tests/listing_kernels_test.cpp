@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "listing/block_masks.h"
 #include "listing/lister.h"
+#include "listing/scatter.h"
 #include "test_support.h"
 
 namespace tapewise {
@@ -88,6 +92,60 @@ TEST_P(ListLoops, MatchesPlainLoop) {
 
 INSTANTIATE_TEST_SUITE_P(Kernels, ListLoops, ::testing::ValuesIn(test_support::kernels()),
                          test_support::KernelName());
+
+// A block's line ends and word ends, worked out on its masks with carries,
+// are those of its frames taken one by one: a line end before a dot that
+// follows a binary frame, or a binary frame that follows a dot (skipped
+// frames between them or not, the first compared with the line before the
+// block), and a word end at every third binary frame.
+TEST(BlockMarks, CarriesMarkWhatFramesOneByOneDo) {
+  using Line = ListState::Line;
+  std::mt19937_64 random(11);
+  std::vector<runs::Masks> blocks = {
+      {.dots = 0, .binary = 0},
+      {.dots = ~std::uint64_t{0}, .binary = 0},
+      {.dots = 0, .binary = ~std::uint64_t{0}},
+      // . B s s . s B . and the rest skipped
+      {.dots = 0b1001'0001, .binary = 0b0100'0010},
+      // skipped frames at the start and the end
+      {.dots = 0x00F0'0000'0000'0000, .binary = 0x000F'0000'0000'FF00}};
+  for (int i = 0; i < 2000; ++i) {
+    // Each frame a dot, a binary frame or skipped, evenly or mostly skipped.
+    const std::uint64_t kind_bit = random();
+    const std::uint64_t shown = i % 2 == 0 ? random() : random() & random() & random();
+    blocks.push_back({.dots = shown & kind_bit, .binary = shown & ~kind_bit});
+  }
+  for (const runs::Masks& masks : blocks) {
+    for (const Line line : {Line::kEmpty, Line::kDots, Line::kWords}) {
+      for (std::size_t held = 0; held < 3; ++held) {
+        std::uint64_t ends = 0;
+        std::uint64_t wholes = 0;
+        Line last = line;
+        std::size_t frames = held;
+        for (int frame = 0; frame < 64; ++frame) {
+          const std::uint64_t bit = std::uint64_t{1} << frame;
+          if ((masks.dots & bit) != 0) {
+            if (last == Line::kWords) ends |= bit;
+            last = Line::kDots;
+          } else if ((masks.binary & bit) != 0) {
+            if (last == Line::kDots) ends |= bit;
+            last = Line::kWords;
+            if (++frames == 3) {
+              wholes |= bit;
+              frames = 0;
+            }
+          }
+        }
+        const runs::Marks marks = runs::marks_by_carries(masks, line, held);
+        ASSERT_EQ(marks.ends, ends)
+            << std::hex << "dots " << masks.dots << ", binary " << masks.binary << ", line "
+            << static_cast<int>(line) << ", held " << held;
+        ASSERT_EQ(marks.wholes, wholes)
+            << std::hex << "binary " << masks.binary << ", held " << held;
+      }
+    }
+  }
+}
 
 }  // namespace
 }  // namespace tapewise

@@ -92,7 +92,7 @@ struct Avx512Words {
     _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(seen, kind));
   }
 };
-static_assert(runs::ScatteringWords<Avx512Words>);
+static_assert(runs::BitGatheringWords<Avx512Words>);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 // The run loop's words with WebAssembly SIMD: the masks of a block from
-// bitmasks, and eight words at once from four byte swizzles.
+// bitmasks, eight words at once from four byte swizzles, and the byte
+// gathers of the block-at-a-time path (scatter.h) from a swizzle for
+// every eight frames.
 #include "listing/kernels.h"
 
 #if TAPEWISE_HAVE_WASM_SIMD
@@ -7,11 +9,13 @@
 #include <wasm_simd128.h>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "listing/block_masks.h"
 #include "listing/run_loop.h"
+#include "listing/scatter.h"
 #include "listing/word_format.h"
 #include "listing/words.h"
 
@@ -36,6 +40,41 @@ constexpr auto kWordLanes = [] {
   return index;
 }();
 static_assert(kWordLanes[1][8] == 9 && kWordLanes[1][6] == 0x80);
+
+// For each byte of a mask, the places of its set bits in turn: the swizzle
+// that packs the eight bytes it marks together, at the front.
+constexpr auto kPacking = [] {
+  std::array<std::array<unsigned char, 8>, 256> places{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    unsigned k = 0;
+    for (unsigned char bit = 0; bit < 8; ++bit) {
+      if ((mask >> bit & 1U) != 0) places[mask][k++] = bit;
+    }
+  }
+  return places;
+}();
+static_assert(kPacking[0b1010'0110][0] == 1 && kPacking[0b1010'0110][1] == 2 &&
+              kPacking[0b1010'0110][2] == 5 && kPacking[0b1010'0110][3] == 7);
+
+// Each byte of a mask spread over eight bytes, 1 in byte k where bit k is
+// set: 0b101 is 0x0000000000010001.
+constexpr auto kBitBytes = [] {
+  std::array<std::uint64_t, 256> bytes{};
+  for (unsigned mask = 0; mask < 256; ++mask) {
+    for (unsigned bit = 0; bit < 8; ++bit)
+      bytes[mask] |= std::uint64_t{mask >> bit & 1U} << 8 * bit;
+  }
+  return bytes;
+}();
+static_assert(kBitBytes[0b101] == 0x0000000000010001);
+
+// Stores at out the bytes of eight that byte mask marks, in turn, then
+// others up to eight; returns how many it marks.
+inline std::size_t pack(v128_t eight, unsigned mask, unsigned char* out) {
+  wasm_v128_store64_lane(
+      out, wasm_i8x16_swizzle(eight, wasm_v128_load64_zero(kPacking[mask].data())), 0);
+  return static_cast<std::size_t>(std::popcount(mask));
+}
 
 struct WasmWords {
   // Two loads of 16 frames, 12 apart.
@@ -74,8 +113,28 @@ struct WasmWords {
       }
     }
   }
+
+  // Blocks of frames like random bytes are taken a block at a time, eight
+  // frames a swizzle.
+  static void gather(const unsigned char* block, std::uint64_t mask, unsigned char* out) {
+    for (unsigned at = 0; at < runs::kBlock; at += 8) {
+      out += pack(wasm_v128_load64_zero(block + at), mask >> at & 0xFF, out);
+    }
+  }
+  // Each token's index: kAfterLineEnd where a line ends before the frame,
+  // plus its kind, kDot for a dot or kWord for the end of a word.
+  static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
+                    std::uint64_t seen, unsigned char* out) {
+    using runs::Tokens;
+    for (unsigned at = 0; at < runs::kBlock; at += 8) {
+      const std::uint64_t kind = Tokens::kAfterLineEnd * kBitBytes[ends >> at & 0xFF] +
+                                 Tokens::kDot * kBitBytes[dots >> at & 0xFF] +
+                                 Tokens::kWord * kBitBytes[wholes >> at & 0xFF];
+      out += pack(wasm_u64x2_splat(kind), seen >> at & 0xFF, out);
+    }
+  }
 };
-static_assert(runs::Words<WasmWords> && !runs::ScatteringWords<WasmWords>);
+static_assert(runs::ScatteringWords<WasmWords> && !runs::BitGatheringWords<WasmWords>);
 
 }  // namespace
 

@@ -11,7 +11,9 @@
 //   };
 //
 // A kernel that takes blocks of short runs a block at a time (scatter.h)
-// gives the bit and byte gathers that needs besides: ScatteringWords.
+// gives the byte gathers that needs besides: ScatteringWords; one that has
+// BMI2's bit gathers gives those too, BitGatheringWords, and the block's
+// line ends and word ends are worked out with them.
 #ifndef TAPEWISE_LISTING_WORDS_H
 #define TAPEWISE_LISTING_WORDS_H
 
@@ -45,17 +47,21 @@ concept Words = requires(const unsigned char* frames, std::size_t ending, unsign
 template <class W>
 concept ScatteringWords = Words<W> && requires(std::uint64_t bits, std::uint64_t mask,
                                                const unsigned char* block, unsigned char* out) {
+  // Stores the bytes of the block's 64 frames whose bit is set in mask,
+  // in turn, and more bytes after them up to 64.
+  { W::gather(block, mask, out) } -> std::same_as<void>;
+  // Stores the index of the token of each frame set in mask, in turn,
+  // given the masks of the frames a line end goes before, the dots and the
+  // word ends (see Tokens); 64 bytes.
+  { W::kinds(bits, bits, bits, mask, out) } -> std::same_as<void>;
+};
+
+template <class W>
+concept BitGatheringWords = ScatteringWords<W> && requires(std::uint64_t bits, std::uint64_t mask) {
   // BMI2's gather of the bits of bits where mask is set, into the low
   // bits, and its scatter of the low bits of bits to where mask is set.
   { W::pext(bits, mask) } -> std::same_as<std::uint64_t>;
   { W::pdep(bits, mask) } -> std::same_as<std::uint64_t>;
-  // Stores the bytes of the block's 64 frames whose bit is set in mask,
-  // in turn, and more bytes after them up to 64.
-  { W::gather(block, mask, out) } -> std::same_as<void>;
-  // Stores the index of the token of each frame set in mask (the frames
-  // not skipped), in turn, given the masks of the frames a line end
-  // goes before, the dots and the word ends (see Tokens); 64 bytes.
-  { W::kinds(bits, bits, bits, mask, out) } -> std::same_as<void>;
 };
 
 }  // namespace tapewise::runs
