@@ -182,7 +182,10 @@ bool scatter(Runs<W>& runs, const unsigned char* block, const Masks& masks, cons
   // AddressSanitizer moves stack frames to the heap, which g++ otherwise
   // places at 32 bytes while storing as if at 64.)
   alignas(64) std::array<unsigned char, kWordFrames + kBlock + kBlock> held;
-  for (std::size_t k = 0; k < runs.frames_held; ++k) held[k] = frame_bits(runs.word, k);
+  // Both frames a word can hold, whatever it holds: a loop of a frame or
+  // two would go wrong one block in two.
+  held[0] = frame_bits(runs.word, 0);
+  held[1] = frame_bits(runs.word, 1);
   W::gather(block, masks.binary, held.data() + runs.frames_held);
 
   // Only the frames that make something: dots, word ends and line ends

@@ -56,17 +56,14 @@ constexpr auto kPacking = [] {
 static_assert(kPacking[0b1010'0110][0] == 1 && kPacking[0b1010'0110][1] == 2 &&
               kPacking[0b1010'0110][2] == 5 && kPacking[0b1010'0110][3] == 7);
 
-// Each byte of a mask spread over eight bytes, 1 in byte k where bit k is
-// set: 0b101 is 0x0000000000010001.
-constexpr auto kBitBytes = [] {
-  std::array<std::uint64_t, 256> bytes{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    for (unsigned bit = 0; bit < 8; ++bit)
-      bytes[mask] |= std::uint64_t{mask >> bit & 1U} << 8 * bit;
-  }
-  return bytes;
-}();
-static_assert(kBitBytes[0b101] == 0x0000000000010001);
+// Frames at to at + 15 of a mask, a byte each: all ones where set.
+inline v128_t frames_of(std::uint64_t mask, unsigned at) {
+  const v128_t halves =
+      wasm_i8x16_swizzle(wasm_i16x8_splat(static_cast<std::int16_t>(mask >> at)),
+                         wasm_i8x16_make(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+  const v128_t bits = wasm_u8x16_make(1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128);
+  return wasm_i8x16_eq(wasm_v128_and(halves, bits), bits);
+}
 
 // Stores at out the bytes of eight that byte mask marks, in turn, then
 // others up to eight; returns how many it marks.
@@ -126,11 +123,15 @@ struct WasmWords {
   static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
                     std::uint64_t seen, unsigned char* out) {
     using runs::Tokens;
-    for (unsigned at = 0; at < runs::kBlock; at += 8) {
-      const std::uint64_t kind = Tokens::kAfterLineEnd * kBitBytes[ends >> at & 0xFF] +
-                                 Tokens::kDot * kBitBytes[dots >> at & 0xFF] +
-                                 Tokens::kWord * kBitBytes[wholes >> at & 0xFF];
-      out += pack(wasm_u64x2_splat(kind), seen >> at & 0xFF, out);
+    for (unsigned at = 0; at < runs::kBlock; at += 16) {
+      const v128_t kind = wasm_i8x16_add(
+          wasm_v128_and(frames_of(ends, at), wasm_i8x16_splat(Tokens::kAfterLineEnd)),
+          wasm_v128_or(wasm_v128_and(frames_of(dots, at), wasm_i8x16_splat(Tokens::kDot)),
+                       wasm_v128_and(frames_of(wholes, at), wasm_i8x16_splat(Tokens::kWord))));
+      out += pack(kind, seen >> at & 0xFF, out);
+      out += pack(wasm_i8x16_shuffle(kind, kind, 8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13,
+                                     14, 15),
+                  seen >> (at + 8) & 0xFF, out);
     }
   }
 };
