@@ -42,15 +42,21 @@ namespace {
 
 // A Sink that keeps what it is given until it is taken, and hands it on at
 // once where keeping it would pass kKept bytes: the most that one stream
-// holds of its output, in whatever pieces it is made.
+// holds of its output, in whatever pieces it is made. A long piece with
+// nothing kept before it is handed on as it comes.
 class Collected final : public Sink {
  public:
   static constexpr std::size_t kKept = std::size_t{4} << 20;
+  // A piece this long is handed on as it comes.
+  static constexpr std::size_t kHandedWhole = std::size_t{64} << 10;
 
   // owner names the stream to JavaScript.
   explicit Collected(const void* owner) : owner_(owner) {}
 
   bool put(const unsigned char* bytes, std::size_t size) override {
+    // A converter's buffer, with nothing kept before it, goes on at once:
+    // kept, it would only be copied again on its way out.
+    if (bytes_.empty() && size >= kHandedWhole) return hand_on(bytes, size);
     if (bytes_.size() + size > kKept) {
       if (!hand_on(bytes_.data(), bytes_.size())) return false;
       bytes_.clear();
