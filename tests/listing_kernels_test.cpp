@@ -77,7 +77,7 @@ TEST_P(ListLoops, MatchesPlainLoop) {
     for (const std::string& line : filling) tapes.push_back(repeat(block + line, 2));
   }
   for (const int perline : {-3, 0, 1, 2, 6, 7, 8, 9, 15, 16, 100}) {
-    for (const int gap : {-1, 0, 1, 2, 30, 31, 32}) {
+    for (const int gap : {-1, 0, 1, 2, 3, 7, 8, 30, 31, 32}) {
       for (const std::string& tape : tapes) {
         const std::string plain = convert(tapewise::Listing(list_plain, perline, gap), tape);
         const std::size_t cut = tape.size() / 3;
