@@ -47,10 +47,10 @@ class Output {
   void transform(std::size_t most_per_byte, std::span<const unsigned char> input, Loop loop) {
     while (!input.empty() && ok_) {
       const std::size_t n = std::min(input.size(), room() / most_per_byte);
-      // Where the rest will not fit, a buffer over half full goes first:
-      // filled to the brim in ever shorter pieces, it took a listing of
-      // random bytes some sixty calls of the loop a buffer.
-      if (n == 0 || (n < input.size() && room() < kBufferSize / 2)) {
+      // Where the rest will not fit, a buffer three quarters full goes
+      // first: filled to the brim in ever shorter pieces, it took a
+      // listing of random bytes some sixty calls of the loop a buffer.
+      if (n == 0 || (n < input.size() && room() < kBufferSize / 4)) {
         flush();
         continue;
       }

@@ -32,6 +32,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "listing/block_masks.h"
@@ -86,7 +87,9 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
   // can.
   constexpr int kManyRuns = 16;
   const bool scatter_here = ScatteringWords<W> && state.line_end <= Tokens::kMostLineEnd;
-  const Tokens tokens(scatter_here ? state.line_end : 0);
+  // Made for the kernels that take blocks a block at a time only.
+  std::optional<Tokens> tokens;
+  if (scatter_here) tokens.emplace(state.line_end);
   // Counted here, where stores through out cannot touch them; the frames
   // skipped are the rest.
   std::uint64_t dots = 0;
@@ -112,7 +115,7 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
     if constexpr (ScatteringWords<W>) {
       if (scatter_here && size == kBlock &&
           std::popcount(masks.dots ^ masks.dots << 1) > kManyRuns &&
-          scatter(runs, block, masks, tokens)) {
+          scatter(runs, block, masks, *tokens)) {
         at += size;
         continue;
       }
