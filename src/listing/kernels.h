@@ -4,13 +4,15 @@
 // writes, a run (or a block) at a time, and stores past its end as
 // kRunLoopOverStore says.
 //
-//   list_avx2      words formatted eight at once by AVX2's byte shuffles;
-//                  compiled for the features kernel/cpu_x86.h names, run
-//                  only where avx2_runs_here() says so
+//   list_avx2      words formatted eight at once by AVX2's byte shuffles,
+//                  blocks of short runs a block at a time with its byte
+//                  shuffles; compiled for the features kernel/cpu_x86.h
+//                  names, run only where avx2_runs_here() says so
 //   list_avx512    words eight at once by AVX-512 VBMI's vpermb, blocks of
 //                  short runs a block at a time with BMI2 and VBMI2; run
 //                  only where avx512_runs_here() says so
-//   list_wasm      words eight at once by WebAssembly's byte swizzles
+//   list_wasm      words eight at once by WebAssembly's byte swizzles,
+//                  blocks of short runs a block at a time with them
 //   list_portable  plain C++ for any processor, words one at a time
 #ifndef TAPEWISE_LISTING_KERNELS_H
 #define TAPEWISE_LISTING_KERNELS_H

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "listing/block_masks.h"
+#include "listing/packing.h"
 #include "listing/run_loop.h"
 #include "listing/scatter.h"
 #include "listing/word_format.h"
@@ -41,27 +42,12 @@ constexpr auto kWordLanes = [] {
 }();
 static_assert(kWordLanes[1][8] == 9 && kWordLanes[1][6] == 0x80);
 
-// For each byte of a mask, the places of its set bits in turn: the swizzle
-// that packs the eight bytes it marks together, at the front.
-constexpr auto kPacking = [] {
-  std::array<std::array<unsigned char, 8>, 256> places{};
-  for (unsigned mask = 0; mask < 256; ++mask) {
-    unsigned k = 0;
-    for (unsigned char bit = 0; bit < 8; ++bit) {
-      if ((mask >> bit & 1U) != 0) places[mask][k++] = bit;
-    }
-  }
-  return places;
-}();
-static_assert(kPacking[0b1010'0110][0] == 1 && kPacking[0b1010'0110][1] == 2 &&
-              kPacking[0b1010'0110][2] == 5 && kPacking[0b1010'0110][3] == 7);
-
 // Frames at to at + 15 of a mask, a byte each: all ones where set.
 inline v128_t frames_of(std::uint64_t mask, unsigned at) {
   const v128_t halves =
       wasm_i8x16_swizzle(wasm_i16x8_splat(static_cast<std::int16_t>(mask >> at)),
                          wasm_i8x16_make(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
-  const v128_t bits = wasm_u8x16_make(1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128);
+  const v128_t bits = wasm_v128_load(runs::kBitOfFrame.data());
   return wasm_i8x16_eq(wasm_v128_and(halves, bits), bits);
 }
 
@@ -69,7 +55,7 @@ inline v128_t frames_of(std::uint64_t mask, unsigned at) {
 // others up to eight; returns how many it marks.
 inline std::size_t pack(v128_t eight, unsigned mask, unsigned char* out) {
   wasm_v128_store64_lane(
-      out, wasm_i8x16_swizzle(eight, wasm_v128_load64_zero(kPacking[mask].data())), 0);
+      out, wasm_i8x16_swizzle(eight, wasm_v128_load64_zero(runs::kPacking[mask].data())), 0);
   return static_cast<std::size_t>(std::popcount(mask));
 }
 
