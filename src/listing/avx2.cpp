@@ -8,7 +8,6 @@
 #include <immintrin.h>
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -40,25 +39,37 @@ constexpr auto kWordLanes = [] {
 }();
 static_assert(kWordLanes[16] == 6, "the second half's frames come from the same 16 bytes");
 
-// Frames at to at + 15 of a mask, a byte each: all ones where set.
-TAPEWISE_TARGET_AVX2 inline __m128i frames_of(std::uint64_t mask, unsigned at) {
-  const __m128i halves =
-      _mm_shuffle_epi8(_mm_set1_epi16(static_cast<short>(mask >> at)),
-                       _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
-  const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(runs::kBitOfFrame.data()));
-  return _mm_cmpeq_epi8(_mm_and_si128(halves, bits), bits);
-}
+// What the byte gathers of a block of short runs are made of (packing.h).
+struct Avx2Bytes {
+  using Register = __m128i;
+  TAPEWISE_TARGET_AVX2 static Register load8(const unsigned char* bytes) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+  }
+  TAPEWISE_TARGET_AVX2 static Register high8(Register r) { return _mm_unpackhi_epi64(r, r); }
+  TAPEWISE_TARGET_AVX2 static Register frames_of(std::uint64_t mask, unsigned at) {
+    const __m128i halves =
+        _mm_shuffle_epi8(_mm_set1_epi16(static_cast<short>(mask >> at)),
+                         _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    const __m128i bits =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(runs::kBitOfFrame.data()));
+    return _mm_cmpeq_epi8(_mm_and_si128(halves, bits), bits);
+  }
+  TAPEWISE_TARGET_AVX2 static Register kinds_of(Register ends, Register dots, Register wholes) {
+    using runs::Tokens;
+    return _mm_add_epi8(_mm_and_si128(ends, _mm_set1_epi8(Tokens::kAfterLineEnd)),
+                        _mm_or_si128(_mm_and_si128(dots, _mm_set1_epi8(Tokens::kDot)),
+                                     _mm_and_si128(wholes, _mm_set1_epi8(Tokens::kWord))));
+  }
+  TAPEWISE_TARGET_AVX2 static void shuffle8(Register r, const unsigned char* places,
+                                            unsigned char* out) {
+    const __m128i order = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(places));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(r, order));
+  }
+};
 
-// Stores at out the bytes of eight (the low half) that byte mask marks, in
-// turn, then others up to eight; returns how many it marks.
-TAPEWISE_TARGET_AVX2 inline std::size_t pack(__m128i eight, unsigned mask, unsigned char* out) {
-  const __m128i places =
-      _mm_loadl_epi64(reinterpret_cast<const __m128i*>(runs::kPacking[mask].data()));
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(eight, places));
-  return static_cast<std::size_t>(std::popcount(mask));
-}
-
-struct Avx2Words {
+// Blocks of frames like random bytes are taken a block at a time, with
+// Packing's gathers.
+struct Avx2Words : runs::Packing<Avx2Bytes> {
   // Two loads of 16 frames, 12 apart.
   static constexpr std::size_t kReads = 12 + 16;
   static constexpr bool kStoresPastWords = true;
@@ -97,31 +108,6 @@ struct Avx2Words {
           reinterpret_cast<const __m256i*>(runs::blanks_for(ending) + 32 * part));
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * part),
                           _mm256_or_si256(_mm256_or_si256(first, second), blanks));
-    }
-  }
-
-  // Blocks of frames like random bytes are taken a block at a time, eight
-  // frames a shuffle.
-  TAPEWISE_TARGET_AVX2 static void gather(const unsigned char* block, std::uint64_t mask,
-                                          unsigned char* out) {
-    for (unsigned at = 0; at < runs::kBlock; at += 8) {
-      out += pack(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(block + at)), mask >> at & 0xFF,
-                  out);
-    }
-  }
-  // Each token's index: kAfterLineEnd where a line ends before the frame,
-  // plus its kind, kDot for a dot or kWord for the end of a word.
-  TAPEWISE_TARGET_AVX2 static void kinds(std::uint64_t ends, std::uint64_t dots,
-                                         std::uint64_t wholes, std::uint64_t seen,
-                                         unsigned char* out) {
-    using runs::Tokens;
-    for (unsigned at = 0; at < runs::kBlock; at += 16) {
-      const __m128i kind = _mm_add_epi8(
-          _mm_and_si128(frames_of(ends, at), _mm_set1_epi8(Tokens::kAfterLineEnd)),
-          _mm_or_si128(_mm_and_si128(frames_of(dots, at), _mm_set1_epi8(Tokens::kDot)),
-                       _mm_and_si128(frames_of(wholes, at), _mm_set1_epi8(Tokens::kWord))));
-      out += pack(kind, seen >> at & 0xFF, out);
-      out += pack(_mm_unpackhi_epi64(kind, kind), seen >> (at + 8) & 0xFF, out);
     }
   }
 };

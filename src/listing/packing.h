@@ -1,12 +1,34 @@
-// The byte shuffles that pack together the bytes a mask marks, for the
-// kernels whose byte gathers (words.h) are a shuffle for every eight
-// frames: the frames and the tokens of a block of short runs.
+// The byte gathers of the block-at-a-time path (words.h, scatter.h) for
+// the kernels that have a byte shuffle of 16-byte registers and no
+// compress: a shuffle for every eight frames, from a table of them.
 //
 //   mask 0b1010'0110 of "abcdefgh"  ->  "bcfh", then bytes that do not count
+//
+// The gathers are written once here, over each kernel's operations on its
+// registers, a struct of static members:
+//
+//   struct Avx2Bytes {                                 // listing/avx2.cpp
+//     using Register = __m128i;
+//     static Register load8(const unsigned char* bytes);   // eight bytes
+//     static Register high8(Register r);                // bytes 8-15 at 0-7
+//     // frames at to at + 15 of a mask, a byte each: all ones where set
+//     static Register frames_of(std::uint64_t mask, unsigned at);
+//     // kAfterLineEnd where ends, plus kDot where dots, kWord where wholes
+//     static Register kinds_of(Register ends, Register dots, Register wholes);
+//     // bytes 0-7 of r that byte mask marks, in turn, at out, then others
+//     // up to eight
+//     static void shuffle8(Register r, const unsigned char* places,
+//                          unsigned char* out);
+//   };
 #ifndef TAPEWISE_LISTING_PACKING_H
 #define TAPEWISE_LISTING_PACKING_H
 
 #include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "listing/block_masks.h"
 
 namespace tapewise::runs {
 
@@ -29,6 +51,34 @@ static_assert(kPacking[0b1010'0110][0] == 1 && kPacking[0b1010'0110][1] == 2 &&
 // two bytes of the mask a register.
 inline constexpr std::array<unsigned char, 16> kBitOfFrame = {1, 2, 4, 8, 16, 32, 64, 128,
                                                               1, 2, 4, 8, 16, 32, 64, 128};
+
+// The gathers a kernel's Words give the block-at-a-time path, from its
+// Bytes.
+template <class Bytes>
+struct Packing {
+  // Stores at out the bytes of eight that byte mask marks, in turn, then
+  // others up to eight; returns how many it marks.
+  static std::size_t pack(typename Bytes::Register eight, unsigned mask, unsigned char* out) {
+    Bytes::shuffle8(eight, kPacking[mask].data(), out);
+    return static_cast<std::size_t>(std::popcount(mask));
+  }
+
+  static void gather(const unsigned char* block, std::uint64_t mask, unsigned char* out) {
+    for (unsigned at = 0; at < kBlock; at += 8) {
+      out += pack(Bytes::load8(block + at), mask >> at & 0xFF, out);
+    }
+  }
+
+  static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
+                    std::uint64_t seen, unsigned char* out) {
+    for (unsigned at = 0; at < kBlock; at += 16) {
+      const auto kind = Bytes::kinds_of(Bytes::frames_of(ends, at), Bytes::frames_of(dots, at),
+                                        Bytes::frames_of(wholes, at));
+      out += pack(kind, seen >> at & 0xFF, out);
+      out += pack(Bytes::high8(kind), seen >> (at + 8) & 0xFF, out);
+    }
+  }
+};
 
 }  // namespace tapewise::runs
 

@@ -9,7 +9,6 @@
 #include <wasm_simd128.h>
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,24 +41,34 @@ constexpr auto kWordLanes = [] {
 }();
 static_assert(kWordLanes[1][8] == 9 && kWordLanes[1][6] == 0x80);
 
-// Frames at to at + 15 of a mask, a byte each: all ones where set.
-inline v128_t frames_of(std::uint64_t mask, unsigned at) {
-  const v128_t halves =
-      wasm_i8x16_swizzle(wasm_i16x8_splat(static_cast<std::int16_t>(mask >> at)),
-                         wasm_i8x16_make(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
-  const v128_t bits = wasm_v128_load(runs::kBitOfFrame.data());
-  return wasm_i8x16_eq(wasm_v128_and(halves, bits), bits);
-}
+// What the byte gathers of a block of short runs are made of (packing.h).
+struct WasmBytes {
+  using Register = v128_t;
+  static Register load8(const unsigned char* bytes) { return wasm_v128_load64_zero(bytes); }
+  static Register high8(Register r) {
+    return wasm_i8x16_shuffle(r, r, 8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13, 14, 15);
+  }
+  static Register frames_of(std::uint64_t mask, unsigned at) {
+    const v128_t halves =
+        wasm_i8x16_swizzle(wasm_i16x8_splat(static_cast<std::int16_t>(mask >> at)),
+                           wasm_i8x16_make(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1));
+    const v128_t bits = wasm_v128_load(runs::kBitOfFrame.data());
+    return wasm_i8x16_eq(wasm_v128_and(halves, bits), bits);
+  }
+  static Register kinds_of(Register ends, Register dots, Register wholes) {
+    using runs::Tokens;
+    return wasm_i8x16_add(wasm_v128_and(ends, wasm_i8x16_splat(Tokens::kAfterLineEnd)),
+                          wasm_v128_or(wasm_v128_and(dots, wasm_i8x16_splat(Tokens::kDot)),
+                                       wasm_v128_and(wholes, wasm_i8x16_splat(Tokens::kWord))));
+  }
+  static void shuffle8(Register r, const unsigned char* places, unsigned char* out) {
+    wasm_v128_store64_lane(out, wasm_i8x16_swizzle(r, wasm_v128_load64_zero(places)), 0);
+  }
+};
 
-// Stores at out the bytes of eight that byte mask marks, in turn, then
-// others up to eight; returns how many it marks.
-inline std::size_t pack(v128_t eight, unsigned mask, unsigned char* out) {
-  wasm_v128_store64_lane(
-      out, wasm_i8x16_swizzle(eight, wasm_v128_load64_zero(runs::kPacking[mask].data())), 0);
-  return static_cast<std::size_t>(std::popcount(mask));
-}
-
-struct WasmWords {
+// Blocks of frames like random bytes are taken a block at a time, with
+// Packing's gathers.
+struct WasmWords : runs::Packing<WasmBytes> {
   // Two loads of 16 frames, 12 apart.
   static constexpr std::size_t kReads = 12 + 16;
   static constexpr bool kStoresPastWords = true;
@@ -94,30 +103,6 @@ struct WasmWords {
         const std::size_t at = 32 * part + 16 * half;
         wasm_v128_store(out + at, wasm_v128_or(digits, wasm_v128_load(blanks + at)));
       }
-    }
-  }
-
-  // Blocks of frames like random bytes are taken a block at a time, eight
-  // frames a swizzle.
-  static void gather(const unsigned char* block, std::uint64_t mask, unsigned char* out) {
-    for (unsigned at = 0; at < runs::kBlock; at += 8) {
-      out += pack(wasm_v128_load64_zero(block + at), mask >> at & 0xFF, out);
-    }
-  }
-  // Each token's index: kAfterLineEnd where a line ends before the frame,
-  // plus its kind, kDot for a dot or kWord for the end of a word.
-  static void kinds(std::uint64_t ends, std::uint64_t dots, std::uint64_t wholes,
-                    std::uint64_t seen, unsigned char* out) {
-    using runs::Tokens;
-    for (unsigned at = 0; at < runs::kBlock; at += 16) {
-      const v128_t kind = wasm_i8x16_add(
-          wasm_v128_and(frames_of(ends, at), wasm_i8x16_splat(Tokens::kAfterLineEnd)),
-          wasm_v128_or(wasm_v128_and(frames_of(dots, at), wasm_i8x16_splat(Tokens::kDot)),
-                       wasm_v128_and(frames_of(wholes, at), wasm_i8x16_splat(Tokens::kWord))));
-      out += pack(kind, seen >> at & 0xFF, out);
-      out += pack(wasm_i8x16_shuffle(kind, kind, 8, 9, 10, 11, 12, 13, 14, 15, 8, 9, 10, 11, 12, 13,
-                                     14, 15),
-                  seen >> (at + 8) & 0xFF, out);
     }
   }
 };
