@@ -3,19 +3,22 @@
 // reads a file, against the native program on the same files. Called by
 // benchmarks/run.sh; on its own:
 //
-//   node benchmarks/tapewise_js.js TAPEWISE_JS INPUTS PROGRAM RUNS
+//   node benchmarks/tapewise_js.js TAPEWISE_JS INPUTS PROGRAM RUNS [take]
 //
 // INPUTS is a folder of run.sh's inputs (text.txt, text.tape, binary.tape,
 // random.bin, binary.list); PROGRAM the native program, run with
 // TAPEWISE_KERNEL=avx2 where this processor has it. Times are the least of
-// RUNS runs; nothing is asserted.
+// RUNS runs; nothing is asserted. With take, each piece's output goes to a
+// take that only counts it, as the page's worker takes it (without, each
+// call returns its output, copied out of the module).
 'use strict';
 
 const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const [script, inputs, program, runsArgument] = process.argv.slice(2);
+const [script, inputs, program, runsArgument, how] = process.argv.slice(2);
+const taken = how === 'take';
 const runs = Number(runsArgument || 5);
 const tapewise = require(path.resolve(script));
 const kPiece = 4 << 20;
@@ -33,10 +36,16 @@ function streamed(make, input) {
   const start = process.hrtime.bigint();
   const stream = make();
   let bytes = 0;
-  for (let at = 0; at < input.length; at += kPiece) {
-    bytes += stream.write(input.subarray(at, at + kPiece)).length;
+  if (taken) {
+    const take = (view) => { bytes += view.length; };
+    for (let at = 0; at < input.length; at += kPiece) stream.write(input.subarray(at, at + kPiece), take);
+    stream.close(take);
+  } else {
+    for (let at = 0; at < input.length; at += kPiece) {
+      bytes += stream.write(input.subarray(at, at + kPiece)).length;
+    }
+    bytes += stream.close().length;
   }
-  bytes += stream.close().length;
   const seconds = Number(process.hrtime.bigint() - start) / 1e9;
   return { seconds, bytes };
 }
@@ -72,7 +81,7 @@ function native(args, file, kernel) {
     .stdout?.toString().trim().split(/\s+/) ?? [];
   const nativeKernel = nativeKernels.includes('avx2') ? 'avx2' : nativeKernels[0] || '';
   console.log(`tapewise.js ${tapewise.version} under node ${process.version}; kernels ${kernels.join(', ')}; ` +
-    `native program with ${nativeKernel || 'its best kernel'}; least of ${runs} runs, in pieces of 4 MiB`);
+    `native program with ${nativeKernel || 'its best kernel'}; least of ${runs} runs, in pieces of 4 MiB${taken ? ', output to take' : ''}`);
   const rows = [['job', 'MiB', 'wasm s', 'plain s', 'wasm/plain', `native s`, 'wasm/native']];
   for (const job of jobs) {
     const file = path.join(inputs, job.file);
