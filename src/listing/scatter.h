@@ -50,8 +50,7 @@ struct Tokens {
   // a dot.
   bool short_pairs = false;
 
-  explicit Tokens(std::uint64_t line_end)
-      : short_pairs(2 * line_end + kWordWidth + 1 <= Tokens::kWidth) {
+  explicit Tokens(std::uint64_t line_end) : short_pairs(2 * line_end + kWordWidth + 1 <= kWidth) {
     // What each token is alone: its length, and where its word goes.
     std::array<std::size_t, kTokens> length{};
     std::array<std::size_t, kTokens> feeds{};
@@ -201,15 +200,15 @@ bool scatter(Runs<W>& runs, const unsigned char* block, const Masks& masks, cons
   alignas(64) std::array<unsigned char, kBlock + 1> kinds;
   W::kinds(ends, masks.dots, wholes, making, kinds.data());
   kinds[static_cast<std::size_t>(tokens_made)] = Tokens::kNothing;
-  constexpr std::size_t kWidthOfHalf = Tokens::kWidth;
   std::array<unsigned char*, kBlock / kWordFrames + 3> holes;
   std::size_t hole_count = 0;
   unsigned char* out = runs.out;
   for (std::size_t i = 0; i < static_cast<std::size_t>(tokens_made); i += 2) {
     const Tokens::Pair& pair = tokens.pair[Tokens::kTokens * kinds[i] + kinds[i + 1]];
-    std::memcpy(out, pair.bytes.data(), kWidthOfHalf);
-    if (!tokens.short_pairs)
-      std::memcpy(out + kWidthOfHalf, pair.bytes.data() + kWidthOfHalf, kWidthOfHalf);
+    std::memcpy(out, pair.bytes.data(), Tokens::kWidth);
+    if (!tokens.short_pairs) {
+      std::memcpy(out + Tokens::kWidth, pair.bytes.data() + Tokens::kWidth, Tokens::kWidth);
+    }
     holes[hole_count] = out + pair.holes[0];
     holes[hole_count + 1] = out + pair.holes[1];
     hole_count += pair.words;

@@ -42,8 +42,8 @@ namespace {
 
 // A Sink that keeps what it is given until it is taken, and hands it on at
 // once where keeping it would pass kKept bytes: the most that one stream
-// holds of its output, in whatever pieces it is made. A long piece with
-// nothing kept before it is handed on as it comes.
+// holds of its output, in whatever pieces it is made. A long piece is
+// handed on as it comes, after what is kept.
 class Collected final : public Sink {
  public:
   static constexpr std::size_t kKept = std::size_t{4} << 20;
@@ -54,13 +54,14 @@ class Collected final : public Sink {
   explicit Collected(const void* owner) : owner_(owner) {}
 
   bool put(const unsigned char* bytes, std::size_t size) override {
-    // A converter's buffer, with nothing kept before it, goes on at once:
-    // kept, it would only be copied again on its way out.
-    if (bytes_.empty() && size >= kHandedWhole) return hand_on(bytes, size);
-    if (bytes_.size() + size > kKept) {
+    // A long piece, such as a converter's whole buffer, goes on at once
+    // after what is kept: kept, it would only be copied again on its way
+    // out.
+    const bool long_piece = size >= kHandedWhole;
+    if (long_piece || bytes_.size() + size > kKept) {
       if (!hand_on(bytes_.data(), bytes_.size())) return false;
       bytes_.clear();
-      if (size > kKept) return hand_on(bytes, size);
+      if (long_piece) return hand_on(bytes, size);
     }
     // Grown as a vector grows, but never past kKept.
     if (bytes_.size() + size > bytes_.capacity()) {
