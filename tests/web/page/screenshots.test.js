@@ -57,9 +57,14 @@ const scenes = {
       const line = 'The PDP-1 reads this tape at 400 lines a second.\n';
       fs.writeFileSync(file, line.repeat(Math.floor((64 << 20) / line.length)));
     }
+    // The read held at 48 MiB for some seconds, as a slow disk may hold
+    // it: the job, done in a tenth of a second otherwise, is still at
+    // work when the picture is taken.
+    await page.evaluate(() => { window.tapewiseReadFaults = { stallAt: 48 << 20 }; });
     await page.setInputFiles('#file', file);
     await page.waitForFunction(() => /^Being punched/.test(document.getElementById('tape-summary').textContent));
     await page.waitForSelector('#strip[data-drawn]');
+    assert.match(await page.textContent('#status'), /^Working/);
   },
 };
 
