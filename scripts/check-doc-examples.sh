@@ -3,7 +3,7 @@
 # READMEs of benchmarks/ and fuzz/) and the manual pages and checks that
 # each command writes exactly the bytes shown under it:
 #
-#   scripts/check-doc-examples.sh build/default [--all]
+#   scripts/check-doc-examples.sh build/default [--all] [--needing WHAT]
 #
 # An example is a fenced ```console block of a document, or an .EX block of
 # a manual page in man/ whose first line is "$ \c": each line
@@ -20,15 +20,34 @@
 # pkg-config they get an install of the build in a temporary prefix. For
 # "import tapewise", python3 is the Python the module was built for, with
 # the module on PYTHONPATH: the build's own (a build with
-# TAPEWISE_BUILD_PYTHON), else the python preset's, build/python. An
-# example that needs pdp1, pkg-config and a c++, or the Python module, is
-# skipped where they are missing, with exit status 77 if nothing failed;
-# --all makes a skip a failure.
+# TAPEWISE_BUILD_PYTHON), else the python preset's, build/python.
+#
+# Each example needs something beyond the program, or nothing: "simulator"
+# (a command that runs pdp1), "library" (pkg-config and a c++, to build
+# against the installed library), "python" (import tapewise), or "nothing".
+# --needing WHAT runs only the examples that need WHAT, so that a test for
+# each can say by its own name which examples were left out; without it,
+# all run. An example whose need is missing here is skipped, named with
+# why; the exit status is then 77 if nothing failed, and --all makes a
+# skip a failure.
 set -euo pipefail
-usage="usage: scripts/check-doc-examples.sh BUILD_DIR [--all]"
+usage="usage: scripts/check-doc-examples.sh BUILD_DIR [--all] [--needing nothing|simulator|library|python]"
 build=$(cd "${1:?$usage}" && pwd)
+shift
 all=false
-[[ ${2:-} == --all ]] && all=true
+needing=""
+while (($# > 0)); do
+  case $1 in
+    --all) all=true ;;
+    --needing)
+      needing=${2:?$usage}
+      shift
+      [[ $needing =~ ^(nothing|simulator|library|python)$ ]] || { echo "$usage" >&2; exit 2; }
+      ;;
+    *) echo "$usage" >&2; exit 2 ;;
+  esac
+  shift
+done
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 [[ -x $build/tapewise ]] || { echo "no program at $build/tapewise"; exit 1; }
 
@@ -166,36 +185,50 @@ install_library() {
   installed=true
 }
 
-# Why an example cannot run here, if it cannot.
-missing_for() {
+# What an example needs beyond the program: the first of its commands
+# that needs something decides.
+need_of() {
   local line
   for line in "$@"; do
-    if [[ $line == *pdp1* ]] && ! command -v pdp1 >/dev/null; then
-      echo "pdp1 is not installed"
-      return
-    fi
-    if [[ $line == *pkg-config* ]] && ! { command -v pkg-config && command -v c++; } >/dev/null; then
-      echo "pkg-config or c++ is not installed"
-      return
-    fi
-    if [[ $line == *"import tapewise"* && -z $python_build ]]; then
-      echo "the Python module is not built (cmake --workflow --preset python)"
-      return
-    fi
+    [[ $line == *pdp1* ]] && { echo simulator; return; }
+    [[ $line == *pkg-config* ]] && { echo library; return; }
+    [[ $line == *"import tapewise"* ]] && { echo python; return; }
   done
+  echo nothing
+}
+
+# Why an example with that need cannot run here, if it cannot.
+missing_for() {
+  case $1 in
+    simulator) command -v pdp1 >/dev/null || echo "pdp1 is not installed (apt-get install simh)" ;;
+    library)
+      { command -v pkg-config && command -v c++; } >/dev/null ||
+        echo "pkg-config or c++ is not installed"
+      ;;
+    python)
+      [[ -n $python_build ]] ||
+        echo "the Python module is not built (cmake --workflow --preset python)"
+      ;;
+  esac
 }
 
 examples=0
 commands=0
 skipped=0
 failed=0
+left_out=0
 
 # Runs one example: the commands in order, each checked against its lines.
 run_example() {
-  local where=$1 work=$2 why i
+  local where=$1 work=$2 need why i
   shift 2
+  need=$(need_of "${command_list[@]}")
+  if [[ -n $needing && $need != "$needing" ]]; then
+    left_out=$((left_out + 1))
+    return
+  fi
   examples=$((examples + 1))
-  why=$(missing_for "${command_list[@]}")
+  why=$(missing_for "$need")
   if [[ -n $why ]]; then
     echo "$where: skipped, $why"
     skipped=$((skipped + 1))
@@ -275,7 +308,7 @@ for document in "${documents[@]}"; do
   done < <(extract "$source_dir/$document" "$page")
 done
 
-echo "$examples examples, $commands commands checked, $skipped examples skipped, $failed failures"
+echo "$examples examples${needing:+ needing $needing}, $commands commands checked, $skipped examples skipped, $failed failures${needing:+ ($left_out examples with other needs left to the other runs)}"
 ((failed == 0)) || exit 1
 ((skipped == 0)) && exit 0
 $all && { echo "--all: no example may be skipped"; exit 1; }
