@@ -1,6 +1,7 @@
 # What `cmake --install` lays out under the prefix: the programs
-# (tapewise, tapewise-unlist and tapewise-report) and their manual pages, and for other programs the library, its headers and manual
-# page, a CMake package (find_package(tapewise) gives tapewise::tapewise)
+# (tapewise, tapewise-unlist and tapewise-report), their manual pages and
+# the example tapes those use, and for other programs the library, its
+# headers, example programs and manual page, a CMake package (find_package(tapewise) gives tapewise::tapewise)
 # and tapewise.pc. Every path is relative to the prefix, so the tree can be
 # installed or packaged anywhere.
 #
@@ -42,6 +43,19 @@ set(tapewise_docs ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR
 install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT program)
 install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise-dev
         COMPONENT development EXCLUDE_FROM_ALL)
+
+# The example tapes that the manual pages use, and the simulator's scripts
+# that run them through a PDP-1, where Debian keeps a package's examples
+# (/usr/share/doc/tapewise/examples/); the example programs built on the
+# library go with its headers. None is made executable: they are read, or
+# given to sh, from there.
+install(FILES examples/hello.txt examples/hello.tape examples/words.tape examples/words.list
+              examples/worn.tape examples/program.rim
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
+install(FILES examples/pdp1/run.sh examples/pdp1/read.sim examples/pdp1/punch.sim
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/pdp1 COMPONENT program)
+install(FILES examples/damage.cpp examples/kernel.cpp
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise-dev/examples COMPONENT development)
 
 # The public headers, and nothing of the library's insides.
 install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h

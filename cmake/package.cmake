@@ -4,11 +4,13 @@
 # build/deb/:
 #
 #   tapewise          the programs tapewise, tapewise-unlist and
-#                     tapewise-report and their manual pages; each has the
-#                     library linked in, so it needs no other package
+#                     tapewise-report, their manual pages and the example
+#                     tapes; each has the library linked in, so it needs
+#                     no other package
 #   libtapewise1      the shared library, libtapewise.so.1
 #   libtapewise-dev   the headers, the libtapewise.so link, the static
-#                     library, the CMake package, tapewise.pc, tapewise(3)
+#                     library, the CMake package, tapewise.pc, tapewise(3),
+#                     the example programs
 #   python3-tapewise  the Python module, import tapewise, with the library
 #                     linked in (from a build with TAPEWISE_BUILD_PYTHON, as
 #                     the deb preset's)
@@ -57,16 +59,18 @@ and loader blocks, checksums, start address and the memory they load.")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tapewise)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "filter for PDP-1 paper-tape images
+set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "PDP-1 paper-tape images: convert, list, unlist and report
 ${tapewise_about}
 
-This package holds the programs. tapewise (-f for text to tape, -a for tape
-to text, no option for the listing) reads standard input and writes
-standard output in constant memory, and reports read and write errors.
-tapewise-unlist reads a listing, maybe edited by hand, back into its tape.
-tapewise-report says what a tape holds and whether it is intact: a text
-tape's dropped frames, a program tape's parts and faults, or the memory it
-loads, as words or as instructions.")
+This package holds the three programs and their manual pages, tapewise(1),
+tapewise-unlist(1) and tapewise-report(1). tapewise (-f for text to tape,
+-a for tape to text, no option for the listing) reads standard input and
+writes standard output in constant memory, and reports read and write
+errors. tapewise-unlist reads a listing, maybe edited by hand, back into
+its tape. tapewise-report says what a tape holds and whether it is intact:
+a text tape's dropped frames, a program tape's parts and faults, or the
+memory it loads, as words or as instructions. The example tapes that the
+manual pages use are in /usr/share/doc/tapewise/examples/.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
@@ -86,8 +90,9 @@ ${tapewise_about}
 
 This package holds what building against the library needs: the C++
 headers (C++17 or later), the static library, a CMake package
-(find_package(tapewise) gives tapewise::tapewise), a pkg-config file and
-the manual page tapewise(3).")
+(find_package(tapewise) gives tapewise::tapewise), a pkg-config file, the
+manual page tapewise(3), and example programs in
+/usr/share/doc/libtapewise-dev/examples/.")
 
 set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-tapewise)
 set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)

@@ -76,6 +76,17 @@ dpkg -i "${debs[@]}"
 trap 'dpkg -r tapewise-page python3-tapewise libtapewise-dev libtapewise1 tapewise >/dev/null || true
   rm -rf "$work"' EXIT
 [[ $(printf 'Hi!\n' | /usr/bin/tapewise -f | /usr/bin/tapewise -a) == $'Hi!\n@' ]]
+# The manual pages' examples from the folder where the package puts the
+# example tapes, as tapewise-report(1) says to run them (the worn tape's
+# report ends in status 1: it is damaged).
+worn=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-report examples/worn.tape || true)
+[[ $worn == *$'\nresult: damaged' ]] ||
+  { echo "tapewise-report examples/worn.tape in /usr/share/doc/tapewise: $worn"; exit 1; }
+memory=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-report --memory examples/program.rim)
+[[ $memory == $'100:\t'* ]] ||
+  { echo "tapewise-report --memory examples/program.rim in /usr/share/doc/tapewise: $memory"; exit 1; }
+[[ -f /usr/share/doc/libtapewise-dev/examples/damage.cpp ]] ||
+  { echo "libtapewise-dev has no examples/damage.cpp"; exit 1; }
 # The module, from /usr/lib/python3/dist-packages, by Debian's python3 run
 # away from the source, so that nothing else is imported.
 [[ $(cd / && /usr/bin/python3 -c 'import tapewise; print(tapewise.__file__, tapewise.decode(tapewise.encode(b"Hi!\n")))') == \

@@ -19,7 +19,10 @@ cmake --install "$build" --prefix "$prefix"
 for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report share/man/man1/tapewise.1 \
   share/man/man1/tapewise-unlist.1 share/man/man1/tapewise-report.1 share/man/man3/tapewise.3 \
   include/tapewise/tapewise.h include/tapewise/program_tape.h include/tapewise/version.h \
-  lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc; do
+  lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc \
+  share/doc/tapewise/examples/{hello.txt,hello.tape,words.tape,words.list,worn.tape,program.rim} \
+  share/doc/tapewise/examples/pdp1/{run.sh,read.sim,punch.sim} \
+  share/doc/libtapewise-dev/examples/{damage.cpp,kernel.cpp}; do
   [[ -f "$prefix/$file" ]] || { echo "not installed: $file"; exit 1; }
 done
 # The public headers and nothing else.

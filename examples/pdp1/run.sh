@@ -6,7 +6,9 @@
 # tape (punch.sim) and lists that tape with tapewise. Builds tapewise first
 # if it has not been built yet, as examples/roundtrip.sh does (g++ where it
 # is installed, else clang), unless TAPEWISE_PROGRAM names the program to
-# run, as the check of the README's examples does.
+# run, as the check of the README's examples does. Installed
+# (/usr/share/doc/tapewise/examples/pdp1/run.sh, run with sh), it runs the
+# tapewise on PATH.
 set -e
 cd "$(dirname "$0")/../.."
 if ! command -v pdp1 >/dev/null; then
@@ -15,6 +17,10 @@ if ! command -v pdp1 >/dev/null; then
 fi
 if [ -n "${TAPEWISE_PROGRAM:-}" ]; then
   tapewise="$TAPEWISE_PROGRAM"
+elif [ ! -f CMakePresets.json ]; then
+  # Installed, beside the examples in the package's documentation: the
+  # installed program.
+  tapewise=tapewise
 else
   if command -v g++ >/dev/null; then preset=default; else preset=clang; fi
   [ -f "build/$preset/build.ninja" ] || cmake --preset "$preset" >/dev/null
