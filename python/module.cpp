@@ -516,13 +516,15 @@ PyProgram read_program(py::handle data, py::handle field_value) {
     const MaybeReleased released(input.large());
     program.emplace(tapewise::read_program(input.bytes(), field));
   }
+  // Asked before the faults are moved out, which would leave none to see.
+  const bool intact = program->intact();
   return PyProgram{std::move(program->parts),
                    std::move(program->faults),
                    program->start,
                    memory_dict(program->memory),
                    program->counts,
                    field,
-                   program->intact()};
+                   intact};
 }
 
 class ProgramReaderStream {

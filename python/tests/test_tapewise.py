@@ -291,6 +291,24 @@ def test_program_cut_short(examples):
     assert (program.intact, program.start, min(program.memory)) == (False, None, 0o30100)
 
 
+# A loader read in (dio 100, hlt, jmp 100), then a block for 200 and 201
+# (dio 200, dio 202, 1, 2, checksum 320200 + 320202 + 1 + 2 = 640405) and
+# jmp 200: its word 1 is frames 15 to 17, its word 2 frames 18 to 20.
+BLOCK_TAPE = bytes.fromhex("9a8180 be8480 b08180  9a8280 9a8282 808081 808082 b48485  b08280")
+
+
+@pytest.mark.parametrize("tape, faults, start, intact", [
+    (BLOCK_TAPE, [], 0o200, True),
+    (BLOCK_TAPE[:17] + b"\x80" + BLOCK_TAPE[18:], [tapewise.FaultKind.BAD_CHECKSUM], 0o200, False),
+    (BLOCK_TAPE[:19], [tapewise.FaultKind.CUT_SHORT], 0o100, False),
+], ids=["whole", "a bit changed in the block", "cut inside the block"])
+def test_program_intact(tape, faults, start, intact):
+    """Intact is no fault and a start: a damaged tape with a start is not."""
+    program = tapewise.read_program(tape)
+    assert ([fault.kind for fault in program.faults], program.start) == (faults, start)
+    assert program.intact is intact
+
+
 @pytest.mark.parametrize("word, address, shown", [
     (0o600100, None, "JMP 100"),
     (0o200100, 0o30100, "LAC 30100"),
