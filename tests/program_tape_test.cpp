@@ -104,6 +104,23 @@ const PartCase kPartCases[] = {
       "block 1 14-26 7776-7776 1 657775/657775 complete"},
      {},
      0200},
+    // Folded once, 1777777 would give 1000000, which is no word.
+    {"an end-around carry that carries again: 640402 + 777777 + 137376 = 1777777, 1000000, 1",
+     kReadIn + words({0320200, 0320202, 0777777, 0137376, 1, 0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-29 200-201 2 000001/000001 complete"},
+     {},
+     0200},
+    // 320200 + 320201 + 137376 = 777777, minus zero, which stays as it is:
+    // the simulator's loader takes 777777 and refuses 000000.
+    {"a sum of minus zero",
+     kReadIn + words({0320200, 0320201, 0137376, 0, 0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-26 200-200 1 000000/777777 complete"},
+     {"frame 23: block 1: checksum 000000 punched, 777777 computed"},
+     0200},
     {"bad checksum",
      kReadIn + words({0320200, 0320203, 1, 2, 3, 0640410, 0600200}),
      0,
@@ -123,6 +140,14 @@ const PartCase kPartCases[] = {
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 29-47 200-202 3 640411/640411 complete"},
      {"frame 14: before block 1: 360200 where a dio or jmp must stand (5 words passed over)"},
+     0200},
+    // The dio 203 that dio 200 follows is one more word passed over.
+    {"B not above A after words passed over",
+     kReadIn + words({5, 0320203}) + kBlock + words({0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 20-38 200-202 3 640411/640411 complete"},
+     {"frame 14: before block 1: 000005 where a dio or jmp must stand (2 words passed over)"},
      0200},
     {"B not above A",
      kReadIn + words({0320203, 0320200, 0600200}),
@@ -167,11 +192,27 @@ const PartCase kPartCases[] = {
      {"read-in 0 0-3 0-0 0 000000/000000 incomplete"},
      {"frame 3: the tape ends inside the read-in part, after 0 words loaded, before its jmp"},
      std::nullopt},
+    // The frame after the jmp begins a word: the jmp is not the last.
+    {"a jmp among words passed over, then a frame",
+     kReadIn + kBlock + words({5, 0600300}) + from_hex("81"),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-32 200-202 3 640411/640411 complete"},
+     {"frame 32: before block 2: 000005 where a dio or jmp must stand (2 words passed over)",
+      "frame 39: the tape ends where block 2 or the jmp that starts the program must stand, "
+      "inside a word (1 of its 3 frames)"},
+     0100},
     {"words after a read-in tape's jmp",
      kReadIn + kLeader + words({5}) + kBlock.substr(0, 1),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete"},
      {"frame 19: 4 binary frames after the jmp that starts the program"},
+     0100},
+    {"a lone dio after a read-in tape's jmp",
+     kReadIn + words({0320200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete"},
+     {"frame 14: 3 binary frames after the jmp that starts the program"},
      0100},
     {"words after the blocks' jmp",
      kReadIn + words({0600200, 5}),
@@ -403,6 +444,21 @@ TEST(ProgramTape, PunchedBlocksReadBackWithRightChecksums) {
   }
 }
 
+// A jmp holds 12 bits of address: a start in another field is punched as
+// its address in the field, and the simulator's "load FILE 10000" adds the
+// field's first address, as it does to every dio.
+TEST(ProgramTape, PunchedJmpHoldsTheStartsLowTwelveBits) {
+  ProgramMemory memory;
+  memory.load(0100, 1);
+  // dio 100, 000001, jmp 100 (not 610100, jmp i 100)
+  EXPECT_EQ(punch_read_in(memory, 010100), from_hex("9A 81 80  80 80 81  B0 81 80"));
+  // dio 100, dio 101, 000001, the checksum 320100 + 320101 + 1 = 640202,
+  // jmp 100
+  const std::string read_in = words({0607700});
+  EXPECT_EQ(punch_blocks(read_in, memory, 010100),
+            read_in + from_hex("9A 81 80  9A 81 81  80 80 81  B4 82 82  B0 81 80"));
+}
+
 TEST(ProgramTape, ThereAreSixteenFields) {
   EXPECT_EQ(read_program(words({0320100, 1, 0600100}), 15).start, 0170100U);
   EXPECT_THROW(read_program("", 16), std::invalid_argument);
@@ -416,6 +472,10 @@ TEST(ProgramTape, PunchingRefusesWhatCannotBeLoaded) {
   EXPECT_THROW(punch_blocks(read_in, memory, 0, 0), std::invalid_argument);
   EXPECT_THROW(punch_blocks(words({0320100}), memory, 0), std::invalid_argument);
   EXPECT_THROW(punch_blocks(words({0600100, 5}), memory, 0), std::invalid_argument);
+  // A read-in part with a block after it, the block's checksum right and
+  // its jmp there: a tape of blocks already.
+  EXPECT_THROW(punch_blocks(words({0607700, 0320200, 0320201, 5, 0640406, 0600200}), memory, 0),
+               std::invalid_argument);
   memory.load(07777, 1);
   EXPECT_THROW(punch_blocks(read_in, memory, 0), std::invalid_argument);
 }

@@ -40,8 +40,10 @@ constexpr std::array<unsigned char, 3> frames_of(std::uint32_t word) {
 static_assert(frames_of(0321000) == std::array<unsigned char, 3>{0x9A, 0x88, 0x80});
 
 // The 18-bit one's-complement sum of a block, kept as a plain sum and
-// folded once at the end: adding the carries out of bit 17 back in, as the
-// end-around carry does word by word, gives the same sum.
+// folded at the end until it fits: adding the carries out of bit 17 back
+// in, as the end-around carry does word by word, gives the same sum. A fold
+// can carry again (1777777 folds to 1000000, and that to 1), and a sum of
+// minus zero stays 777777, the checksum the simulator's "load -b" takes.
 constexpr std::uint32_t ones_complement(std::uint64_t sum) {
   while (sum > kWordMask) sum = (sum & kWordMask) + (sum >> 18);
   return static_cast<std::uint32_t>(sum);
