@@ -183,21 +183,28 @@ class FrameRoles final : public ProgramListener {
   }
 
   bool wants_words() const override { return true; }
+  // A checksum, a word passed over and a word after the end are stored
+  // nowhere and name nothing: the reader gives them the field's first
+  // address, which in field 0 looks like none but past it would tie them
+  // to a word of memory.
   void word(std::uint64_t frame, WordRole role, std::uint32_t word,
             std::uint32_t address) override {
-    mark(frame, static_cast<unsigned char>(role), word, address);
+    const bool names_nothing =
+        role == WordRole::kChecksum || role == WordRole::kPassedOver || role == WordRole::kAfterEnd;
+    mark(frame, static_cast<unsigned char>(role), word, names_nothing ? 0 : address);
   }
   void part(const ProgramPart& part) override {
     if (part.kind == PartKind::kBlock && part.complete && !part.checksum_good()) {
       mark(part.checksum_frame, kBadChecksumFrame, part.checksum_punched, 0);
     }
   }
+  // The frames after the end are words after the end, words passed over
+  // and a word left unfinished, none of which names an address.
   void fault(const ProgramFault& fault) override {
     if (fault.kind != FaultKind::kAfterEnd) return;
     for (std::size_t i = fault.frame; i < tape_.size(); ++i) {
       if (meaning_[i] != kSkippedFrame) {
         meaning_[i] = static_cast<unsigned char>(WordRole::kAfterEnd);
-        address_[i] = 0;
       }
     }
   }

@@ -166,6 +166,11 @@ test('read a piece at a time, cut anywhere, a program tape gives the same', () =
       assert.equal(reader.start(), start, name);
       assert.deepEqual(reader.memory(), memory(loaded), name);
       assert.deepEqual(reader.counts(), counts(counted), name);
+      // Each memory() is the caller's own.
+      const given = reader.memory();
+      given.addresses.fill(0o7777);
+      given.words.fill(0o777777);
+      assert.deepEqual(reader.memory(), memory(loaded), name);
       reader.dispose();
     }
   }
@@ -264,15 +269,41 @@ test('what each frame is to the reader', () => {
   // Where each word is stored, or what its dio or jmp names.
   assert.deepEqual([0, 3, 6, 9, 12, 15, 18, 25].map((i) => frames.address[i]),
     [0o7751, 0o7751, 0o7751, 0o100, 0o102, 0o100, 0o101, 0o100]);
-  // Words passed over, after the end, and a tape cut short; in field 1.
+  // Words passed over, after the end (a dio 200 among them), and a tape
+  // cut short; in field 1. A word passed over or after the end names no
+  // address, whatever its bits would name.
   const rest = tapewise.programFrames(Uint8Array.from([
-    ...tapeOf(0o123456, dio100, lio120, jmp100, 0o777777), 0x80]), { field: 1 });
+    ...tapeOf(0o123456, dio100, lio120, jmp100, 0o320200, 0o777777), 0x80]), { field: 1 });
   assert.deepEqual(ids(rest), [...thrice('passed_over'), ...thrice('read_in_dio'),
-    ...thrice('read_in_word'), ...thrice('read_in_jmp'), ...thrice('after_end'), 'after_end']);
-  assert.equal(rest.address[6], 0o10100);
+    ...thrice('read_in_word'), ...thrice('read_in_jmp'), ...thrice('after_end'),
+    ...thrice('after_end'), 'after_end']);
+  assert.deepEqual([...rest.address], [0, 0, 0, ...thrice(0o10100), ...thrice(0o10100),
+    ...thrice(0o10100), 0, 0, 0, 0, 0, 0, 0]);
+  // The block tape in field 1, a dio 200 after its end: a checksum is
+  // stored nowhere, and the dio names nothing.
+  const high = tapewise.programFrames(tapeOf(...blocks(checksum), 0o320200), { field: 1 });
+  assert.deepEqual(ids(high).slice(18), [...thrice('block_word'), ...thrice('checksum'), ...thrice('start'),
+    ...thrice('after_end')]);
+  assert.deepEqual([0, 3, 6, 9, 12, 15, 18, 21, 24, 27, 28, 29].map((i) => high.address[i]),
+    [0o17751, 0o17751, 0o17751, 0o10100, 0o10102, 0o10100, 0o10101, 0, 0o10100, 0, 0, 0]);
+  // A word the end leaves unfinished, each of its frames marked, blank
+  // frames among them or not, at the tape's start or further on.
   const short = tapewise.programFrames(Uint8Array.from([...tapeOf(dio7751, 0, jmp7751, dio100, dio102, lio120), 0x80]));
   assert.deepEqual(ids(short).slice(9), [...thrice('block_first'), ...thrice('block_end'),
     ...thrice('block_word'), 'unfinished']);
+  const unfinished = [
+    // dio 100, lio 120, then two frames of a word with a blank between.
+    [[0x9a, 0x81, 0x80, 0x92, 0x81, 0x90, 0x80, 0x00, 0x81], [...thrice('read_in_dio'), ...thrice('read_in_word'),
+      'unfinished', 'skipped', 'unfinished']],
+    // Two blank frames, dio 100, then two frames of a word.
+    [[0x00, 0x00, 0x9a, 0x81, 0x80, 0x9a, 0x81], ['skipped', 'skipped', ...thrice('read_in_dio'), 'unfinished',
+      'unfinished']],
+    // Only two frames of a word, a blank between.
+    [[0x9a, 0x00, 0x81], ['unfinished', 'skipped', 'unfinished']],
+  ];
+  for (const [frames, meanings] of unfinished) {
+    assert.deepEqual(ids(tapewise.programFrames(Uint8Array.from(frames))), meanings, hex(frames));
+  }
   // Every meaning has its label.
   assert.deepEqual(tapewise.programFrameMeaningIds, ['read_in_dio', 'read_in_word', 'read_in_jmp',
     'block_first', 'block_end', 'block_word', 'checksum', 'start', 'passed_over', 'after_end',
@@ -298,6 +329,8 @@ test('what a tape looks like', () => {
     // fault, text; as the start of one, a program.
     ...[[true, 'text', 'a FIO-DEC text tape'], [false, 'program', 'a program tape']].map(([whole, kind, text]) => [
       tapeOf(0o242206, 0o502263, 0o603071, 0o410547, 0o215627), { whole }, kind, text]),
+    // Without whole, the tape is whole.
+    [tapeOf(0o242206, 0o502263, 0o603071, 0o410547, 0o215627), undefined, 'text', 'a FIO-DEC text tape'],
   ];
   for (const [tape, options, kind, text] of cases) {
     assert.deepEqual(tapewise.tapeKind(tape, options), { kind, text }, `${hex(tape)} ${kind}`);
