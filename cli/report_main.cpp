@@ -36,7 +36,8 @@ constexpr std::string_view kHelp =
     "  --program       read the tape as a program, whatever it looks like\n"
     "  --memory        print the memory the program tape loads instead, a line\n"
     "                  for each address loaded: address, tab, the word in octal\n"
-    "  --disassemble   the same, each word as an instruction\n"
+    "  --disassemble   the same, each word as an instruction; with either, a tape\n"
+    "                  that does not look like a program is read only with --program\n"
     "  --field N       load into field N (0 to 17 octal, or its first address,\n"
     "                  10000 to 170000 octal)\n"
     "  --help          show this help and exit\n"
@@ -306,6 +307,22 @@ int report_other(const Input& input, std::span<const unsigned char> head, TapeKi
   return kind == TapeKind::kOther ? 1 : 0;
 }
 
+// The one line for --memory or --disassemble on a tape that does not look
+// like a program: its words would be chance, so none are printed unless
+// --program asks for them.
+void say_not_a_program(const Input& input, TapeKind kind) {
+  std::string_view looks;
+  switch (kind) {
+    case TapeKind::kText: looks = "it looks like a FIO-DEC text tape"; break;
+    case TapeKind::kBlank: looks = "it is blank tape"; break;
+    case TapeKind::kEmpty: looks = "it is an empty file"; break;
+    case TapeKind::kProgram:
+    case TapeKind::kOther: looks = "it looks like binary or random bytes"; break;
+  }
+  say(kName, input.shown() + ": not a program tape (" + std::string(looks) +
+                 "); --program reads it as one anyway");
+}
+
 // One option of the report's: a usage error's status, or nothing.
 std::optional<int> take(const GivenOption& option, Choice& choice) {
   if (option.name == "text" || option.name == "program") {
@@ -342,13 +359,10 @@ std::optional<int> choose(const CommandLine& command, Choice& choice) {
   for (const GivenOption& option : command.options) {
     if (const auto status = take(option, choice)) return status;
   }
-  if (choice.show != Show::kReport) {
-    if (choice.kind == TapeKind::kText) {
-      return usage_error(kName,
-                         std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
-                             " reads a program: it cannot go with --text");
-    }
-    choice.kind = TapeKind::kProgram;
+  if (choice.show != Show::kReport && choice.kind == TapeKind::kText) {
+    return usage_error(kName,
+                       std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
+                           " reads a program: it cannot go with --text");
   }
   if (command.operands.size() > 1) {
     return usage_error(kName, "extra operand '" + std::string(command.operands[1]) + "'");
@@ -393,7 +407,11 @@ int main(int argc, char** argv) {
   } else {
     const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
     kind = tape_kind(frames, whole);
-    line(out, "tape", describe(kind));
+    if (choice.show != Show::kReport && kind != TapeKind::kProgram) {
+      say_not_a_program(input, kind);
+      return 1;
+    }
+    if (choice.show == Show::kReport) line(out, "tape", describe(kind));
   }
   if (choice.show == Show::kReport && (kind == TapeKind::kText || kind == TapeKind::kProgram)) {
     line(out, "numbers", kNumbers);

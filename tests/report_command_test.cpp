@@ -36,6 +36,12 @@ constexpr const char* kNumbers =
 // holes) punched in as frame 2.
 const char* const kWornText = "BC 38 03 BA B9 BC 89 BF 0B";
 
+// ",    5" and the closing frame: FIO-DEC text, whose first six frames read
+// as the words 330000 (dio i 0) and 000005, the pair that loads 5 at 0.
+const char* const kCommaFive = "9B 80 80 80 80 85 0B";
+constexpr const char* kNotAProgram = "tapewise-report: -: not a program tape (";
+constexpr const char* kReadItAnyway = "); --program reads it as one anyway\n";
+
 // Two frames of leader; dio 100, 200100 (lac 100); dio 101, 000005;
 // jmp 100; a frame of trailer.
 const char* const kReadIn = "00 00  9A 81 80  90 81 80  9A 81 81  80 80 85  B0 81 80  00";
@@ -215,6 +221,33 @@ INSTANTIATE_TEST_SUITE_P(
                    "10100:\tLAC 10100\n10101:\t000005\n",
                    "",
                    0},
+        // What a tape that is not a program loads is chance: nothing is
+        // printed but why, unless --program asks.
+        ReportCase{"memory_of_a_text_tape",
+                   {"--memory"},
+                   from_hex(kCommaFive),
+                   "",
+                   std::string(kNotAProgram) + "it looks like a FIO-DEC text tape" + kReadItAnyway,
+                   1},
+        ReportCase{"memory_of_a_text_tape_as_a_program",
+                   {"--memory", "--program"},
+                   from_hex(kCommaFive),
+                   "0:\t000005\n",
+                   "",
+                   1},
+        ReportCase{
+            "disassembly_of_random_bytes",
+            {"--disassemble"},
+            from_hex("FF FF FF C0 C0"),
+            "",
+            std::string(kNotAProgram) + "it looks like binary or random bytes" + kReadItAnyway,
+            1},
+        ReportCase{"memory_of_blank_tape",
+                   {"--memory"},
+                   from_hex("00 00 00"),
+                   "",
+                   std::string(kNotAProgram) + "it is blank tape" + kReadItAnyway,
+                   1},
         ReportCase{"empty", {}, "", "tape: an empty file\ninput_frames: 0\n", "", 0},
         ReportCase{"blank", {}, from_hex("00 00 00"), "tape: blank tape\ninput_frames: 3\n", "", 0},
         ReportCase{"other",
@@ -297,6 +330,17 @@ TEST(ReportCommand, ReadsAFile) {
   EXPECT_EQ(run.out, "100:\t000001\n101:\t000002\n102:\t000003\n7700:\t777777\n");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 0);
+}
+
+// The file is read, not standard input, which holds a program.
+TEST(ReportCommand, NamesTheFileThatHoldsNoProgram) {
+  const std::string path = file_holding("empty.tape", "");
+  const auto run = run_command(kReport, {"--disassemble", path}, from_hex(kReadIn));
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tapewise-report: " + path +
+                         ": not a program tape (it is an empty file); --program reads it as one "
+                         "anyway\n");
+  EXPECT_EQ(run.status, 1);
 }
 
 TEST(ReportCommand, HelpAndVersionGoToStandardOutput) {
