@@ -87,9 +87,11 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
   // can.
   constexpr int kManyRuns = 16;
   const bool scatter_here = ScatteringWords<W> && state.line_end <= Tokens::kMostLineEnd;
-  // Made for the kernels that take blocks a block at a time only.
+  // Made at the first block taken a block at a time, not at every call: a
+  // 64 KiB read is some five calls, and building the pairs at each took a
+  // tenth of the time of a binary tape's listing, which seldom takes that
+  // path.
   std::optional<Tokens> tokens;
-  if (scatter_here) tokens.emplace(state.line_end);
   // Counted here, where stores through out cannot touch them; the frames
   // skipped are the rest.
   std::uint64_t dots = 0;
@@ -115,7 +117,7 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
     if constexpr (ScatteringWords<W>) {
       if (scatter_here && size == kBlock &&
           std::popcount(masks.dots ^ masks.dots << 1) > kManyRuns &&
-          scatter(runs, block, masks, *tokens)) {
+          scatter(runs, block, masks, tokens ? *tokens : tokens.emplace(state.line_end))) {
         at += size;
         continue;
       }
