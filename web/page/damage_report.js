@@ -45,7 +45,12 @@ function nextButton(label, step) {
   button.type = 'button';
   button.textContent = 'Next';
   button.setAttribute('aria-label', label);
-  button.addEventListener('click', step);
+  // The picture stands above the report on a phone: the frame gone to is
+  // shown, not only the cursor moved out of sight.
+  button.addEventListener('click', () => {
+    step();
+    $('strip').scrollIntoView({ block: 'nearest' });
+  });
   return button;
 }
 

@@ -96,13 +96,15 @@ function showFaults(faults, counted) {
   }
 }
 
-// One row for each address loaded: a field holds at most 4096.
+// One row for each address loaded: a field holds at most 4096. Field 0's
+// addresses take the four digits of 7777, so that its column lines up; the
+// other fields' are as long as the simulator's examine shows them, five
+// digits from 10000, six from 100000.
 function showMemory({ addresses, words }) {
   const body = $('memory').tBodies[0];
   body.replaceChildren();
-  const width = addresses.length > 0 && addresses[addresses.length - 1] > 0o7777 ? 6 : 4;
   addresses.forEach((address, i) => {
-    const row = cells(body.insertRow(), [octal(address, width), octal(words[i], 6), tapewise.instruction(words[i])]);
+    const row = cells(body.insertRow(), [octal(address, 4), octal(words[i], 6), tapewise.instruction(words[i])]);
     row.dataset.address = String(address);
   });
   if (addresses.length === 0) cells(body.insertRow(), ['Nothing is loaded.']).cells[0].colSpan = 3;

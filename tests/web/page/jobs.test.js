@@ -310,3 +310,58 @@ test('a program tape: what it loads, where it starts, and Next to its bad checks
   assert.deepEqual(await paperAt(page, 23), await paperAt(page, 22));
   assert.equal(await problem(page), '');
 });
+
+// Whether frame f's row stands whole in the picture's view, and the
+// picture in the window: frames are 20 pixels high, under a row of names.
+const inView = (page, f) => page.$eval('#strip', (strip, frame) => {
+  const box = strip.getBoundingClientRect();
+  const top = box.top + strip.clientTop + 20 + frame * 20 - strip.scrollTop;
+  return top >= Math.max(box.top + strip.clientTop + 20, 0) &&
+    top + 20 <= Math.min(box.top + strip.clientTop + strip.clientHeight, window.innerHeight);
+}, f);
+
+// Clicks a Next, and gives the frame it went to, by the frame line.
+async function nextFrame(page, selector) {
+  const before = await frameText(page);
+  await page.click(selector);
+  await page.waitForFunction((was) => {
+    const now = document.getElementById('frame').textContent;
+    return now !== was && !now.endsWith('reading…');
+  }, before);
+  return Number((await frameText(page)).match(/^Frame (\d+):/)[1]);
+}
+
+test('a program tape\'s faults on a phone: Next goes to each in the order of the tape and shows it; the memory four digits wide', async (t) => {
+  const page = await openPage(t, { viewport: { width: 390, height: 844 } });
+  // A read-in part: dio 100 and 1 (frames 0-5); 777777 where a dio must
+  // stand (a fault at 6); dio 100 and 5, 100 loaded again (a fault at 12);
+  // dio 7777 and 123456; jmp 7777 (21-23). Then 300 blank frames, far out
+  // of the first view, and a block for 200 (from 324) whose checksum is
+  // 621001 where its dio 200, dio 201 and 760400 sum to 621002 (a fault at
+  // 333); then jmp 100.
+  const tape = Buffer.concat([tapeOf(0o320100, 1, 0o777777, 0o320100, 5, 0o327777, 0o123456, 0o607777),
+    Buffer.alloc(300), tapeOf(0o320200, 0o320201, 0o760400, 0o621001, 0o600100)]);
+  await openFile(page, scratch('faults.bin', tape));
+  await settledAfter(page, () => page.selectOption('#job', 'load'));
+  await page.waitForSelector('#strip[data-drawn]');
+  assert.deepEqual(await page.$$eval('#memory tbody tr', (all) => all.map((row) => [row.cells[0].textContent, row.cells[1].textContent])),
+    [['0100', '000005'], ['0200', '760400'], ['7777', '123456']]);
+  // The report's Next for faults, clicked where the report stands, below
+  // the picture: 12 comes after 6, and 333 after 12.
+  for (const [frame, said] of [[6, ''], [12, ''], [333, ''], [6, 'From the start again.']]) {
+    assert.equal(await nextFrame(page, '#counts tr[data-count=faults] button'), frame);
+    assert.equal(await page.textContent('#step-status'), said, `at frame ${frame}`);
+    assert.ok(await inView(page, frame), `frame ${frame} shown`);
+  }
+  assert.equal(await nextFrame(page, '#next-bad-checksum'), 333);
+  assert.ok(await inView(page, 333), 'the bad checksum shown');
+  // Another field's addresses, as the simulator's examine shows them.
+  await page.evaluate(() => showMemory({ addresses: [0o10000, 0o77777, 0o100000], words: [0, 0, 0] }));
+  assert.deepEqual(await page.$$eval('#memory tbody tr', (all) => all.map((row) => row.cells[0].textContent)),
+    ['10000', '77777', '100000']);
+  // A text tape's Next shows its frame too: worn.tape's blank frame 1.
+  await openFile(page, example('worn.tape'));
+  await page.waitForSelector('#strip[data-drawn]');
+  assert.equal(await nextFrame(page, '#counts tr[data-count=blank_frames] button'), 1);
+  assert.ok(await inView(page, 1), 'worn.tape\'s frame 1 shown');
+});
