@@ -8,7 +8,7 @@
 const { test, after } = require('node:test');
 const {
   assert, example, openPage, ready, openFile, frameText, pointAt, pointAtChar, marks, linkedFrames,
-  stop, settledAfter, scratch,
+  stop, settledAfter, scratch, tapeOf,
 } = require('./support');
 
 after(stop);
@@ -153,6 +153,15 @@ test('a program tape: a frame marks the memory its word stores, a memory row its
   assert.deepEqual(await page.$$eval('#memory tr.linked', (rows) => rows.map((row) => row.cells[0].textContent)), ['0100']);
   await page.hover('#memory tr[data-address="65"]');
   await linked(page, { from: 19, to: 22 }, 'the row of 101');
+  // 100 loaded twice: dio 100 and 1 (frames 0-5), dio 100 and 5 (6-11),
+  // jmp 100. Memory holds the 5, and its row marks the 5's frames.
+  await page.mouse.move(0, 0);
+  await openFile(page, scratch('twice.bin', tapeOf(0o320100, 1, 0o320100, 5, 0o600100)));
+  await settledAfter(page, () => page.selectOption('#job', 'load'));
+  await page.waitForSelector('#strip[data-drawn]');
+  assert.deepEqual(await page.$$eval('#memory tbody tr', (rows) => rows.map((row) => row.cells[1].textContent)), ['000005']);
+  await page.hover('#memory tr[data-address="64"]');
+  await linked(page, { from: 9, to: 12 }, 'the row of 100, loaded twice');
 });
 
 test('a text opened with CR LF and lone CR line ends: each character still marks its own frames', async (t) => {
