@@ -365,3 +365,54 @@ test('a program tape\'s faults on a phone: Next goes to each in the order of the
   assert.equal(await nextFrame(page, '#counts tr[data-count=blank_frames] button'), 1);
   assert.ok(await inView(page, 1), 'worn.tape\'s frame 1 shown');
 });
+
+test('the download is named for what it holds: the input\'s name less its extension, and the result\'s', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  const hello = fs.readFileSync(example('hello.tape'));
+  const cases = [
+    // A name that is all extension is kept whole.
+    ['.txt', hello, 'decode', '.txt.txt'],
+    ['.tape', hello, 'decode', '.tape.txt'],
+    ['.txt', 'Hi\n', 'encode', '.txt.tape'],
+    ['.list', '777777\n', 'unlist', '.list.tape'],
+    ['notes', 'Hi\n', 'encode', 'notes.tape'],
+    ['a.b.tape', fs.readFileSync(example('words.tape')), 'list', 'a.b.list'],
+  ];
+  for (const [name, bytes, job, saved] of cases) {
+    await settledAfter(page, () => page.setInputFiles('#file', scratch(name, bytes)));
+    assert.equal(await page.$eval('#job', (select) => select.value), job, name);
+    assert.equal(await page.$eval('#download', (a) => a.download), saved, `${name}, ${job}`);
+  }
+});
+
+test('a count of damage is marked as damage only where it is more than 0', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  // The counts marked: by their class, or drawn in another colour than the
+  // frames read, which are never damage.
+  const marked = () => page.$$eval('#counts tr', (rows) => {
+    const plain = getComputedStyle(rows.find((row) => row.dataset.count === 'input_frames').cells[0]).color;
+    return rows.filter((row) => row.classList.contains('damage') || getComputedStyle(row.cells[0]).color !== plain)
+      .map((row) => row.dataset.count);
+  });
+  const cases = [
+    // hello.tape: no frame dropped, and none skipped by the listing.
+    [example('hello.tape'), 'decode', []],
+    [example('hello.tape'), 'list', []],
+    // 01, a "1", then a blank frame.
+    [scratch('blank.tape', Buffer.from([0x01, 0x00])), 'decode', ['blank_frames']],
+    // words.tape's one skipped frame, 0xff.
+    [example('words.tape'), 'list', ['skipped_frames']],
+    [example('program.rim'), 'load', []],
+    // 100 loaded twice: dio 100 and 1, dio 100 and 5, jmp 100.
+    [scratch('twice.bin', tapeOf(0o320100, 1, 0o320100, 5, 0o600100)), 'load', ['faults']],
+  ];
+  for (const [file, job, damage] of cases) {
+    await openFile(page, file);
+    if (await page.$eval('#job', (select) => select.value) !== job) {
+      await settledAfter(page, () => page.selectOption('#job', job));
+    }
+    assert.deepEqual(await marked(page), damage, `${file}, ${job}`);
+  }
+});
