@@ -36,8 +36,7 @@ constexpr std::string_view kHelp =
     "  --program       read the tape as a program, whatever it looks like\n"
     "  --memory        print the memory the program tape loads instead, a line\n"
     "                  for each address loaded: address, tab, the word in octal\n"
-    "  --disassemble   the same, each word as an instruction; with either, a tape\n"
-    "                  that does not look like a program is read only with --program\n"
+    "  --disassemble   the same, each word as an instruction\n"
     "  --field N       load into field N (0 to 17 octal, or its first address,\n"
     "                  10000 to 170000 octal)\n"
     "  --help          show this help and exit\n"
@@ -239,8 +238,31 @@ class PartPrinter final : public ProgramListener {
   bool quiet_;
 };
 
-int report_program(const Input& input, std::span<const unsigned char> head, const Choice& choice,
-                   Output& out) {
+// The one line for --memory or --disassemble on a tape that loads no word:
+// a program that only starts, or what the tape looks like, where that is
+// why, or else where to find its faults.
+void say_loads_nothing(const Input& input, std::span<const unsigned char> head, bool whole,
+                       std::optional<std::uint32_t> intact_start) {
+  if (intact_start) {
+    say(kName, input.shown() + ": loads no word, only starts at " + octal(*intact_start));
+    return;
+  }
+  const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
+  std::string why;
+  switch (tape_kind(frames, whole)) {
+    case TapeKind::kText: why = "not a program tape, it looks like a FIO-DEC text tape"; break;
+    case TapeKind::kBlank: why = "not a program tape, it is blank tape"; break;
+    case TapeKind::kEmpty: why = "not a program tape, it is an empty file"; break;
+    case TapeKind::kOther: why = "not a program tape, it looks like binary or random bytes"; break;
+    case TapeKind::kProgram:
+      why = "a damaged program tape, whose faults the report without this option tells";
+      break;
+  }
+  say(kName, input.shown() + ": loads no word: " + why);
+}
+
+int report_program(const Input& input, std::span<const unsigned char> head, bool whole,
+                   const Choice& choice, Output& out) {
   PartPrinter printer(out, choice.show != Show::kReport);
   ProgramReader reader(printer, choice.field);
   if (choice.show == Show::kReport) {
@@ -267,6 +289,9 @@ int report_program(const Input& input, std::span<const unsigned char> head, cons
     count_line(out, "parts", counts.parts);
     count_line(out, "faults", counts.faults);
     line(out, "result", intact ? "intact" : "damaged");
+  } else if (counts.loaded_words == 0) {
+    // Nothing to print, which alone would say nothing of why.
+    say_loads_nothing(input, head, whole, intact ? start : std::nullopt);
   } else {
     // As the simulator's "examine" and "examine -m" show each address.
     const ProgramMemory& memory = reader.memory();
@@ -307,22 +332,6 @@ int report_other(const Input& input, std::span<const unsigned char> head, TapeKi
   return kind == TapeKind::kOther ? 1 : 0;
 }
 
-// The one line for --memory or --disassemble on a tape that does not look
-// like a program: its words would be chance, so none are printed unless
-// --program asks for them.
-void say_not_a_program(const Input& input, TapeKind kind) {
-  std::string_view looks;
-  switch (kind) {
-    case TapeKind::kText: looks = "it looks like a FIO-DEC text tape"; break;
-    case TapeKind::kBlank: looks = "it is blank tape"; break;
-    case TapeKind::kEmpty: looks = "it is an empty file"; break;
-    case TapeKind::kProgram:
-    case TapeKind::kOther: looks = "it looks like binary or random bytes"; break;
-  }
-  say(kName, input.shown() + ": not a program tape (" + std::string(looks) +
-                 "); --program reads it as one anyway");
-}
-
 // One option of the report's: a usage error's status, or nothing.
 std::optional<int> take(const GivenOption& option, Choice& choice) {
   if (option.name == "text" || option.name == "program") {
@@ -359,10 +368,13 @@ std::optional<int> choose(const CommandLine& command, Choice& choice) {
   for (const GivenOption& option : command.options) {
     if (const auto status = take(option, choice)) return status;
   }
-  if (choice.show != Show::kReport && choice.kind == TapeKind::kText) {
-    return usage_error(kName,
-                       std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
-                           " reads a program: it cannot go with --text");
+  if (choice.show != Show::kReport) {
+    if (choice.kind == TapeKind::kText) {
+      return usage_error(kName,
+                         std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
+                             " reads a program: it cannot go with --text");
+    }
+    choice.kind = TapeKind::kProgram;
   }
   if (command.operands.size() > 1) {
     return usage_error(kName, "extra operand '" + std::string(command.operands[1]) + "'");
@@ -407,18 +419,14 @@ int main(int argc, char** argv) {
   } else {
     const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
     kind = tape_kind(frames, whole);
-    if (choice.show != Show::kReport && kind != TapeKind::kProgram) {
-      say_not_a_program(input, kind);
-      return 1;
-    }
-    if (choice.show == Show::kReport) line(out, "tape", describe(kind));
+    line(out, "tape", describe(kind));
   }
   if (choice.show == Show::kReport && (kind == TapeKind::kText || kind == TapeKind::kProgram)) {
     line(out, "numbers", kNumbers);
   }
   switch (kind) {
     case TapeKind::kText: return report_text(input, head, out);
-    case TapeKind::kProgram: return report_program(input, head, choice, out);
+    case TapeKind::kProgram: return report_program(input, head, whole, choice, out);
     case TapeKind::kEmpty:
     case TapeKind::kBlank:
     case TapeKind::kOther: return report_other(input, head, kind, out);

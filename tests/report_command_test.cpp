@@ -39,8 +39,10 @@ const char* const kWornText = "BC 38 03 BA B9 BC 89 BF 0B";
 // ",    5" and the closing frame: FIO-DEC text, whose first six frames read
 // as the words 330000 (dio i 0) and 000005, the pair that loads 5 at 0.
 const char* const kCommaFive = "9B 80 80 80 80 85 0B";
-constexpr const char* kNotAProgram = "tapewise-report: -: not a program tape (";
-constexpr const char* kReadItAnyway = "); --program reads it as one anyway\n";
+// "Hi!\n" punched: its binary frames read as the words 747271 and 744977,
+// neither a dio, so read as a program it loads nothing.
+const char* const kHi = "BC 38 BA B9 BC 89 BF 0B";
+constexpr const char* kLoadsNoWord = "tapewise-report: -: loads no word: ";
 
 // Two frames of leader; dio 100, 200100 (lac 100); dio 101, 000005;
 // jmp 100; a frame of trailer.
@@ -221,33 +223,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "10100:\tLAC 10100\n10101:\t000005\n",
                    "",
                    0},
-        // What a tape that is not a program loads is chance: nothing is
-        // printed but why, unless --program asks.
-        ReportCase{"memory_of_a_text_tape",
-                   {"--memory"},
-                   from_hex(kCommaFive),
-                   "",
-                   std::string(kNotAProgram) + "it looks like a FIO-DEC text tape" + kReadItAnyway,
-                   1},
-        ReportCase{"memory_of_a_text_tape_as_a_program",
-                   {"--memory", "--program"},
-                   from_hex(kCommaFive),
-                   "0:\t000005\n",
-                   "",
-                   1},
+        // Any tape is read as a program, and what it loads printed, with
+        // no word on standard error; where it loads nothing, one line says
+        // why.
         ReportCase{
-            "disassembly_of_random_bytes",
-            {"--disassemble"},
-            from_hex("FF FF FF C0 C0"),
+            "memory_of_a_text_tape", {"--memory"}, from_hex(kCommaFive), "0:\t000005\n", "", 1},
+        ReportCase{
+            "memory_of_a_text_tape_that_loads_nothing",
+            {"--memory"},
+            from_hex(kHi),
             "",
-            std::string(kNotAProgram) + "it looks like binary or random bytes" + kReadItAnyway,
+            std::string(kLoadsNoWord) + "not a program tape, it looks like a FIO-DEC text tape\n",
             1},
+        ReportCase{"disassembly_of_random_bytes",
+                   {"--disassemble"},
+                   from_hex("FF FF FF C0 C0"),
+                   "",
+                   std::string(kLoadsNoWord) +
+                       "not a program tape, it looks like binary or random bytes\n",
+                   1},
         ReportCase{"memory_of_blank_tape",
-                   {"--memory"},
+                   {"--memory", "--program"},
                    from_hex("00 00 00"),
                    "",
-                   std::string(kNotAProgram) + "it is blank tape" + kReadItAnyway,
+                   std::string(kLoadsNoWord) + "not a program tape, it is blank tape\n",
                    1},
+        // Leader, jmp 100, trailer: intact, and loads no word.
+        ReportCase{"memory_of_a_tape_that_only_starts",
+                   {"--memory"},
+                   from_hex("00 00 B0 81 80 00"),
+                   "",
+                   "tapewise-report: -: loads no word, only starts at 100\n",
+                   0},
         ReportCase{"empty", {}, "", "tape: an empty file\ninput_frames: 0\n", "", 0},
         ReportCase{"blank", {}, from_hex("00 00 00"), "tape: blank tape\ninput_frames: 3\n", "", 0},
         ReportCase{"other",
@@ -338,8 +345,7 @@ TEST(ReportCommand, NamesTheFileThatHoldsNoProgram) {
   const auto run = run_command(kReport, {"--disassemble", path}, from_hex(kReadIn));
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "tapewise-report: " + path +
-                         ": not a program tape (it is an empty file); --program reads it as one "
-                         "anyway\n");
+                         ": loads no word: not a program tape, it is an empty file\n");
   EXPECT_EQ(run.status, 1);
 }
 
