@@ -12,15 +12,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -77,6 +80,71 @@ class MaybeReleased {
  private:
   std::optional<py::gil_scoped_release> released_;
 };
+
+// A converter's state is for one call at a time, and a call may run with
+// the GIL released: each call that touches it holds its lock, so calls from
+// two threads take turns, each whole. A thread waits for the lock with the
+// GIL released, because the holder may need the GIL to hand its output to
+// the sink. A call from the thread that holds it, from the sink's write()
+// in the middle of a piece, is refused: the converter is not between
+// pieces, and waiting would wait for itself.
+class CallLock {
+ public:
+  explicit CallLock(const char* name) : name_(name) {}
+
+  class Held {
+   public:
+    explicit Held(CallLock& lock) : lock_(lock) {
+      const std::thread::id self = std::this_thread::get_id();
+      if (lock.holder_.load(std::memory_order_relaxed) == self) {
+        PyErr_Format(PyExc_RuntimeError,
+                     "the %s is in the middle of a call: it cannot be used from its sink's "
+                     "write()",
+                     lock.name_);
+        throw py::error_already_set();
+      }
+      if (!lock.mutex_.try_lock()) {
+        const py::gil_scoped_release released;
+        lock.mutex_.lock();
+      }
+      lock.holder_.store(self, std::memory_order_relaxed);
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    Held(Held&&) = delete;
+    Held& operator=(Held&&) = delete;
+    ~Held() {
+      lock_.holder_.store(std::thread::id{}, std::memory_order_relaxed);
+      lock_.mutex_.unlock();
+    }
+
+   private:
+    CallLock& lock_;
+  };
+
+ private:
+  const char* name_;
+  std::mutex mutex_;
+  // Only the holder sets its own id here, so a thread that finds its own
+  // id holds the lock.
+  std::atomic<std::thread::id> holder_{};
+};
+
+// A stream's method as bound: the call holds the stream's lock.
+template <class Class, class Result, class... Args>
+auto locked(Result (Class::*method)(Args...)) {
+  return [method](Class& self, Args... args) -> Result {
+    const CallLock::Held held(self.lock());
+    return (self.*method)(args...);
+  };
+}
+template <class Class, class Result, class... Args>
+auto locked(Result (Class::*method)(Args...) const) {
+  return [method](Class& self, Args... args) -> Result {
+    const CallLock::Held held(self.lock());
+    return (self.*method)(args...);
+  };
+}
 
 // A Python int as a count of frames: TypeError for what is not an int,
 // ValueError for one below 0 or too large to be a length.
@@ -349,7 +417,10 @@ class Stream {
  public:
   template <class... Args>
   Stream(const char* name, py::object sink, Args... args)
-      : name_(name), collector_(checked_sink(std::move(sink))), converter_(collector_, args...) {}
+      : name_(name),
+        lock_(name),
+        collector_(checked_sink(std::move(sink))),
+        converter_(collector_, args...) {}
 
   py::object write(py::handle data) {
     const Input input(data, "data");
@@ -375,6 +446,7 @@ class Stream {
   [[nodiscard]] bool closed() const { return closed_; }
   Converter& converter() { return converter_; }
   Collector& collector() { return collector_; }
+  CallLock& lock() { return lock_; }
 
   // What the Unlister needs: the bytes made so far, before it raises.
   py::object after() { return collector_.take(); }
@@ -401,6 +473,7 @@ class Stream {
   }
 
   const char* name_;
+  CallLock lock_;
   Collector collector_;
   Converter converter_;
   bool closed_ = false;
@@ -434,6 +507,7 @@ class UnlisterStream {
   }
   [[nodiscard]] tapewise::UnlisterCounts counts() const { return stream_.counts(); }
   [[nodiscard]] bool closed() const { return stream_.closed(); }
+  CallLock& lock() { return stream_.lock(); }
   [[nodiscard]] py::object error() {
     const tapewise::ListingError* error = stream_.converter().error();
     if (error == nullptr) return py::none();
@@ -550,6 +624,7 @@ class ProgramReaderStream {
   [[nodiscard]] tapewise::ProgramCounts counts() const { return reader_.counts(); }
   [[nodiscard]] unsigned field() const { return field_; }
   [[nodiscard]] bool closed() const { return closed_; }
+  CallLock& lock() { return lock_; }
 
  private:
   py::tuple take() {
@@ -558,6 +633,7 @@ class ProgramReaderStream {
     return found;
   }
 
+  CallLock lock_{"ProgramReader"};
   Collecting listener_;
   tapewise::ProgramReader reader_;
   unsigned field_;
@@ -589,17 +665,19 @@ void bind_stream_common(Bound& bound) {
   bound.def("__exit__", [](Class& self, const py::handle& type, const py::handle& /*value*/,
                            const py::handle& /*traceback*/) {
     if (type.is_none()) {
+      const CallLock::Held held(self.lock());
       self.close();
       return false;
     }
     try {
+      const CallLock::Held held(self.lock());
       self.close();
     } catch (py::error_already_set&) {
     } catch (const std::exception&) {
     }
     return false;
   });
-  bound.def_property_readonly("closed", &Class::closed, "Whether close() has been called.");
+  bound.def_property_readonly("closed", locked(&Class::closed), "Whether close() has been called.");
 }
 
 template <class Converter>
@@ -607,16 +685,16 @@ void bind_converter(py::module_& module, const char* name, const char* doc, auto
   using S = Stream<Converter>;
   py::class_<S> bound(module, name, doc);
   init(bound);
-  bound.def("write", &S::write, py::arg("data"),
+  bound.def("write", locked(&S::write), py::arg("data"),
             "write(data) -> bytes | int\n\nConverts a piece of the input, cut anywhere: returns "
             "the bytes it made, or with a "
             "file as the sink, writes them there and returns their count. Raises ValueError "
             "once closed.");
-  bound.def("close", &S::close,
+  bound.def("close", locked(&S::close),
             "close() -> bytes | int\n\nEnds the input: returns what the end makes (bytes, or their "
             "count with a file "
             "sink). May be called again, and then makes nothing.");
-  bound.def_property_readonly("counts", &S::counts,
+  bound.def_property_readonly("counts", locked(&S::counts),
                               "What the converter has made of its input so far.");
   bind_stream_common<S>(bound);
 }
@@ -714,7 +792,7 @@ PYBIND11_MODULE(_tapewise, module) {
   bind_converter<tapewise::Encoder>(
       module, "Encoder",
       "Text to tape, fed in pieces: Encoder(sink=None, leader=0, trailer=0). close() punches\n"
-      "the closing frame and the trailer.",
+      "the closing frame and the trailer. Calls from several threads take turns, each whole.",
       [](auto& bound) {
         bound.def(py::init([](py::object sink, py::handle leader, py::handle trailer) {
                     return std::make_unique<EncoderStream>("Encoder", std::move(sink),
@@ -724,14 +802,19 @@ PYBIND11_MODULE(_tapewise, module) {
                   py::arg("sink") = py::none(), py::arg("leader") = 0, py::arg("trailer") = 0);
       });
   bind_converter<tapewise::Decoder>(
-      module, "Decoder", "Tape to text, fed in pieces: Decoder(sink=None).", [](auto& bound) {
+      module, "Decoder",
+      "Tape to text, fed in pieces: Decoder(sink=None). Calls from several threads take\n"
+      "turns, each whole.",
+      [](auto& bound) {
         bound.def(py::init([](py::object sink) {
                     return std::make_unique<DecoderStream>("Decoder", std::move(sink));
                   }),
                   py::arg("sink") = py::none());
       });
   bind_converter<tapewise::Lister>(
-      module, "Lister", "The listing, fed in pieces: Lister(perline=8, gap=1, sink=None).",
+      module, "Lister",
+      "The listing, fed in pieces: Lister(perline=8, gap=1, sink=None). Calls from several\n"
+      "threads take turns, each whole.",
       [](auto& bound) {
         bound.def(py::init([](py::handle perline, py::handle gap, py::object sink) {
                     return std::make_unique<ListerStream>("Lister", std::move(sink),
@@ -746,20 +829,21 @@ PYBIND11_MODULE(_tapewise, module) {
       module, "Unlister",
       "A listing read back, fed in pieces: Unlister(sink=None). The write() or close() that\n"
       "finds the listing wrong raises ListingError, whose tape holds the bytes that call made\n"
-      "up to the error (without a file sink); from then on it adds nothing.");
+      "up to the error (without a file sink); from then on it adds nothing. Calls from several\n"
+      "threads take turns, each whole.");
   unlister.def(
       py::init([](py::object sink) { return std::make_unique<UnlisterStream>(std::move(sink)); }),
       py::arg("sink") = py::none());
-  unlister.def("write", &UnlisterStream::write, py::arg("data"),
+  unlister.def("write", locked(&UnlisterStream::write), py::arg("data"),
                "write(data) -> bytes | int\n\nReads a piece of the listing: returns the tape it "
                "made, or its count with a file "
                "sink.");
   unlister.def(
-      "close", &UnlisterStream::close,
+      "close", locked(&UnlisterStream::close),
       "close() -> bytes | int\n\nEnds the listing; raises ListingError if it ends inside a word.");
-  unlister.def_property_readonly("counts", &UnlisterStream::counts,
+  unlister.def_property_readonly("counts", locked(&UnlisterStream::counts),
                                  "What has been read so far, up to the error if there is one.");
-  unlister.def_property_readonly("error", &UnlisterStream::error,
+  unlister.def_property_readonly("error", locked(&UnlisterStream::error),
                                  "None while the listing reads well; then the ListingError.");
   bind_stream_common<UnlisterStream>(unlister);
 
@@ -856,23 +940,25 @@ PYBIND11_MODULE(_tapewise, module) {
 
   py::class_<ProgramReaderStream> reader(
       module, "ProgramReader",
-      "A program tape fed in pieces: write() and close() return (parts, faults) found.");
+      "A program tape fed in pieces: write() and close() return (parts, faults) found. Calls\n"
+      "from several threads take turns, each whole.");
   reader.def(py::init([](py::handle field) {
                return std::make_unique<ProgramReaderStream>(
                    static_cast<unsigned>(int_arg(field, "field", 0, tapewise::kFields - 1)));
              }),
              py::arg("field") = 0);
-  reader.def("write", &ProgramReaderStream::write, py::arg("data"),
+  reader.def("write", locked(&ProgramReaderStream::write), py::arg("data"),
              "write(data) -> (parts, faults)\n\nReads a piece of the tape: returns (parts, faults) "
              "it completed or found.");
-  reader.def("close", &ProgramReaderStream::close,
+  reader.def("close", locked(&ProgramReaderStream::close),
              "close() -> (parts, faults)\n\nEnds the tape: returns (parts, faults) the end leaves; "
              "again, ([], []).");
-  reader.def_property_readonly("start", &ProgramReaderStream::start,
+  reader.def_property_readonly("start", locked(&ProgramReaderStream::start),
                                "Where the program starts (field added), or None.");
-  reader.def_property_readonly("memory", &ProgramReaderStream::memory,
+  reader.def_property_readonly("memory", locked(&ProgramReaderStream::memory),
                                "A dict of each loaded address (field added) to its word.");
-  reader.def_property_readonly("counts", &ProgramReaderStream::counts, "What has been read.");
+  reader.def_property_readonly("counts", locked(&ProgramReaderStream::counts),
+                               "What has been read.");
   reader.def_property_readonly("field", &ProgramReaderStream::field, "The field read into.");
   bind_stream_common<ProgramReaderStream>(reader);
 

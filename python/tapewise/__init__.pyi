@@ -87,6 +87,8 @@ def unlist(data: Buffer) -> bytes: ...
 
 _Self = TypeVar("_Self")
 
+# One converter may be used from several threads: its calls take turns, each
+# whole. A call from its own sink's write() raises RuntimeError.
 class _Stream:
     # bytes without a sink; with a file as the sink, the count written to it.
     def write(self, data: Buffer) -> Union[bytes, int]: ...
@@ -174,6 +176,7 @@ class Program:
 
 def read_program(data: Buffer, field: int = 0) -> Program: ...
 
+# Used from several threads, its calls take turns, each whole.
 class ProgramReader:
     def __init__(self, field: int = 0) -> None: ...
     def write(self, data: Buffer) -> tuple[builtins.list[ProgramPart], builtins.list[ProgramFault]]: ...

@@ -397,6 +397,82 @@ def test_two_threads_at_once():
     assert results == expected
 
 
+# Long enough to be written with the GIL released, and for the Lister to
+# hand its file a piece in the middle of a write, for which it takes the GIL.
+PIECE = random.Random(6).randbytes(512 << 10)
+LISTING_PIECE = b"010203  777777  000000  \n\n" * 12_000
+SHARED = [
+    (lambda sink: tapewise.Encoder(sink, 1, 2), PIECE,
+     lambda whole: tapewise.encode(whole, 1, 2)),
+    (lambda sink: tapewise.Decoder(sink), PIECE, tapewise.decode),
+    (lambda sink: tapewise.Lister(5, 2, sink), PIECE, lambda whole: tapewise.list(whole, 5, 2)),
+    (lambda sink: tapewise.Unlister(sink), LISTING_PIECE, tapewise.unlist),
+]
+
+
+def from_two_threads(call, times):
+    """call() times times in each of two threads at once: what it returned."""
+    returned = [[], []]
+
+    def work(i):
+        for _ in range(times):
+            returned[i].append(call())
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    return returned[0] + returned[1]
+
+
+@pytest.mark.parametrize("to_file", [False, True], ids=["bytes", "file"])
+@pytest.mark.parametrize("make, piece, whole", SHARED,
+                         ids=["Encoder", "Decoder", "Lister", "Unlister"])
+def test_one_converter_from_two_threads(make, piece, whole, to_file):
+    """The writes take turns, each whole: identical pieces make what they make
+    written one after another, in whatever order the threads took them."""
+    times = 25
+    sink = io.BytesIO() if to_file else None
+    stream = make(sink)
+    made = from_two_threads(lambda: stream.write(piece), times)
+    made.append(stream.close())
+    one_by_one = make(None)
+    expected = [one_by_one.write(piece) for _ in range(2 * times)] + [one_by_one.close()]
+    if to_file:
+        assert sink.getvalue() == whole(piece * (2 * times))
+        assert sum(made) == len(sink.getvalue())
+    else:
+        # The n-th write makes the same bytes whichever thread made it.
+        assert sorted(made[:-1]) == sorted(expected[:-1]) and made[-1] == expected[-1]
+    assert stream.counts == one_by_one.counts
+
+
+def test_a_sink_that_writes_to_its_own_converter():
+    class Back:
+        def write(self, data):
+            encoder.write(b"x")
+
+    encoder = tapewise.Encoder(Back(), leader=2 << 20)
+    with pytest.raises(RuntimeError, match="cannot be used from its sink's write"):
+        encoder.write(b"x")
+
+
+def test_one_program_reader_from_two_threads():
+    """Random bytes are read as the parts and faults of words in every state
+    of the reader; each is found once, by whichever write completed it."""
+    times = 25
+    reader = tapewise.ProgramReader(field=1)
+    found = from_two_threads(lambda: reader.write(PIECE), times)
+    found.append(reader.close())
+    whole = tapewise.read_program(PIECE * (2 * times), field=1)
+    assert sorted(repr(part) for parts, _ in found for part in parts) == sorted(
+        repr(part) for part in whole.parts)
+    assert sorted(str(fault) for _, faults in found for fault in faults) == sorted(
+        str(fault) for fault in whole.faults)
+    assert (reader.counts, reader.start, reader.memory) == (whole.counts, whole.start, whole.memory)
+
+
 def resident_bytes():
     with open("/proc/self/statm") as statm:
         return int(statm.read().split()[1]) * resource.getpagesize()
