@@ -167,16 +167,23 @@ def test_program_reader_stream(examples):
 
 # --- Closing, and writing after it.
 
-@pytest.mark.parametrize("make, closing", [
-    (lambda: tapewise.Encoder(trailer=1), b"\x0b\x00"),
-    (tapewise.Decoder, b""),
-    (tapewise.Lister, b""),
-    (tapewise.Unlister, b""),
+def reader_of_a_whole_tape():
+    reader = tapewise.ProgramReader()
+    reader.write(bytes.fromhex("9a8180 be8480 b08180"))  # dio 100, hlt, jmp 100
+    return reader
+
+
+@pytest.mark.parametrize("make, closing, nothing", [
+    (lambda: tapewise.Encoder(trailer=1), b"\x0b\x00", b""),
+    (tapewise.Decoder, b"", b""),
+    (tapewise.Lister, b"", b""),
+    (tapewise.Unlister, b"", b""),
+    (reader_of_a_whole_tape, ([], []), ([], [])),
 ])
-def test_close_again_and_write_after(make, closing):
+def test_close_again_and_write_after(make, closing, nothing):
     stream = make()
     assert stream.close() == closing
-    assert stream.close() == b""
+    assert stream.close() == nothing
     assert stream.closed
     with pytest.raises(ValueError, match="closed"):
         stream.write(b"")
@@ -276,6 +283,8 @@ def test_read_program(examples):
     assert (part.kind, part.number, part.first_frame, part.end_frame, part.words,
             part.first_address, part.last_address, part.complete, part.jump) == (
         tapewise.PartKind.READ_IN, 0, 10, 127, 19, 0o100, 0o125, True, 0o100)
+    assert repr(part) == ("ProgramPart(kind=READ_IN, number=0, frames=10-127, words=19, "
+                          "addresses=0o100-0o125, complete=True, jump=0o100)")
     assert repr(program.counts) == (
         "ProgramCounts(input_frames=137, words=39, skipped_frames=20, partial_word_frames=0, "
         "loaded_words=19, parts=1, faults=0)")
@@ -335,6 +344,9 @@ def test_punching():
     read_in = tapewise.punch_read_in({0o100: 0o760400}, 0o100, 2, 2)
     # dio 100, hlt, jmp 100 between blank frames.
     assert read_in == bytes.fromhex("0000 9a8180 be8480 b08180 0000")
+    # A start in field 1 is taken, and jmp gets its address in the field: jmp 100.
+    assert tapewise.punch_read_in({0o100: 0o760400}, 0o10100) == bytes.fromhex(
+        "9a8180 be8480 b08180")
     loader = read_in[:-2]
     tape = tapewise.punch_blocks(loader, {0o200: 1, 0o201: 2}, 0o200)
     program = tapewise.read_program(tape)
