@@ -32,10 +32,10 @@ constexpr std::uint64_t of_kind(std::uint64_t bytes, FrameKind kind) {
 void add_kinds(DecodeTally& tally, std::uint64_t bytes) {
   tally.carriage_return_frames += of_kind(bytes, FrameKind::kLineEnd);
   tally.closing_frames += of_kind(bytes, FrameKind::kClosing);
-  tally.blank += of_kind(bytes, FrameKind::kBlank);
-  tally.bad_parity += of_kind(bytes, FrameKind::kBadParity);
-  tally.bit6 += of_kind(bytes, FrameKind::kBit6);
-  tally.no_character += of_kind(bytes, FrameKind::kNoCharacter);
+  tally.blank_frames += of_kind(bytes, FrameKind::kBlank);
+  tally.bad_parity_frames += of_kind(bytes, FrameKind::kBadParity);
+  tally.bit6_frames += of_kind(bytes, FrameKind::kBit6);
+  tally.no_character_frames += of_kind(bytes, FrameKind::kNoCharacter);
 }
 
 }  // namespace

@@ -68,10 +68,10 @@ constexpr DecodeStep decode_step(Case state, unsigned char frame) {
 struct DecodeTally {
   std::uint64_t carriage_return_frames = 0;
   std::uint64_t closing_frames = 0;
-  std::uint64_t blank = 0;
-  std::uint64_t bad_parity = 0;
-  std::uint64_t bit6 = 0;
-  std::uint64_t no_character = 0;
+  std::uint64_t blank_frames = 0;
+  std::uint64_t bad_parity_frames = 0;
+  std::uint64_t bit6_frames = 0;
+  std::uint64_t no_character_frames = 0;
 
   friend bool operator==(const DecodeTally&, const DecodeTally&) = default;
 };
@@ -79,10 +79,10 @@ struct DecodeTally {
 inline void add(DecodeTally& tally, const DecodeTally& more) {
   tally.carriage_return_frames += more.carriage_return_frames;
   tally.closing_frames += more.closing_frames;
-  tally.blank += more.blank;
-  tally.bad_parity += more.bad_parity;
-  tally.bit6 += more.bit6;
-  tally.no_character += more.no_character;
+  tally.blank_frames += more.blank_frames;
+  tally.bad_parity_frames += more.bad_parity_frames;
+  tally.bit6_frames += more.bit6_frames;
+  tally.no_character_frames += more.no_character_frames;
 }
 
 // The frames of a block that a vector loop dropped, counted by reason from
@@ -94,10 +94,10 @@ inline void add_dropped(DecodeTally& tally, std::uint64_t dropped, std::uint64_t
                         std::uint64_t wrong_hole, std::uint64_t bit6) {
   const std::uint64_t bad_parity = (wrong_hole ^ bit6) & ~blank;
   const std::uint64_t bit6_only = wrong_hole & bit6;
-  tally.blank += static_cast<std::uint64_t>(std::popcount(blank));
-  tally.bad_parity += static_cast<std::uint64_t>(std::popcount(bad_parity));
-  tally.bit6 += static_cast<std::uint64_t>(std::popcount(bit6_only));
-  tally.no_character +=
+  tally.blank_frames += static_cast<std::uint64_t>(std::popcount(blank));
+  tally.bad_parity_frames += static_cast<std::uint64_t>(std::popcount(bad_parity));
+  tally.bit6_frames += static_cast<std::uint64_t>(std::popcount(bit6_only));
+  tally.no_character_frames +=
       static_cast<std::uint64_t>(std::popcount(dropped & ~(blank | bad_parity | bit6_only)));
 }
 
@@ -144,14 +144,14 @@ struct Decoding {
   DecoderCounts counts() const {
     return {.input_frames = input_frames,
             .characters = characters,
-            .shift_frames = input_frames - characters - tally.blank - tally.bad_parity -
-                            tally.bit6 - tally.no_character,
+            .shift_frames = input_frames - characters - tally.blank_frames -
+                            tally.bad_parity_frames - tally.bit6_frames - tally.no_character_frames,
             .carriage_return_frames = tally.carriage_return_frames,
             .closing_frames = tally.closing_frames,
-            .blank_frames = tally.blank,
-            .bad_parity_frames = tally.bad_parity,
-            .bit6_frames = tally.bit6,
-            .no_character_frames = tally.no_character};
+            .blank_frames = tally.blank_frames,
+            .bad_parity_frames = tally.bad_parity_frames,
+            .bit6_frames = tally.bit6_frames,
+            .no_character_frames = tally.no_character_frames};
   }
 };
 
