@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -179,21 +178,6 @@ bool Output::flush() {
 
 std::string version_text(std::string_view name) {
   return std::string(name) + " (tapewise) " + tapewise::version() + "\n";
-}
-
-std::string octal(std::uint64_t n) {
-  std::array<char, 24> digits{};
-  std::size_t at = digits.size();
-  do {
-    digits[--at] = static_cast<char>('0' + (n & 7));
-    n >>= 3;
-  } while (n != 0);
-  return {digits.data() + at, digits.size() - at};
-}
-
-std::string word_octal(std::uint32_t word) {
-  std::string text = octal(word & kWordMask);
-  return std::string(6 - std::min<std::size_t>(text.size(), 6), '0') + text;
 }
 
 }  // namespace tapewise::command

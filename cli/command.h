@@ -109,10 +109,6 @@ int write_error(std::string_view name, int error);
 // The first line of --version: "NAME (tapewise) 0.4.0".
 std::string version_text(std::string_view name);
 
-// n in octal, without leading zeros; and as six digits, as a word.
-std::string octal(std::uint64_t n);
-std::string word_octal(std::uint32_t word);
-
 }  // namespace tapewise::command
 
 #endif  // TAPEWISE_CLI_COMMAND_H

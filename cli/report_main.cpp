@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "command.h"
+#include "tapewise/names.h"
+#include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
@@ -86,6 +88,13 @@ void count_line(Output& out, std::string_view key, std::uint64_t value) {
   line(out, key, std::to_string(value));
 }
 
+// A line for each count, by the count's own name.
+template <class Counts>
+void count_lines(Output& out, const Counts& counts) {
+  for (const auto& field : count_fields<Counts>())
+    count_line(out, field.name, counts.*field.member);
+}
+
 constexpr std::string_view kNumbers =
     "decimal; addresses, words and checksums in octal; frames count from 0";
 
@@ -144,15 +153,7 @@ class TextReport {
   bool print(Output& out) {
     ahead_.close();
     const DecoderCounts counts = ahead_.counts();
-    count_line(out, "input_frames", counts.input_frames);
-    count_line(out, "characters", counts.characters);
-    count_line(out, "shift_frames", counts.shift_frames);
-    count_line(out, "carriage_return_frames", counts.carriage_return_frames);
-    count_line(out, "closing_frames", counts.closing_frames);
-    count_line(out, "blank_frames", counts.blank_frames);
-    count_line(out, "bad_parity_frames", counts.bad_parity_frames);
-    count_line(out, "bit6_frames", counts.bit6_frames);
-    count_line(out, "no_character_frames", counts.no_character_frames);
+    count_lines(out, counts);
     bool intact = true;
     for (const Dropped& dropped : dropped_) {
       const std::uint64_t total = counts.*dropped.count;
@@ -220,8 +221,8 @@ class PartPrinter final : public ProgramListener {
       text += ", addresses " + octal(part.first_address) + "-" + octal(part.last_address);
     }
     if (part.kind == PartKind::kBlock && part.complete) {
-      text += ", checksum " + word_octal(part.checksum_punched) + " punched, " +
-              word_octal(part.checksum_computed) + " computed";
+      text += ", checksum " + octal(part.checksum_punched, kWordDigits) + " punched, " +
+              octal(part.checksum_computed, kWordDigits) + " computed";
     }
     if (part.jump) text += ", jmp " + octal(*part.jump);
     if (!part.complete) text += ", cut short";
@@ -281,13 +282,7 @@ int report_program(const Input& input, std::span<const unsigned char> head, bool
   const bool intact = counts.faults == 0 && start.has_value();
   if (choice.show == Show::kReport) {
     line(out, "start", start ? octal(*start) : "none: no jmp starts the program");
-    count_line(out, "input_frames", counts.input_frames);
-    count_line(out, "words", counts.words);
-    count_line(out, "skipped_frames", counts.skipped_frames);
-    count_line(out, "partial_word_frames", counts.partial_word_frames);
-    count_line(out, "loaded_words", counts.loaded_words);
-    count_line(out, "parts", counts.parts);
-    count_line(out, "faults", counts.faults);
+    count_lines(out, counts);
     line(out, "result", intact ? "intact" : "damaged");
   } else if (counts.loaded_words == 0) {
     // Nothing to print, which alone would say nothing of why.
@@ -299,7 +294,7 @@ int report_program(const Input& input, std::span<const unsigned char> head, bool
       if (!memory.loaded(address)) continue;
       const std::uint32_t word = memory.word(address);
       std::string text = octal(memory.base() + address) + ":\t";
-      text += choice.show == Show::kMemory ? word_octal(word)
+      text += choice.show == Show::kMemory ? octal(word, kWordDigits)
                                            : instruction(word, memory.base() + address);
       text += '\n';
       out.put(text);

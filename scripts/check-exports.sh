@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a shared libtapewise exports: every defined dynamic symbol,
-# demangled, must be a name of the public API in include/tapewise/tapewise.h
-# and include/tapewise/program_tape.h, and every name of that API must be there. An internal that slips out (a
+# demangled, must be a name of the public API in include/tapewise/tapewise.h,
+# include/tapewise/program_tape.h and include/tapewise/octal.h
+# (include/tapewise/names.h is constexpr and exports nothing), and every
+# name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
 #
 #   scripts/check-exports.sh build/deb/libtapewise.so
@@ -62,6 +64,8 @@ api=(
   "tapewise::ProgramReader::operator=\(tapewise::ProgramReader&&\)"
   "tapewise::ProgramReader::write\(unsigned char const\*, $size\)"
   "tapewise::ProgramReader::(close\(\)|start\(\) const|memory\(\) const|counts\(\) const)"
+  # octal.h
+  "tapewise::octal(\[abi:cxx11\])?\(unsigned long, unsigned long\)"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

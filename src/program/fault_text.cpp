@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise {
@@ -34,19 +35,18 @@ std::string describe(const ProgramFault& fault) {
   const auto count = static_cast<unsigned long long>(fault.count);
   switch (fault.kind) {
     case FaultKind::kBadChecksum:
-      line += format("%s: checksum %06o punched, %06o computed", part_name(fault).c_str(),
-                     fault.word, fault.expected);
+      line += part_name(fault) + ": checksum " + octal(fault.word, kWordDigits) + " punched, " +
+              octal(fault.expected, kWordDigits) + " computed";
       break;
     case FaultKind::kNotDio:
       line += fault.part_kind == PartKind::kReadIn ? std::string("read-in part")
                                                    : "before " + part_name(fault);
-      line += format(": %06o where a dio or jmp must stand", fault.word);
+      line += ": " + octal(fault.word, kWordDigits) + " where a dio or jmp must stand";
       if (fault.count > 1) line += format(" (%llu words passed over)", count);
       break;
     case FaultKind::kEmptyBlock:
-      line += format("%s: dio %o after dio %o, not above it: a block of no words",
-                     part_name(fault).c_str(), fault.word & kAddressMask,
-                     fault.expected & kAddressMask);
+      line += part_name(fault) + ": dio " + octal(fault.word & kAddressMask) + " after dio " +
+              octal(fault.expected & kAddressMask) + ", not above it: a block of no words";
       break;
     case FaultKind::kCutShort:
       if (fault.part_kind == PartKind::kReadIn) {
@@ -68,8 +68,9 @@ std::string describe(const ProgramFault& fault) {
                      plural(fault.count));
       break;
     case FaultKind::kLoadedTwice:
-      line += format("%s: %llu word%s loaded where earlier words were, the first at %o",
-                     part_name(fault).c_str(), count, plural(fault.count), fault.word);
+      line += format("%s: %llu word%s loaded where earlier words were, the first at ",
+                     part_name(fault).c_str(), count, plural(fault.count)) +
+              octal(fault.word);
       break;
   }
   return line;

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise {
@@ -21,21 +22,9 @@ namespace {
 
 constexpr std::uint32_t kIndirect = 010000;
 
-std::string octal(std::uint32_t value) {
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + (value & 7)));
-    value >>= 3;
-  } while (value != 0);
-  return digits;
-}
-
 // The word itself, six octal digits: what the simulator shows where no
 // instruction reads it.
-std::string word_octal(std::uint32_t word) {
-  std::string digits = octal(word);
-  return std::string(6 - digits.size(), '0') + digits;
-}
+std::string word_octal(std::uint32_t word) { return octal(word, kWordDigits); }
 
 // A name for each bit of a group that has one, in the order the simulator
 // writes them.

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "converter.h"
-#include "count_fields.h"
 #include "jobs.h"
 #include "kernel/kernels.h"
+#include "tapewise/names.h"
 #include "tapewise/tapewise.h"
 
 namespace tapewise::test_support {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "program/program_words.h"
+#include "tapewise/names.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise::web {
@@ -31,9 +32,8 @@ struct Field {
   double (*value)(const Struct&);
 };
 
-// The part's fields, the kind as the number of its id in kPartKinds, a
+// The part's fields, the kind as the number of its id in kPartKindNames, a
 // flag as 0 or 1, and a jump that is missing as -1.
-constexpr std::array<const char*, 2> kPartKinds = {"read_in", "block"};
 constexpr std::array<Field<ProgramPart>, 13> kPartFields = {{
     {"kind", [](const ProgramPart& p) { return static_cast<double>(p.kind); }},
     {"number", [](const ProgramPart& p) { return static_cast<double>(p.number); }},
@@ -52,8 +52,6 @@ constexpr std::array<Field<ProgramPart>, 13> kPartFields = {{
     {"jump", [](const ProgramPart& p) { return p.jump ? static_cast<double>(*p.jump) : -1.0; }},
 }};
 
-constexpr std::array<const char*, 6> kFaultKinds = {"bad_checksum", "not_dio",   "empty_block",
-                                                    "cut_short",    "after_end", "loaded_twice"};
 constexpr std::array<Field<ProgramFault>, 7> kFaultFields = {{
     {"kind", [](const ProgramFault& f) { return static_cast<double>(f.kind); }},
     {"frame", [](const ProgramFault& f) { return static_cast<double>(f.frame); }},
@@ -63,23 +61,6 @@ constexpr std::array<Field<ProgramFault>, 7> kFaultFields = {{
     {"expected", [](const ProgramFault& f) { return static_cast<double>(f.expected); }},
     {"count", [](const ProgramFault& f) { return static_cast<double>(f.count); }},
 }};
-
-constexpr std::array<Field<ProgramCounts>, 7> kCountFields = {{
-    {"input_frames", [](const ProgramCounts& c) { return static_cast<double>(c.input_frames); }},
-    {"words", [](const ProgramCounts& c) { return static_cast<double>(c.words); }},
-    {"skipped_frames",
-     [](const ProgramCounts& c) { return static_cast<double>(c.skipped_frames); }},
-    {"partial_word_frames",
-     [](const ProgramCounts& c) { return static_cast<double>(c.partial_word_frames); }},
-    {"loaded_words", [](const ProgramCounts& c) { return static_cast<double>(c.loaded_words); }},
-    {"parts", [](const ProgramCounts& c) { return static_cast<double>(c.parts); }},
-    {"faults", [](const ProgramCounts& c) { return static_cast<double>(c.faults); }},
-}};
-static_assert(sizeof(ProgramCounts) == kCountFields.size() * sizeof(std::uint64_t),
-              "every count has its name here");
-
-constexpr std::array<const char*, 5> kTapeKinds = {"empty", "blank", "program", "text", "other"};
-static_assert(static_cast<std::size_t>(TapeKind::kOther) + 1 == kTapeKinds.size());
 
 // What a frame is to the reader of a program tape: the role of the word it
 // is a frame of (WordRole's, in its order), a checksum that does not match
@@ -115,18 +96,23 @@ enum FrameMeaning : unsigned char {
 static_assert(static_cast<std::size_t>(WordRole::kAfterEnd) + 1 == kBadChecksumFrame);
 constexpr unsigned char kNoPlace = 255;
 
-template <std::size_t N>
-const char* at_or_null(const std::array<const char*, N>& names, int i) {
-  return i >= 0 && static_cast<std::size_t>(i) < N ? names[static_cast<std::size_t>(i)] : nullptr;
+template <class Kind, std::size_t N>
+const char* id_or_null(const std::array<KindName<Kind>, N>& names, int i) {
+  return i >= 0 && static_cast<std::size_t>(i) < N ? names[static_cast<std::size_t>(i)].id
+                                                   : nullptr;
 }
-template <class Struct, std::size_t N>
-const char* name_or_null(const std::array<Field<Struct>, N>& fields, int i) {
+template <class Named, std::size_t N>
+const char* name_or_null(const std::array<Named, N>& fields, int i) {
   return i >= 0 && static_cast<std::size_t>(i) < N ? fields[static_cast<std::size_t>(i)].name
                                                    : nullptr;
 }
 template <class Struct, std::size_t N>
 void put(const std::array<Field<Struct>, N>& fields, const Struct& from, std::vector<double>& to) {
   for (const auto& field : fields) to.push_back(field.value(from));
+}
+void put(const ProgramCounts& from, std::vector<double>& to) {
+  for (const auto& field : kProgramCountFields)
+    to.push_back(static_cast<double>(from.*field.member));
 }
 
 }  // namespace
@@ -276,13 +262,13 @@ EMSCRIPTEN_KEEPALIVE const char* tw_program_fault_field(int i) {
   return tapewise::web::name_or_null(tapewise::web::kFaultFields, i);
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_program_count_name(int i) {
-  return tapewise::web::name_or_null(tapewise::web::kCountFields, i);
+  return tapewise::web::name_or_null(tapewise::kProgramCountFields, i);
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_program_part_kind(int i) {
-  return tapewise::web::at_or_null(tapewise::web::kPartKinds, i);
+  return tapewise::web::id_or_null(tapewise::kPartKindNames, i);
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_program_fault_kind(int i) {
-  return tapewise::web::at_or_null(tapewise::web::kFaultKinds, i);
+  return tapewise::web::id_or_null(tapewise::kFaultKindNames, i);
 }
 
 EMSCRIPTEN_KEEPALIVE ProgramStream* tw_program_new(int field) {
@@ -331,7 +317,7 @@ EMSCRIPTEN_KEEPALIVE double tw_program_start(ProgramStream* stream) {
 }
 EMSCRIPTEN_KEEPALIVE const double* tw_program_counts(ProgramStream* stream) {
   stream->counts.clear();
-  tapewise::web::put(tapewise::web::kCountFields, stream->reader.counts(), stream->counts);
+  tapewise::web::put(stream->reader.counts(), stream->counts);
   return stream->counts.data();
 }
 // The addresses loaded, ascending and with the field added, and their
@@ -396,7 +382,7 @@ EMSCRIPTEN_KEEPALIVE int tw_tape_kind(const unsigned char* tape, std::size_t siz
   return static_cast<int>(tapewise::tape_kind(tapewise::web::text_of(tape, size), whole != 0));
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_tape_kind_id(int i) {
-  return tapewise::web::at_or_null(tapewise::web::kTapeKinds, i);
+  return tapewise::web::id_or_null(tapewise::kTapeKindNames, i);
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_tape_kind_text(int i) {
   if (tw_tape_kind_id(i) == nullptr) return nullptr;

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "converter.h"
-#include "count_fields.h"
 #include "jobs.h"
 #include "kernel/kernels.h"
 #include "kernel_in_use.h"
+#include "tapewise/names.h"
 #include "tapewise/tapewise.h"
 #include "text_tape/encoder.h"
 #include "unlisting/unlister.h"
@@ -145,7 +145,7 @@ class JobStream final : public Stream {
   }
 
  private:
-  static constexpr auto fields() {
+  static constexpr const auto& fields() {
     return count_fields<decltype(std::declval<const Job&>().counts())>();
   }
 
