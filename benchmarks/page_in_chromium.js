@@ -1,10 +1,11 @@
 // The page in headless Chromium, opened from disk as a user opens it: each
 // job run by the page's own worker on a File the browser reads from disk,
 // against two floors, each the same read and a Blob of the same output size
-// kept, with nothing converted: the floor, the fastest the browser offers
-// (the worker's job 'floor', reading as its jobs do), and the floor before
-// (its job 'floor-slices': 4 MiB slices, the Blobs made in the one worker,
-// as the page did before), and against the native program on the same
+// kept, with nothing converted, which page_floors_worker.js adds to the
+// page's worker: the floor, the fastest the browser offers (the job
+// 'floor', reading as the page's jobs do), and the floor before (the job
+// 'floor-slices': 4 MiB slices, the Blobs made in the one worker, as the
+// page did before), and against the native program on the same
 // file; then the time from choosing a tape of the full size to the first
 // screen of its picture, and the editor's, from a keystroke in a listing of
 // 1 MiB to the picture of its tape drawn anew.
@@ -98,10 +99,11 @@ function nativeOutputSize([command, ...args], file) {
 }
 
 // Put into the page: runs one job in a new worker made as the page makes
-// its own, and times it from the request to the answer, the worker having
+// its own, with the floors (floors, page_floors_worker.js's source) added
+// to it, and times it from the request to the answer, the worker having
 // loaded tapewise.js first (its start is timed on its own). Resolves with
 // milliseconds and the output's size, or the worker's error.
-function installRunner() {
+function installRunner(floors) {
   function answer(worker) {
     return new Promise((resolve) => {
       worker.onmessage = ({ data }) => { if (data.type !== 'progress' && data.type !== 'first') resolve(data); };
@@ -114,7 +116,7 @@ function installRunner() {
     if (input === undefined) return { type: 'error', message: `${file} is not in the page` };
     const started = performance.now();
     const url = URL.createObjectURL(
-      new Blob([`(${tapewiseWorker.toString()})();`], { type: 'text/javascript' }));
+      new Blob([`const jobWorker = (${tapewiseWorker.toString()})();\n${floors}`], { type: 'text/javascript' }));
     const worker = new Worker(url);
     URL.revokeObjectURL(url);
     try {
@@ -280,7 +282,7 @@ function table(rows) {
     // Paths, not bytes: the browser gets Files backed by the files on disk.
     await page.setInputFiles('#benchmark-files',
       present.map((job) => path.resolve(inputs, job.file)));
-    await page.evaluate(installRunner);
+    await page.evaluate(installRunner, fs.readFileSync(path.join(__dirname, 'page_floors_worker.js'), 'utf8'));
 
     const starts = [];
     for (const job of present) {

@@ -166,25 +166,27 @@ else
 fi
 
 # tapewise.js under node, with the wasm kernel and the plain one, against
-# the program; where Debian's emscripten and node are installed.
+# the program; where Debian's emscripten and node are installed, and
+# esbuild, which the web workflow's page needs.
 echo
-if command -v emcc >/dev/null && command -v node >/dev/null; then
+if command -v emcc >/dev/null && command -v esbuild >/dev/null && command -v node >/dev/null; then
   cmake --workflow --preset web >/dev/null
   node benchmarks/tapewise_js.js build/wasm/web/tapewise.js "$data" "$tapewise" "$((runs < 5 ? runs : 5))"
 else
-  echo "tapewise.js: not timed (needs emscripten and node)"
+  echo "tapewise.js: not timed (needs emscripten, esbuild and node)"
 fi
 
 # The page itself in headless Chromium (benchmarks/page_in_chromium.js):
 # each job in the page's worker against the browser's own floor, and the
 # first screen of the tape's picture; where Debian's chromium and the
-# playwright-core of package.json are installed, with emscripten to build
-# the page.
+# playwright-core of package.json are installed, with emscripten and
+# esbuild to build the page.
 echo
 missing=()
 [[ -x /usr/bin/chromium ]] || missing+=("/usr/bin/chromium")
 [[ -d node_modules/playwright-core ]] || missing+=("node_modules/playwright-core (npm ci)")
 command -v emcc >/dev/null || missing+=("emscripten")
+command -v esbuild >/dev/null || missing+=("esbuild")
 command -v node >/dev/null || missing+=("node")
 if ((${#missing[@]} == 0)); then
   cmake --workflow --preset web >/dev/null

@@ -2,9 +2,10 @@
 # one, in page/ of the build folder, configures the same sources with
 # Debian's Emscripten (cmake/toolchains/wasm.cmake) and builds only
 # tapewise.js and the page, so that the page lands in page/web/ beside the
-# programs (build/default/page/web/index.html). TAPEWISE_BUILD_PAGE says
-# whether: AUTO builds it where Emscripten is installed and says so where
-# it is not, ON stops where it is not, OFF leaves it out.
+# programs (build/default/page/web/index.html); Debian's esbuild joins the
+# page's modules into its scripts. TAPEWISE_BUILD_PAGE says whether: AUTO
+# builds it where Emscripten and esbuild are installed and says so where
+# they are not, ON stops where they are not, OFF leaves it out.
 #
 # TAPEWISE_PAGE_WEB is the folder of the built page, empty where it is not
 # built, for the browser tests (tests/CMakeLists.txt), the install
@@ -37,6 +38,18 @@ if(NOT EXISTS ${tapewise_emscripten_platform} OR NOT TAPEWISE_EMXX)
                  "(apt-get install emscripten node-acorn, or -DTAPEWISE_BUILD_PAGE=OFF)")
   return()
 endif()
+# What joins the page's modules into its scripts (web/page/CMakeLists.txt),
+# the same in the nested build.
+find_program(TAPEWISE_ESBUILD esbuild)
+if(NOT TAPEWISE_ESBUILD)
+  if(TAPEWISE_BUILD_PAGE STREQUAL "ON")
+    message(FATAL_ERROR "TAPEWISE_BUILD_PAGE is ON, but esbuild is missing, which joins the page's "
+                        "modules into its scripts: apt-get install esbuild")
+  endif()
+  message(STATUS "esbuild not found: the page is not built "
+                 "(apt-get install esbuild, or -DTAPEWISE_BUILD_PAGE=OFF)")
+  return()
+endif()
 
 # Nothing of this build's compiler and flags reaches em++: the nested
 # configure is given only what it needs, and the environment's CXX,
@@ -49,6 +62,7 @@ set(page_settings
   -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
   -DTAPEWISE_EMSCRIPTEN_DIR=${TAPEWISE_EMSCRIPTEN_DIR}
+  -DTAPEWISE_ESBUILD=${TAPEWISE_ESBUILD}
   -DTAPEWISE_BUILD_TESTS=OFF
   -DTAPEWISE_BUILD_BENCHMARKS=OFF
   -DTAPEWISE_BUILD_PYTHON=OFF

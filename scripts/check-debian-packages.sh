@@ -22,7 +22,7 @@ cmake --workflow --preset deb
 debs=(build/deb/tapewise_*.deb build/deb/libtapewise1_*.deb build/deb/libtapewise-dev_*.deb
   build/deb/python3-tapewise_*.deb build/deb/tapewise-page_*.deb)
 for deb in "${debs[@]}"; do
-  [[ -f $deb ]] || { echo "not made: $deb (the page's needs emscripten and node-acorn)"; exit 1; }
+  [[ -f $deb ]] || { echo "not made: $deb (the page's needs emscripten, node-acorn and esbuild)"; exit 1; }
   dpkg-deb --info "$deb"
   dpkg-deb --contents "$deb"
 done

@@ -34,6 +34,9 @@ packages+=(simh)
 # Debian's), npm is taken as it is.
 packages+=(emscripten node-acorn nodejs)
 command -v npm >/dev/null || packages+=(npm)
+# The page's scripts: its ES modules joined by esbuild into the classic
+# scripts that a page opened from disk can load.
+packages+=(esbuild)
 # The page's tests (Page.Browser, in the default workflow): Debian's
 # chromium, driven by playwright-core from npm.
 packages+=(chromium)
@@ -55,9 +58,9 @@ npm ci --no-audit --no-fund
 # The simulator tests (Pdp1.*) and the manual pages' lint
 # (Docs.ManPagesLint) skip only where pdp1 or groff cannot be had, and
 # the page's browser tests (Page.Browser) where chromium or playwright-core
-# is missing; here they can be had. Without em++ the native builds would
-# leave the page and its tests out, and say so only in a line.
-for tool in pdp1 groff em++ /usr/bin/chromium; do
+# is missing; here they can be had. Without em++ or esbuild the native
+# builds would leave the page and its tests out, and say so only in a line.
+for tool in pdp1 groff em++ esbuild /usr/bin/chromium; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 1; }
 done
 [[ -d node_modules/playwright-core ]] || { echo "npm ci left no node_modules/playwright-core"; exit 1; }

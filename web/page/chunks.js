@@ -3,15 +3,13 @@
 // the start of every chunk reached so far, so that any chunk of a long
 // input can be read from the nearest, and only the chunks last asked for
 // are kept read.
-/* exported ChunkedReading */
-'use strict';
 
 // kind says how to use the library's reader:
 //   make()               a reader at the input's start
 //   read(reader, bytes)  what the chunk's bytes mean, kept as its detail
 //   skip(reader, bytes)  carries the reader past them, meaning nothing
 // Readers have clone() and dispose(), as the library's have.
-class ChunkedReading {
+export class ChunkedReading {
   constructor(bytes, chunkBytes, kind, kept = 8) {
     this.bytes = bytes;
     this.size = bytes.size;

@@ -2,9 +2,8 @@
 // frames that the picture can step through, and the counts of damage
 // marked. Counts of a listing that stopped are those up to the stop, and
 // say so.
-/* global countLabel */
-/* exported showCounts */
-'use strict';
+import { $, page } from './page_state.js';
+import { countLabel } from './words.js';
 
 // The counts that name frames one may step through in the picture, with
 // the ids of the frame meanings they count, to tape to text or to the
@@ -55,7 +54,7 @@ function nextButton(label, step) {
 }
 
 // stopped: where a listing stopped, for counts up to there; or null.
-function showCounts(counts, stopped = null) {
+export function showCounts(counts, stopped = null) {
   const body = $('counts').tBodies[0];
   body.replaceChildren();
   $('step-status').textContent = '';

@@ -1,8 +1,7 @@
 // The example tapes, each opened with one click: the bytes are the files
 // in examples/, built into example_tapes.js.
-/* global exampleTapes, open */
-/* exported wireExamples */
-'use strict';
+import { $ } from './page_state.js';
+import { open } from './opening.js';
 
 const kExamples = [
   { name: 'hello.tape', what: 'a FIO-DEC text tape' },
@@ -22,7 +21,7 @@ function openExample(name) {
   open({ name, blob: exampleFile(name) });
 }
 
-function wireExamples() {
+export function wireExamples() {
   const list = $('example-list');
   const select = $('example');
   for (const { name, what } of kExamples) {

@@ -1,8 +1,6 @@
 // Files that are plainly not paper tapes, known by their first bytes. Any
 // file can be read as a tape, so such a file is not refused: the page says
 // what it looks like, and goes on only when asked.
-/* exported lookalike */
-'use strict';
 
 const ascii = (text) => [...text].map((c) => c.charCodeAt(0));
 
@@ -21,7 +19,7 @@ const kLookalikes = [
 
 // What the start of a file looks like, if it is one of these: "a PNG
 // image"; null otherwise.
-function lookalike(head) {
+export function lookalike(head) {
   for (const { what, starts } of kLookalikes) {
     if (starts.some((bytes) => bytes.length <= head.length && bytes.every((b, i) => head[i] === b))) {
       return what;

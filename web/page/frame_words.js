@@ -2,9 +2,6 @@
 // the line under the picture. The library names each frame's meaning by
 // an id, which decides how it is shown here, and a label, which is shown:
 // a label reworded changes the words, never what the page does.
-/* global tapewise */
-/* exported frameLabels, frameMarked, frameDescription, digits, listMeaning, textMeaning */
-'use strict';
 
 // To tape to text: the sign before each meaning's label, and the frames
 // the decoder drops, which are marked in red.
@@ -47,13 +44,13 @@ const programMeaning = (p) => ({
   id: tapewise.programFrameMeaningIds[p.meaning],
   label: tapewise.programFrameMeanings[p.meaning],
 });
-const listMeaning = (frame) => ({
+export const listMeaning = (frame) => ({
   id: tapewise.listMeaningIds[frame.listing],
   label: tapewise.listMeanings[frame.listing],
 });
 
 // A number in a base, with as many digits as its widest value has.
-function digits(value, base, width) {
+export function digits(value, base, width) {
   return value.toString(base).padStart(width, '0');
 }
 
@@ -68,7 +65,7 @@ function shown(code) {
 // Whether a frame is marked, as the picture labels it ('text', 'list' or
 // 'program'; a tape too long to read as a program is labelled as the
 // listing reads it).
-function frameMarked(frame, labels) {
+export function frameMarked(frame, labels) {
   if (labels === 'program' && frame.program !== null) {
     return kProgramMarked.has(programMeaning(frame.program).id);
   }
@@ -100,7 +97,7 @@ function programLabel(p, compact) {
 // program's word says only what it is for, a listing's word only its
 // digits, and a meaning only what comes before its comma ("bad parity"
 // for "bad parity, dropped"), the red of the frame saying the rest.
-function frameLabels(frame, labels) {
+export function frameLabels(frame, labels) {
   if (labels === 'program' && frame.program !== null) {
     return [programLabel(frame.program, false), programLabel(frame.program, true)];
   }
@@ -119,7 +116,7 @@ function frameLabels(frame, labels) {
 }
 
 // Everything frame i means: its byte three ways, and to each job.
-function frameDescription(i, frame) {
+export function frameDescription(i, frame) {
   const b = frame.byte;
   const gives = frame.character !== 0 ? ` "${shown(frame.character)}"` : '';
   const listing = listMeaning(frame);

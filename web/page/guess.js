@@ -2,12 +2,11 @@
 // likely wants for it, with the reason in words. The library reads the
 // start: as a listing, and as a tape, which it says is a program, FIO-DEC
 // text, blank, or none of these.
-/* global tapewise, lookalike */
-/* exported guess, kGuessBytes */
-'use strict';
+import { jobNames, plural } from './words.js';
+import { lookalike } from './file_kinds.js';
 
 // How much of an input the guess reads.
-const kGuessBytes = 64 << 10;
+export const kGuessBytes = 64 << 10;
 
 const printable = (b) => b === 0x09 || b === 0x0a || b === 0x0d || (b >= 0x20 && b <= 0x7e);
 
@@ -35,7 +34,7 @@ function readsAsListing(head, cut) {
 // The job for what was opened or typed, and why: { job, why }, or, for a
 // file that looks like something else, { job: null, looksLike }. head is
 // the input's first kGuessBytes, size its whole size.
-function guess({ name, typed }, head, size) {
+export function guess({ name, typed }, head, size) {
   if (size === 0) {
     if (typed) return { job: null, why: 'the box is empty' };
     const job = /\.(tape|rim|bin)$/i.test(name) ? 'decode' : 'encode';

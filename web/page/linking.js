@@ -7,9 +7,9 @@
 // the job's input: a tape read (tape to text, the listing) or a text
 // punched (text to tape, listing to tape). This only turns bytes into the
 // box's characters and back, and a listing's word into its three frames.
-/* global InputPlaces, kChunkFrames, listMeaning */
-/* exported Link */
-'use strict';
+import { kChunkFrames } from './tape_frames.js';
+import { InputPlaces } from './places.js';
+import { listMeaning } from './frame_words.js';
 
 // After the page scrolls one of the two to follow the other, the scroll
 // it hears back from it for this long is its own.
@@ -17,7 +17,7 @@ const kOwnScrollMs = 150;
 
 const isSpace = (c) => c === 0x20 || c === 0x09 || c === 0x0a || c === 0x0d;
 
-class Link {
+export class Link {
   // tape: the TapeView; text: the TextView; how: { job, options, input
   // (the job's input, as sources.js reads it), fromText (the input is the
   // box's text), bytes (TextBytes of the box, for fromText), outputSize

@@ -3,12 +3,12 @@
 // that the picture, the counts and the place a listing stops at follow the
 // typing. Up to kLiveBytes; a longer text is punched in the worker once
 // the typing pauses.
-/* global tapewise, finish, MemoryBytes */
-/* exported punchLive, kLiveBytes, stopAt */
-'use strict';
+import { $, page } from './page_state.js';
+import { MemoryBytes } from './sources.js';
+import { finish } from './result.js';
 
 // The library punches a listing of a few MiB in a few milliseconds.
-const kLiveBytes = 4 << 20;
+export const kLiveBytes = 4 << 20;
 
 // The byte a listing stopped at, by its line and column (lines end at
 // line feeds, columns count bytes, both from 1); null past bytes.
@@ -23,7 +23,7 @@ function byteAt(bytes, line, column) {
 
 // Where in the box a listing stopped: the character of its byte, if the
 // box shows it. bytes: the input, or as much of its start as the box shows.
-function stopAt(stopped, bytes, textBytes, boxLength) {
+export function stopAt(stopped, bytes, textBytes, boxLength) {
   const b = byteAt(bytes, stopped.line, stopped.column);
   const k = b === null ? boxLength : textBytes.charOf(b);
   const inBox = b !== null && k <= boxLength;
@@ -60,7 +60,7 @@ function punchAll(job, options, bytes) {
 
 // Punches the box's text: bytes, the input (the box's, or the file's it
 // was opened from); textBytes, which of them each character is.
-function punchLive({ job, options, source, bytes, textBytes, keepView }) {
+export function punchLive({ job, options, source, bytes, textBytes, keepView }) {
   const started = performance.now();
   const { output, counts, stopped } = punchAll(job, options, bytes);
   const input = new MemoryBytes(bytes);

@@ -2,11 +2,17 @@
 // the job kept, then the job run: in the page as the box's text is typed,
 // or in the worker for a file. A file that looks like something other
 // than a tape is held until the user asks for it to be read as one.
-/* global guess, kGuessBytes, showTape, showNoTape, showTextInBox, showPanelInBox,
-   showEmptyBox, labelsFor, forgetResult, runInWorker, cancel, punchLive, kLiveBytes, kShownBytes,
-   TextBytes, lineFeeds, BlobBytes, stopAt, showProblem, sizeInWords, capitalised, unlink, stopProgress */
-/* exported open, openTyped, typedInBox, run, readAnyway, showJobOptions */
-'use strict';
+import { $, page } from './page_state.js';
+import { capitalised, jobNames, sizeInWords } from './words.js';
+import { showProblem } from './problems.js';
+import { guess, kGuessBytes } from './guess.js';
+import { BlobBytes } from './sources.js';
+import { lineFeeds, TextBytes } from './text_bytes.js';
+import { showEmptyBox, showPanelInBox, showTextInBox } from './text_pane.js';
+import { kShownBytes, labelsFor, showNoTape, showTape, unlink } from './picture.js';
+import { forgetResult } from './result.js';
+import { cancel, runInWorker, stopProgress } from './running.js';
+import { kLiveBytes, punchLive, stopAt } from './live.js';
 
 // Jobs that read a tape, and those that punch one from a text.
 const readsTape = (job) => job === 'decode' || job === 'list' || job === 'load';
@@ -14,7 +20,7 @@ const readsTape = (job) => job === 'decode' || job === 'list' || job === 'load';
 // A whole number in a field, from low to high, or a RangeError in words,
 // which name the field by its label, or by its name in full where the
 // label is short for it.
-function wholeIn(id, low, high) {
+export function wholeIn(id, low, high) {
   const field = $(id);
   const value = Number(field.value);
   const name = field.dataset.name || field.labels[0].textContent;
@@ -40,14 +46,14 @@ function jobOptions(job) {
   return {};
 }
 
-function showJobOptions() {
+export function showJobOptions() {
   $('list-options').hidden = $('job').value !== 'list';
   $('encode-options').hidden = $('job').value !== 'encode';
 }
 
 // Opens a file or an example: { name, blob }. Says in words why not where
 // it cannot be read.
-function open(source) {
+export function open(source) {
   opening({ ...source, label: source.name, typed: false }).catch((error) => {
     showProblem(`Could not read ${source.name}: ${error.message}`);
   });
@@ -93,7 +99,7 @@ function anywayButton() {
 
 // The file held for looking like something else, read with the job
 // chosen for it: the listing of a binary tape, unless another is chosen.
-function readAnyway() {
+export function readAnyway() {
   const source = page.held;
   if (source === null) return;
   page.held = null;
@@ -107,7 +113,7 @@ function readAnyway() {
 // Text put in the box as the input, to be punched: a result taken back,
 // or what was typed. job, if given, is the job for it; name, the file it
 // came from (for the download's name).
-function openTyped(text, { job, name = null, note = '' } = {}) {
+export function openTyped(text, { job, name = null, note = '' } = {}) {
   cancel();
   page.held = null;
   page.source = { name, label: name === null ? 'the typed text' : `${name}, edited`, typed: true };
@@ -125,7 +131,7 @@ function openTyped(text, { job, name = null, note = '' } = {}) {
 // The box typed in (before: its text before). Text typed or pasted into
 // an empty box is guessed anew, as a file is; an empty box makes nothing.
 let typingTimer = 0;
-function typedInBox(before) {
+export function typedInBox(before) {
   const text = page.text.value;
   const wasEmpty = before === '';
   if (page.boxHolds === 'result') {
@@ -161,7 +167,7 @@ function typedInBox(before) {
 }
 
 // The job chosen, run on what is open, unless it is what is shown already.
-function run() {
+export function run() {
   const source = page.source;
   if (source === null || page.held !== null) return;
   const job = $('job').value;

@@ -1,12 +1,10 @@
 // What the page has open, running and shown, in one object that every part
 // of the page reads and changes; and how the parts find the page's
-// elements. Loaded first: the other scripts use both.
-/* exported page, $ */
-'use strict';
+// elements. The other modules import both.
 
-const $ = (id) => document.getElementById(id);
+export const $ = (id) => document.getElementById(id);
 
-const page = {
+export const page = {
   // What was opened or typed: { name, label, blob, typed }, blob a File or
   // Blob, label how the page names it; typed for text in the box, whose
   // bytes are the box's own (and no blob).

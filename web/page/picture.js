@@ -2,16 +2,22 @@
 // and one TextView, made once, and the Link between them, made anew for
 // each tape and text; the mouse, the keys and the frame number asked for
 // move about the tape.
-/* global TapeView, TextView, Link, bytesOf, plural, showProblem, typedInBox, markMemoryOf */
-/* exported labelsFor, showTape, showNoTape, linkTextAndTape, unlink, wirePicture, kShownBytes */
-'use strict';
+import { $, page } from './page_state.js';
+import { plural } from './words.js';
+import { showProblem } from './problems.js';
+import { bytesOf } from './sources.js';
+import { TapeView } from './tape_view.js';
+import { TextView } from './text_view.js';
+import { Link } from './linking.js';
+import { markMemoryOf } from './program_panel.js';
+import { typedInBox } from './opening.js';
 
 // How much of a job's text the box holds; the download has it all.
-const kShownBytes = 4 << 20;
+export const kShownBytes = 4 << 20;
 
 // How the picture labels the frames for a job: as the listing reads them,
 // as the program reader does, or as tape to text.
-function labelsFor(job) {
+export function labelsFor(job) {
   if (job === 'list' || job === 'unlist') return 'list';
   return job === 'load' ? 'program' : 'text';
 }
@@ -48,7 +54,7 @@ function makeViews() {
 // Shows a tape (a Blob or a Uint8Array) with its frames labelled for a
 // job; keep leaves the view where it was, for the same text punched anew.
 // partial says it is only the start of a tape still being punched.
-function showTape(data, labels, { keep = false, partial = false } = {}) {
+export function showTape(data, labels, { keep = false, partial = false } = {}) {
   unlink();
   $('welcome').hidden = true;
   $('tape-view').hidden = false;
@@ -69,7 +75,7 @@ function showTape(data, labels, { keep = false, partial = false } = {}) {
 
 // No picture: words that say why (waiting for the tape being punched, or
 // nothing to punch), or, with none, what the page does and its examples.
-function showNoTape(words = '') {
+export function showNoTape(words = '') {
   unlink();
   page.tape.dispose();
   page.tape.draw();
@@ -80,19 +86,19 @@ function showNoTape(words = '') {
   $('welcome').hidden = words !== '';
 }
 
-function unlink() {
+export function unlink() {
   if (page.link !== null) page.link.dispose();
   page.link = null;
   if (page.text !== null) page.text.mark('linked', null);
 }
 
 // Ties the picture to the box: how says what the box holds (see Link).
-function linkTextAndTape(how) {
+export function linkTextAndTape(how) {
   unlink();
   page.link = new Link(page.tape, page.text, how);
 }
 
-function wirePicture() {
+export function wirePicture() {
   makeViews();
   $('goto').addEventListener('change', () => {
     const frame = Number($('goto').value);

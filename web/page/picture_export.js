@@ -1,9 +1,11 @@
 // A stretch of the picture saved as a file, for documentation: SVG, or PNG
 // at twice the screen's pixels, drawn by the same painter as the screen,
 // without the cursor and the marks.
-/* global paintHeader, paintRow, SvgContext, kRow, kHeader, kChunkFrames, wholeIn, showProblem */
-/* exported wirePictureExport, kMostSavedFrames */
-'use strict';
+import { $, page } from './page_state.js';
+import { showProblem } from './problems.js';
+import { kChunkFrames } from './tape_frames.js';
+import { kHeader, kRow, paintHeader, paintRow, SvgContext } from './tape_painter.js';
+import { wholeIn } from './opening.js';
 
 // Some metres of tape: more would make a picture nobody can read.
 const kMostSavedFrames = 5000;
@@ -75,7 +77,7 @@ async function savePicture(format) {
   saveBlob(blob, savedName(from, to, 'png'));
 }
 
-function wirePictureExport() {
+export function wirePictureExport() {
   $('save-svg').addEventListener('click', () => savePicture('svg'));
   $('save-png').addEventListener('click', () => savePicture('png'));
 }

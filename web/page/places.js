@@ -2,9 +2,7 @@
 // Places reader says: the frames a character became, the text a frame
 // gave. Read a chunk at a time, as the picture reads the tape, so that a
 // tape of any length is looked up in bounded memory.
-/* global tapewise, ChunkedReading */
-/* exported InputPlaces */
-'use strict';
+import { ChunkedReading } from './chunks.js';
 
 const kPlacesChunk = 1 << 18;
 
@@ -20,7 +18,7 @@ function firstAbove(ends, o) {
   return low;
 }
 
-class InputPlaces {
+export class InputPlaces {
   // bytes: the job's input, as sources.js reads it; job and options as
   // tapewise.Places takes them.
   constructor(bytes, job, options) {

@@ -1,9 +1,8 @@
 // Problems, in words: one line above everything, which says what went
 // wrong, and is hidden while nothing has.
-/* exported showProblem */
-'use strict';
+import { $ } from './page_state.js';
 
-function showProblem(message) {
+export function showProblem(message) {
   const problem = $('problem');
   problem.textContent = message;
   problem.hidden = message === '';

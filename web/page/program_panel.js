@@ -3,9 +3,8 @@
 // fault in the library's words, and the memory it loads with each word as
 // an instruction. A bad checksum is marked, and Next steps the picture to
 // each in turn; a fault's frame is a button that goes to it.
-/* global tapewise, plural */
-/* exported showProgram, wireProgramPanel, markMemoryOf */
-'use strict';
+import { $, page } from './page_state.js';
+import { plural } from './words.js';
 
 const octal = (value, width = 1) => value.toString(8).padStart(width, '0');
 
@@ -100,7 +99,7 @@ function showFaults(faults, counted) {
 // addresses take the four digits of 7777, so that its column lines up; the
 // other fields' are as long as the simulator's examine shows them, five
 // digits from 10000, six from 100000.
-function showMemory({ addresses, words }) {
+export function showMemory({ addresses, words }) {
   const body = $('memory').tBodies[0];
   body.replaceChildren();
   addresses.forEach((address, i) => {
@@ -111,7 +110,7 @@ function showMemory({ addresses, words }) {
 }
 
 // Shows what program says a tape loads, or hides the panel for null.
-function showProgram(program, counts = page.result && page.result.counts) {
+export function showProgram(program, counts = page.result && page.result.counts) {
   const panel = $('loads');
   panel.hidden = !program;
   page.badChecksums = [];
@@ -152,7 +151,7 @@ function framesStoring(address) {
 
 // The frame pointed at or gone to on a program tape: the memory row of the
 // address its word stores at or names is marked, and shown.
-function markMemoryOf(i) {
+export function markMemoryOf(i) {
   const frames = page.tape.frames;
   const program = frames === null ? null : frames.program;
   for (const row of $('memory').querySelectorAll('tr.linked')) row.classList.remove('linked');
@@ -167,7 +166,7 @@ function markMemoryOf(i) {
   }
 }
 
-function wireProgramPanel() {
+export function wireProgramPanel() {
   const memory = $('memory');
   memory.addEventListener('mouseover', (event) => {
     const row = event.target.closest('tr[data-address]');

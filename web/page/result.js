@@ -1,10 +1,15 @@
 // The result: the text a tape gave, in the box beside it, or the tape a
 // text punched, in the picture; its summary, its counts, the download of
 // all of it, and its text taken as the next input.
-/* global showProgram, showCounts, showTape, showNoTape, labelsFor, linkTextAndTape, kShownBytes,
-   sizeInWords, capitalised, showTextInBox, showPanelInBox, openTyped, unlink, bytesOf, showProblem */
-/* exported finish, forgetResult, reuse, outputName, givesText, showStopped, wireResult */
-'use strict';
+import { $, page } from './page_state.js';
+import { capitalised, jobNames, sizeInWords } from './words.js';
+import { showProblem } from './problems.js';
+import { bytesOf } from './sources.js';
+import { showPanelInBox, showTextInBox } from './text_pane.js';
+import { kShownBytes, labelsFor, linkTextAndTape, showNoTape, showTape, unlink } from './picture.js';
+import { showCounts } from './damage_report.js';
+import { showProgram } from './program_panel.js';
+import { openTyped } from './opening.js';
 
 const extensions = { encode: '.tape', decode: '.txt', list: '.list', unlist: '.tape' };
 
@@ -12,7 +17,7 @@ const givesText = (job) => job === 'decode' || job === 'list';
 
 // No result is offered while the next is being made, nor after it was
 // cancelled: a download is always of what the page shows.
-function forgetResult() {
+export function forgetResult() {
   page.result = null;
   if (page.downloadUrl !== null) URL.revokeObjectURL(page.downloadUrl);
   page.downloadUrl = null;
@@ -71,7 +76,7 @@ function showStopped(stopped) {
 // made before it stopped, as the program writes it, with the counts up to
 // there. result: { job, output (what bytesOf takes), counts, stopped,
 // program, source, input }.
-async function finish(made) {
+export async function finish(made) {
   const result = { ...made, output: made.output === undefined ? null : bytesOf(made.output) };
   const { job, output, source } = result;
   page.result = result;
@@ -135,7 +140,7 @@ function reuse() {
   openTyped(text, { job: job === 'list' ? 'unlist' : 'encode', name: source.name, note });
 }
 
-function wireResult() {
+export function wireResult() {
   $('download').addEventListener('click', (event) => {
     const address = downloadAddress();
     if (address === null) {

@@ -1,9 +1,11 @@
 // Running a job on a file in a Worker of its own, with its progress, and
 // Cancel, which ends the worker. The worker reads the file a piece at a
 // time, so that one of any size takes bounded memory.
-/* global tapewiseWorker, finish, showTape, labelsFor, sizeInWords, capitalised, showProblem */
-/* exported runInWorker, cancel, stopProgress */
-'use strict';
+import { $, page } from './page_state.js';
+import { capitalised, jobNames, sizeInWords } from './words.js';
+import { showProblem } from './problems.js';
+import { labelsFor, showTape } from './picture.js';
+import { finish } from './result.js';
 
 // A page opened from disk may not start a Worker from a file: it starts
 // one from the source of tapewise_worker.js's function, as a Blob.
@@ -16,7 +18,7 @@ function newWorker() {
 }
 
 // Ends the job in hand, if any; cancelled says so, and empties the bar.
-function cancel({ cancelled = false } = {}) {
+export function cancel({ cancelled = false } = {}) {
   if (page.worker !== null) {
     page.worker.terminate();
     page.worker = null;
@@ -28,14 +30,14 @@ function cancel({ cancelled = false } = {}) {
   }
 }
 
-function stopProgress() {
+export function stopProgress() {
   $('progress').value = 0;
 }
 
 // Runs job over the file in the worker. request: { job, input (a Blob),
 // options }; then is given what finish() takes, less what the caller adds
 // (extra).
-function runInWorker({ job, input, options, source }, extra = {}, again = false) {
+export function runInWorker({ job, input, options, source }, extra = {}, again = false) {
   const worker = newWorker();
   page.worker = worker;
   const started = performance.now();

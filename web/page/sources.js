@@ -1,10 +1,8 @@
 // The bytes of a tape or a text, wherever they are: in a Blob (a File
 // opened, a job's output) or in memory (the box's text, what it punches).
 // Either is read a stretch at a time, as a promise.
-/* exported BlobBytes, MemoryBytes, PiecesBytes, bytesOf */
-'use strict';
 
-class BlobBytes {
+export class BlobBytes {
   constructor(blob) {
     this.blob = blob;
     this.size = blob.size;
@@ -19,7 +17,7 @@ class BlobBytes {
   }
 }
 
-class MemoryBytes {
+export class MemoryBytes {
   constructor(bytes) {
     this.bytes = bytes;
     this.size = bytes.length;
@@ -77,7 +75,7 @@ class PiecesBytes {
 
 // What a job made, as bytes to read: a Blob, a Uint8Array, a worker's
 // { pieces }, or bytes to read already.
-function bytesOf(data) {
+export function bytesOf(data) {
   if (data instanceof BlobBytes || data instanceof MemoryBytes || data instanceof PiecesBytes) return data;
   if (data instanceof Uint8Array) return new MemoryBytes(data);
   if (data instanceof Blob) return new BlobBytes(data);

@@ -1,15 +1,13 @@
 // A tape, as the picture reads it: its frames' bytes and what each means,
 // a chunk at a time; and, for a tape of at most kProgramFrames, what each
 // frame is to the reader of program tapes, read once for the whole tape.
-/* global tapewise, ChunkedReading */
-/* exported TapeFrames, kChunkFrames, kProgramFrames */
-'use strict';
+import { ChunkedReading } from './chunks.js';
 
 // Frames read and worked out at a time.
-const kChunkFrames = 1 << 18;
+export const kChunkFrames = 1 << 18;
 // A program tape loads at most 16 fields of 4096 words, some 400,000
 // frames as read-in pairs.
-const kProgramFrames = 1 << 20;
+export const kProgramFrames = 1 << 20;
 
 const kFrameMeanings = {
   make: () => new tapewise.FrameReader(),
@@ -17,7 +15,7 @@ const kFrameMeanings = {
   skip: (reader, bytes) => reader.skip(bytes),
 };
 
-class TapeFrames {
+export class TapeFrames {
   // bytes: the tape, as sources.js reads it.
   constructor(bytes) {
     this.bytes = bytes;

@@ -3,12 +3,10 @@
 // what it means. The same code draws the picture on the screen, on a
 // canvas, and the stretch saved as a file, as SVG (through SvgContext,
 // which takes the few canvas calls used here) or as PNG.
-/* exported TapeLayout, paintHeader, paintRow, SvgContext, kRow, kHeader, kFont */
-/* global frameLabels, frameMarked, digits */
-'use strict';
+import { digits, frameLabels, frameMarked } from './frame_words.js';
 
-const kRow = 20; // CSS pixels a frame takes
-const kHeader = 20; // the columns' names, above the frames
+export const kRow = 20; // CSS pixels a frame takes
+export const kHeader = 20; // the columns' names, above the frames
 const kHole = 14; // between channels
 const kFontSize = 13;
 const kFontFamily = 'ui-monospace, monospace';
@@ -42,7 +40,7 @@ const kColours = {
 
 // Where everything goes across a picture of a given width, for a tape of
 // count frames; g measures text.
-class TapeLayout {
+export class TapeLayout {
   constructor(g, count, width) {
     g.font = kFont;
     this.width = width;
@@ -65,7 +63,7 @@ class TapeLayout {
   }
 }
 
-function paintHeader(g, layout, heading) {
+export function paintHeader(g, layout, heading) {
   g.fillStyle = kColours.header;
   g.fillRect(0, 0, layout.width, kHeader);
   g.font = kFont;
@@ -97,7 +95,7 @@ function fitted(g, labels, room) {
 
 // Frame i at height y: frame is what TapeFrames.frame gives, or null while
 // it is being read. look says how it is lit: { cursor, hover, linked }.
-function paintRow(g, layout, i, y, frame, labels, look) {
+export function paintRow(g, layout, i, y, frame, labels, look) {
   const marked = frame !== null && frameMarked(frame, labels);
   g.fillStyle = marked ? kColours.paperMarked : kColours.paper;
   g.fillRect(layout.stripLeft, y, kStripWidth, kRow);
@@ -148,7 +146,7 @@ function paintRow(g, layout, i, y, frame, labels, look) {
 // The calls paintHeader and paintRow make of a canvas, made into an SVG
 // document instead: rectangles, circles and text, in the order drawn.
 // measure is a canvas context, which measures text as the screen does.
-class SvgContext {
+export class SvgContext {
   constructor(width, height, measure) {
     this.width = width;
     this.height = height;

@@ -2,10 +2,10 @@
 // scrolling strip as tall as the tape; a cursor the mouse, the keys and
 // the frame's number move; the frames the text marks; and the search for
 // the next frame of some meaning.
-/* global tapewise, TapeFrames, kChunkFrames, kProgramFrames, TapeLayout, paintHeader, paintRow,
-   kRow, kHeader, frameDescription, sizeInWords */
-/* exported TapeView */
-'use strict';
+import { sizeInWords } from './words.js';
+import { kChunkFrames, kProgramFrames, TapeFrames } from './tape_frames.js';
+import { frameDescription } from './frame_words.js';
+import { kHeader, kRow, paintHeader, paintRow, TapeLayout } from './tape_painter.js';
 
 // Browsers give an element at most some tens of millions of pixels; a
 // taller tape scrolls in steps of more than a frame.
@@ -13,7 +13,7 @@ const kMostScrollPixels = 1 << 24;
 
 const kHeadings = { list: 'in the listing', program: 'in the program', text: 'as text' };
 
-class TapeView {
+export class TapeView {
   // elements: the strip that scrolls, the canvas over it, the spacer that
   // makes the strip as tall as the tape, the frame line under it, the
   // frame number to go to, and where the search says how it goes.

@@ -1,11 +1,10 @@
 // The pane beside the picture: the box of text (the text or listing typed
 // or opened, to punch, or the text a tape gave), or, for a program tape,
 // the panel of what it loads; with a heading and a note that say which.
-/* exported showTextInBox, showPanelInBox, showEmptyBox */
-'use strict';
+import { $, page } from './page_state.js';
 
 // holds: 'input' for a text to punch, 'result' for what a tape gave.
-function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
+export function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
   page.boxHolds = holds;
   // On a phone, the input comes first: the box to type in, or the tape.
   $('drop').classList.toggle('text-first', holds === 'input');
@@ -16,7 +15,7 @@ function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
   page.text.setText(text, { editable });
 }
 
-function showPanelInBox(heading) {
+export function showPanelInBox(heading) {
   $('drop').classList.remove('text-first');
   $('text-box').hidden = true;
   $('text-error').hidden = true;
@@ -26,7 +25,7 @@ function showPanelInBox(heading) {
 }
 
 // The box as the page starts: empty, to type into.
-function showEmptyBox() {
+export function showEmptyBox() {
   showTextInBox('', {
     editable: true,
     heading: 'Text or listing',

@@ -1,9 +1,16 @@
 // The controls wired to the parts of the page, and the start: once
 // tapewise.js is ready, the page says so, or says in words why it cannot
-// work here. Loaded last.
-/* global tapewise, wireProgramPanel, wirePicture, wirePictureExport, wireResult, wireExamples, open,
-   run, readAnyway, cancel, showJobOptions, showEmptyBox, showNoTape, showProblem */
-'use strict';
+// work here, which page.js calls.
+import { $, page } from './page_state.js';
+import { showProblem } from './problems.js';
+import { showEmptyBox } from './text_pane.js';
+import { showNoTape, wirePicture } from './picture.js';
+import { wirePictureExport } from './picture_export.js';
+import { wireProgramPanel } from './program_panel.js';
+import { wireResult } from './result.js';
+import { cancel } from './running.js';
+import { open, readAnyway, run, showJobOptions } from './opening.js';
+import { wireExamples } from './examples.js';
 
 function openFile(file) {
   if (file) open({ name: file.name, blob: file });
@@ -49,7 +56,7 @@ function wire() {
   wireExamples();
 }
 
-async function start() {
+export async function start() {
   wire();
   showEmptyBox();
   showNoTape();
@@ -67,5 +74,3 @@ async function start() {
   showJobOptions();
   document.body.dataset.ready = 'yes';
 }
-
-start();

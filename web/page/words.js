@@ -1,8 +1,6 @@
 // How the page names its jobs, counts and sizes in its messages.
-/* exported jobNames, sizeInWords, plural, countLabel, capitalised */
-'use strict';
 
-const jobNames = {
+export const jobNames = {
   encode: 'text to tape',
   decode: 'tape to text',
   list: 'the listing',
@@ -11,16 +9,16 @@ const jobNames = {
 };
 
 // A sentence's first word.
-const capitalised = (words) => words.charAt(0).toUpperCase() + words.slice(1);
+export const capitalised = (words) => words.charAt(0).toUpperCase() + words.slice(1);
 
 // "1 word", "2 words", "12,345 frames".
-function plural(count, one, many = `${one}s`) {
+export function plural(count, one, many = `${one}s`) {
   return `${count.toLocaleString('en')} ${count === 1 ? one : many}`;
 }
 
 // A size in the unit that suits it, the same way everywhere: "85 bytes",
 // "128 KiB", "61.1 MiB".
-function sizeInWords(bytes) {
+export function sizeInWords(bytes) {
   if (bytes < 1024) return plural(bytes, 'byte');
   const units = ['KiB', 'MiB', 'GiB', 'TiB'];
   let value = bytes / 1024;
@@ -57,6 +55,6 @@ const kCountLabels = {
   faults: 'faults',
 };
 
-function countLabel(name) {
+export function countLabel(name) {
   return kCountLabels[name] || name.replace(/_/g, ' ');
 }
