@@ -42,24 +42,48 @@ constexpr std::size_t kReleaseFrom = std::size_t{64} << 10;
 // about this size, so a long leader or a large input needs no more memory.
 constexpr std::size_t kHandOverSize = std::size_t{1} << 20;
 
+// An argument's name, given to its type as a template argument, so that
+// the type's caster can say which argument is wrong.
+template <std::size_t N>
+struct Name {
+  // Implicit, so that a string literal names the argument: Bytes<"data">.
+  constexpr Name(const char (&name)[N]) {  // NOLINT(google-explicit-constructor)
+    std::copy_n(name, N, text);
+  }
+  char text[N]{};
+};
+
+template <Name N>
+std::string name_of() {
+  return N.text;
+}
+
 // A bytes-like object's bytes, held (and so kept alive, and a bytearray or
-// mmap kept from being resized or closed) for as long as this lives.
-class Input {
+// mmap kept from being resized or closed) for as long as this lives: as an
+// argument, until the call returns.
+template <Name N>
+class Bytes {
  public:
-  Input(py::handle object, const char* what) {
+  Bytes() = default;
+  Bytes(const Bytes&) = delete;
+  Bytes& operator=(const Bytes&) = delete;
+  Bytes(Bytes&&) = delete;
+  Bytes& operator=(Bytes&&) = delete;
+  ~Bytes() {
+    if (held_) PyBuffer_Release(&view_);
+  }
+
+  // TypeError, naming the argument, for what is not a contiguous buffer.
+  void hold(py::handle object) {
     if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) {
       PyErr_Clear();
-      throw py::type_error(std::string(what) +
+      throw py::type_error(name_of<N>() +
                            " must be a contiguous bytes-like object (bytes, bytearray, "
                            "memoryview, mmap), not '" +
                            Py_TYPE(object.ptr())->tp_name + "'");
     }
+    held_ = true;
   }
-  Input(const Input&) = delete;
-  Input& operator=(const Input&) = delete;
-  Input(Input&&) = delete;
-  Input& operator=(Input&&) = delete;
-  ~Input() { PyBuffer_Release(&view_); }
 
   [[nodiscard]] std::string_view bytes() const {
     return {static_cast<const char*>(view_.buf), static_cast<std::size_t>(view_.len)};
@@ -68,7 +92,154 @@ class Input {
 
  private:
   Py_buffer view_{};
+  bool held_ = false;
 };
+using Data = Bytes<"data">;
+
+// A Python int within [low, high], or TypeError or ValueError that says so.
+long long int_arg(py::handle value, const std::string& name, long long low, long long high) {
+  if (!PyLong_Check(value.ptr())) {
+    throw py::type_error(name + " must be an int, not '" + Py_TYPE(value.ptr())->tp_name + "'");
+  }
+  int overflow = 0;
+  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+  if (overflow != 0 || number < low || number > high) {
+    throw py::value_error(name + " must be from " + std::to_string(low) + " to " +
+                          std::to_string(high) + ", not " + py::str(value).cast<std::string>());
+  }
+  return number;
+}
+
+// A Python int within [Low, High].
+template <Name N, long long Low, long long High>
+struct Ranged {
+  long long value = 0;
+};
+using Int = Ranged<"", INT_MIN, INT_MAX>;
+using Word = Ranged<"word", 0, tapewise::kWordMask>;
+using Address = Ranged<"address", 0, 0177777>;
+using Start = Ranged<"start", 0, 0177777>;
+using Field = Ranged<"field", 0, tapewise::kFields - 1>;
+template <Name N>
+using CInt = Ranged<N, INT_MIN, INT_MAX>;
+
+// A Python int as a count of frames: TypeError for what is not an int,
+// ValueError for one below 0 or too large to be a length.
+template <Name N>
+struct Count {
+  std::size_t value = 0;
+};
+
+// A converter's sink: None, or a file object with write().
+struct SinkFile {
+  py::object file = py::none();
+};
+
+// Memory to punch, from a mapping (anything with items()) of address to
+// word: addresses 0 to 0177777, of which the low 12 bits count, each once;
+// words 0 to 0777777.
+struct MemoryWords {
+  tapewise::ProgramMemory memory;
+};
+
+// A returned object, and the type its signature shows for it.
+template <Name T>
+class Typed : public py::object {
+ public:
+  explicit Typed(py::object made) : py::object(std::move(made)) {}
+};
+
+}  // namespace
+
+namespace pybind11::detail {
+
+template <Name N>
+struct type_caster<Bytes<N>> {
+  PYBIND11_TYPE_CASTER(Bytes<N>, const_name("Buffer"));
+  bool load(handle source, bool /*convert*/) {
+    value.hold(source);
+    return true;
+  }
+};
+
+template <Name N, long long Low, long long High>
+struct type_caster<Ranged<N, Low, High>> {
+  using Value = Ranged<N, Low, High>;
+  PYBIND11_TYPE_CASTER(Value, const_name("int"));
+  bool load(handle source, bool /*convert*/) {
+    value.value = int_arg(source, name_of<N>(), Low, High);
+    return true;
+  }
+};
+
+template <Name N>
+struct type_caster<Count<N>> {
+  PYBIND11_TYPE_CASTER(Count<N>, const_name("int"));
+  bool load(handle source, bool /*convert*/) {
+    const std::string argument = name_of<N>();
+    if (!PyLong_Check(source.ptr())) {
+      throw type_error(argument + " must be an int, not '" + Py_TYPE(source.ptr())->tp_name + "'");
+    }
+    int overflow = 0;
+    const long long count = PyLong_AsLongLongAndOverflow(source.ptr(), &overflow);
+    if (overflow < 0 || (overflow == 0 && count < 0)) {
+      throw value_error(argument + " must be 0 or more, not " + str(source).cast<std::string>());
+    }
+    if (overflow > 0 || static_cast<unsigned long long>(count) > PY_SSIZE_T_MAX) {
+      throw value_error(argument + " is too large: " + str(source).cast<std::string>());
+    }
+    value.value = static_cast<std::size_t>(count);
+    return true;
+  }
+};
+
+template <>
+struct type_caster<SinkFile> {
+  PYBIND11_TYPE_CASTER(SinkFile, const_name("Optional[BinaryFile]"));
+  bool load(handle source, bool /*convert*/) {
+    if (!source.is_none() && !hasattr(source, "write")) {
+      throw type_error(
+          std::string("sink must be None or a binary file object with write(), not '") +
+          Py_TYPE(source.ptr())->tp_name + "'");
+    }
+    value.file = reinterpret_borrow<object>(source);
+    return true;
+  }
+};
+
+template <>
+struct type_caster<MemoryWords> {
+  PYBIND11_TYPE_CASTER(MemoryWords, const_name("Mapping[int, int]"));
+  bool load(handle source, bool /*convert*/) {
+    if (!hasattr(source, "items")) {
+      throw type_error(std::string("memory must be a mapping of address to word, not '") +
+                       Py_TYPE(source.ptr())->tp_name + "'");
+    }
+    tapewise::ProgramMemory& memory = value.memory;
+    for (const handle item : source.attr("items")()) {
+      const auto pair = reinterpret_borrow<tuple>(item);
+      const auto address =
+          static_cast<std::uint32_t>(int_arg(pair[0], "an address in memory", 0, 0177777));
+      const auto word =
+          static_cast<std::uint32_t>(int_arg(pair[1], "a word in memory", 0, 0777777));
+      if (memory.loaded(address)) {
+        throw value_error("memory gives address " + std::to_string(address & 07777) +
+                          " (decimal) twice: only the low 12 bits of an address count");
+      }
+      memory.load(address, word);
+    }
+    return true;
+  }
+};
+
+template <Name T>
+struct handle_type_name<Typed<T>> {
+  static constexpr auto name = const_name(T.text);
+};
+
+}  // namespace pybind11::detail
+
+namespace {
 
 // The GIL released for the life of this, when asked to be.
 class MaybeReleased {
@@ -130,59 +301,30 @@ class CallLock {
   std::atomic<std::thread::id> holder_{};
 };
 
-// A stream's method as bound: the call holds the stream's lock.
-template <class Class, class Result, class... Args>
+// A stream's method as bound: the call holds the stream's lock. What it
+// returns is returned as an As, where one is given, for the type its
+// signature shows.
+template <class As = void, class Class, class Result, class... Args>
 auto locked(Result (Class::*method)(Args...)) {
-  return [method](Class& self, Args... args) -> Result {
+  return [method](Class& self, Args... args) {
     const CallLock::Held held(self.lock());
-    return (self.*method)(args...);
+    if constexpr (std::is_void_v<As>) {
+      return (self.*method)(args...);
+    } else {
+      return As((self.*method)(args...));
+    }
   };
 }
-template <class Class, class Result, class... Args>
+template <class As = void, class Class, class Result, class... Args>
 auto locked(Result (Class::*method)(Args...) const) {
-  return [method](Class& self, Args... args) -> Result {
+  return [method](Class& self, Args... args) {
     const CallLock::Held held(self.lock());
-    return (self.*method)(args...);
+    if constexpr (std::is_void_v<As>) {
+      return (self.*method)(args...);
+    } else {
+      return As((self.*method)(args...));
+    }
   };
-}
-
-// A Python int as a count of frames: TypeError for what is not an int,
-// ValueError for one below 0 or too large to be a length.
-std::size_t count_arg(py::handle value, const char* name) {
-  if (!PyLong_Check(value.ptr())) {
-    throw py::type_error(std::string(name) + " must be an int, not '" +
-                         Py_TYPE(value.ptr())->tp_name + "'");
-  }
-  int overflow = 0;
-  const long long count = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (overflow < 0 || (overflow == 0 && count < 0)) {
-    throw py::value_error(std::string(name) + " must be 0 or more, not " +
-                          py::str(value).cast<std::string>());
-  }
-  if (overflow > 0 || static_cast<unsigned long long>(count) > PY_SSIZE_T_MAX) {
-    throw py::value_error(std::string(name) +
-                          " is too large: " + py::str(value).cast<std::string>());
-  }
-  return static_cast<std::size_t>(count);
-}
-
-// A Python int within [low, high], or TypeError or ValueError that says so.
-long long int_arg(py::handle value, const char* name, long long low, long long high) {
-  if (!PyLong_Check(value.ptr())) {
-    throw py::type_error(std::string(name) + " must be an int, not '" +
-                         Py_TYPE(value.ptr())->tp_name + "'");
-  }
-  int overflow = 0;
-  const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
-  if (overflow != 0 || number < low || number > high) {
-    throw py::value_error(std::string(name) + " must be from " + std::to_string(low) + " to " +
-                          std::to_string(high) + ", not " + py::str(value).cast<std::string>());
-  }
-  return number;
-}
-
-int int_arg(py::handle value, const char* name) {
-  return static_cast<int>(int_arg(value, name, INT_MIN, INT_MAX));
 }
 
 // Where a converter's bytes go: into memory, to be returned as bytes, or,
@@ -344,7 +486,7 @@ void bind_counts(py::module_& module, const char* name, const char* doc) {
           return self.*field.member == other.*field.member;
         });
       },
-      py::is_operator());
+      py::is_operator(), py::arg("other"));
   counts.def(
       "as_dict",
       [](const Counts& self) {
@@ -376,8 +518,7 @@ py::object listing_error(const tapewise::ListingError& error) {
 // --- The whole-buffer functions.
 
 template <class Converter, class... Args>
-py::object convert(py::handle data, bool with_counts, std::size_t expected, Args... args) {
-  const Input input(data, "data");
+py::object convert(const Data& input, bool with_counts, std::size_t expected, Args... args) {
   Collector collector;
   decltype(std::declval<Converter&>().counts()) counts;
   collector.expect(expected);
@@ -393,8 +534,7 @@ py::object convert(py::handle data, bool with_counts, std::size_t expected, Args
   return result;
 }
 
-py::object unlist(py::handle data) {
-  const Input input(data, "data");
+Typed<"bytes"> unlist(const Data& input) {
   Collector collector;
   std::optional<tapewise::ListingError> error;
   collector.expect(input.bytes().size() / 2);
@@ -407,7 +547,7 @@ py::object unlist(py::handle data) {
   }
   py::object result = collector.take();
   if (error) raise(listing_error(*error));
-  return result;
+  return Typed<"bytes">(result);
 }
 
 // --- The converters, as streams.
@@ -416,14 +556,13 @@ template <class Converter>
 class Stream {
  public:
   template <class... Args>
-  Stream(const char* name, py::object sink, Args... args)
+  Stream(const char* name, SinkFile sink, Args... args)
       : name_(name),
         lock_(name),
-        collector_(checked_sink(std::move(sink))),
+        collector_(std::move(sink.file)),
         converter_(collector_, args...) {}
 
-  py::object write(py::handle data) {
-    const Input input(data, "data");
+  py::object write(const Data& input) {
     check_open("write to");
     {
       const MaybeReleased released(input.large());
@@ -463,15 +602,6 @@ class Stream {
   }
 
  private:
-  static py::object checked_sink(py::object sink) {
-    if (!sink.is_none() && !py::hasattr(sink, "write")) {
-      throw py::type_error(
-          std::string("sink must be None or a binary file object with write(), not '") +
-          Py_TYPE(sink.ptr())->tp_name + "'");
-    }
-    return sink;
-  }
-
   const char* name_;
   CallLock lock_;
   Collector collector_;
@@ -488,9 +618,9 @@ using ListerStream = Stream<tapewise::Lister>;
 // without one in the exception's tape; from then on it adds nothing.
 class UnlisterStream {
  public:
-  explicit UnlisterStream(py::object sink) : stream_("Unlister", std::move(sink)) {}
+  explicit UnlisterStream(SinkFile sink) : stream_("Unlister", std::move(sink)) {}
 
-  py::object write(py::handle data) {
+  py::object write(const Data& data) {
     if (error_reported_) {
       stream_.check_open("write to");
       return stream_.empty();
@@ -549,29 +679,6 @@ py::dict memory_dict(const tapewise::ProgramMemory& memory) {
   return dict;
 }
 
-// A dict (any mapping with items()) of address to word as memory to punch:
-// addresses 0 to 0177777, of which the low 12 bits count, each once; words
-// 0 to 0777777.
-tapewise::ProgramMemory memory_arg(py::handle mapping) {
-  if (!py::hasattr(mapping, "items")) {
-    throw py::type_error(std::string("memory must be a mapping of address to word, not '") +
-                         Py_TYPE(mapping.ptr())->tp_name + "'");
-  }
-  tapewise::ProgramMemory memory;
-  for (const py::handle item : mapping.attr("items")()) {
-    const auto pair = py::reinterpret_borrow<py::tuple>(item);
-    const auto address =
-        static_cast<std::uint32_t>(int_arg(pair[0], "an address in memory", 0, 0177777));
-    const auto word = static_cast<std::uint32_t>(int_arg(pair[1], "a word in memory", 0, 0777777));
-    if (memory.loaded(address)) {
-      throw py::value_error("memory gives address " + std::to_string(address & 07777) +
-                            " (decimal) twice: only the low 12 bits of an address count");
-    }
-    memory.load(address, word);
-  }
-  return memory;
-}
-
 struct PyProgram {
   std::vector<tapewise::ProgramPart> parts;
   std::vector<tapewise::ProgramFault> faults;
@@ -582,9 +689,8 @@ struct PyProgram {
   bool intact = false;
 };
 
-PyProgram read_program(py::handle data, py::handle field_value) {
-  const auto field = static_cast<unsigned>(int_arg(field_value, "field", 0, tapewise::kFields - 1));
-  const Input input(data, "data");
+PyProgram read_program(const Data& input, Field field_number) {
+  const auto field = static_cast<unsigned>(field_number.value);
   std::optional<tapewise::Program> program;
   {
     const MaybeReleased released(input.large());
@@ -605,8 +711,7 @@ class ProgramReaderStream {
  public:
   explicit ProgramReaderStream(unsigned field) : reader_(listener_, field), field_(field) {}
 
-  py::tuple write(py::handle data) {
-    const Input input(data, "data");
+  py::tuple write(const Data& input) {
     if (closed_) throw py::value_error("cannot write to a closed ProgramReader");
     {
       const MaybeReleased released(input.large());
@@ -662,37 +767,44 @@ std::string octal(std::uint32_t value) {
 template <class Class, class Bound>
 void bind_stream_common(Bound& bound) {
   bound.def("__enter__", [](py::object self) { return self; });
-  bound.def("__exit__", [](Class& self, const py::handle& type, const py::handle& /*value*/,
-                           const py::handle& /*traceback*/) {
-    if (type.is_none()) {
-      const CallLock::Held held(self.lock());
-      self.close();
-      return false;
-    }
-    try {
-      const CallLock::Held held(self.lock());
-      self.close();
-    } catch (py::error_already_set&) {
-    } catch (const std::exception&) {
-    }
-    return false;
-  });
+  bound.def(
+      "__exit__",
+      [](Class& self, const py::object& type, const py::object& /*value*/,
+         const py::object& /*traceback*/) {
+        if (type.is_none()) {
+          const CallLock::Held held(self.lock());
+          self.close();
+          return false;
+        }
+        try {
+          const CallLock::Held held(self.lock());
+          self.close();
+        } catch (py::error_already_set&) {
+        } catch (const std::exception&) {
+        }
+        return false;
+      },
+      py::arg("type"), py::arg("value"), py::arg("traceback"));
   bound.def_property_readonly("closed", locked(&Class::closed), "Whether close() has been called.");
 }
+
+// What a stream's write() and close() return: bytes, or with a file as
+// the sink the count written to it.
+using BytesOrCount = Typed<"Union[bytes, int]">;
+// What a ProgramReader's write() and close() return.
+using Found = Typed<"tuple[list[ProgramPart], list[ProgramFault]]">;
 
 template <class Converter>
 void bind_converter(py::module_& module, const char* name, const char* doc, auto&& init) {
   using S = Stream<Converter>;
   py::class_<S> bound(module, name, doc);
   init(bound);
-  bound.def("write", locked(&S::write), py::arg("data"),
-            "write(data) -> bytes | int\n\nConverts a piece of the input, cut anywhere: returns "
-            "the bytes it made, or with a "
-            "file as the sink, writes them there and returns their count. Raises ValueError "
+  bound.def("write", locked<BytesOrCount>(&S::write), py::arg("data"),
+            "Converts a piece of the input, cut anywhere: returns the bytes it made, or with a\n"
+            "file as the sink, writes them there and returns their count. Raises ValueError\n"
             "once closed.");
-  bound.def("close", locked(&S::close),
-            "close() -> bytes | int\n\nEnds the input: returns what the end makes (bytes, or their "
-            "count with a file "
+  bound.def("close", locked<BytesOrCount>(&S::close),
+            "Ends the input: returns what the end makes (bytes, or their count with a file\n"
             "sink). May be called again, and then makes nothing.");
   bound.def_property_readonly("counts", locked(&S::counts),
                               "What the converter has made of its input so far.");
@@ -710,9 +822,6 @@ PYBIND11_MODULE(_tapewise, module) {
       "length: Encoder, Decoder, Lister, Unlister, ProgramReader. Input is any bytes-like\n"
       "object; output is bytes. See docs/python.md.";
   module.attr("__version__") = tapewise::version();
-  // Each docstring starts with the signature, in Python's terms.
-  py::options options;
-  options.disable_function_signatures();
 
   bind_counts<tapewise::EncoderCounts>(
       module, "EncoderCounts",
@@ -742,84 +851,75 @@ PYBIND11_MODULE(_tapewise, module) {
   // The four jobs on whole buffers.
   module.def(
       "encode",
-      [](py::handle data, py::handle leader, py::handle trailer, bool counts) {
-        const std::size_t before = count_arg(leader, "leader");
-        const std::size_t after = count_arg(trailer, "trailer");
-        const std::size_t size = Input(data, "data").bytes().size();
+      [](const Data& data, Count<"leader"> leader, Count<"trailer"> trailer, bool counts) {
+        const std::size_t before = leader.value;
+        const std::size_t after = trailer.value;
+        const std::size_t size = data.bytes().size();
         if (before > PY_SSIZE_T_MAX - after || before + after > PY_SSIZE_T_MAX - 2 * size - 1) {
           PyErr_SetString(PyExc_MemoryError, "leader and trailer: too many frames for bytes");
           throw py::error_already_set();
         }
-        return convert<tapewise::Encoder>(data, counts, before + after + size + size / 8 + 1,
-                                          before, after);
+        return Typed<"Union[bytes, tuple[bytes, EncoderCounts]]">(convert<tapewise::Encoder>(
+            data, counts, before + after + size + size / 8 + 1, before, after));
       },
       py::arg("data"), py::arg("leader") = 0, py::arg("trailer") = 0, py::kw_only(),
       py::arg("counts") = false,
-      "encode(data, leader=0, trailer=0, *, counts=False) -> bytes | (bytes, "
-      "EncoderCounts)\n\nASCII text to a FIO-DEC tape (tapewise -f), closing frame 0x0B included, "
-      "with leader\n"
+      "ASCII text to a FIO-DEC tape (tapewise -f), closing frame 0x0B included, with leader\n"
       "and trailer blank frames before and after. Returns bytes, or with counts=True a\n"
       "tuple (bytes, EncoderCounts).");
   module.def(
       "decode",
-      [](py::handle data, bool counts) {
-        const std::size_t size = Input(data, "data").bytes().size();
-        return convert<tapewise::Decoder>(data, counts, size);
+      [](const Data& data, bool counts) {
+        return Typed<"Union[bytes, tuple[bytes, DecoderCounts]]">(
+            convert<tapewise::Decoder>(data, counts, data.bytes().size()));
       },
       py::arg("data"), py::kw_only(), py::arg("counts") = false,
-      "decode(data, *, counts=False) -> bytes | (bytes, DecoderCounts)\n\nA FIO-DEC tape to ASCII "
-      "text (tapewise -a), '@' for each closing frame. Returns bytes,\n"
+      "A FIO-DEC tape to ASCII text (tapewise -a), '@' for each closing frame. Returns bytes,\n"
       "or with counts=True a tuple (bytes, DecoderCounts).");
   module.def(
       "list",
-      [](py::handle data, py::handle perline, py::handle gap, bool counts) {
-        const int words = int_arg(perline, "perline");
-        const int blank = int_arg(gap, "gap");
-        const std::size_t size = Input(data, "data").bytes().size();
-        return convert<tapewise::Lister>(data, counts, size * 3, words, blank);
+      [](const Data& data, CInt<"perline"> perline, CInt<"gap"> gap, bool counts) {
+        return Typed<"Union[bytes, tuple[bytes, ListerCounts]]">(convert<tapewise::Lister>(
+            data, counts, data.bytes().size() * 3, static_cast<int>(perline.value),
+            static_cast<int>(gap.value)));
       },
       py::arg("data"), py::arg("perline") = tapewise::kPerlineDefault,
       py::arg("gap") = tapewise::kGapDefault, py::kw_only(), py::arg("counts") = false,
-      "list(data, perline=8, gap=1, *, counts=False) -> bytes | (bytes, ListerCounts)\n\nThe "
-      "listing of a binary tape (tapewise perline gap): six-digit octal words and dots.\n"
+      "The listing of a binary tape (tapewise perline gap): six-digit octal words and dots.\n"
       "Returns bytes, or with counts=True a tuple (bytes, ListerCounts).");
   module.def("unlist", &unlist, py::arg("data"),
-             "unlist(data) -> bytes\n\nThe tape a listing shows (tapewise-unlist). Raises "
-             "ListingError at the first byte\n"
+             "The tape a listing shows (tapewise-unlist). Raises ListingError at the first byte\n"
              "that cannot be read.");
 
   // The same as streams.
   bind_converter<tapewise::Encoder>(
       module, "Encoder",
-      "Text to tape, fed in pieces: Encoder(sink=None, leader=0, trailer=0). close() punches\n"
-      "the closing frame and the trailer. Calls from several threads take turns, each whole.",
+      "Text to tape, fed in pieces. close() punches the closing frame and the trailer. Calls\n"
+      "from several threads take turns, each whole.",
       [](auto& bound) {
-        bound.def(py::init([](py::object sink, py::handle leader, py::handle trailer) {
-                    return std::make_unique<EncoderStream>("Encoder", std::move(sink),
-                                                           count_arg(leader, "leader"),
-                                                           count_arg(trailer, "trailer"));
+        bound.def(py::init([](SinkFile sink, Count<"leader"> leader, Count<"trailer"> trailer) {
+                    return std::make_unique<EncoderStream>("Encoder", std::move(sink), leader.value,
+                                                           trailer.value);
                   }),
                   py::arg("sink") = py::none(), py::arg("leader") = 0, py::arg("trailer") = 0);
       });
   bind_converter<tapewise::Decoder>(
       module, "Decoder",
-      "Tape to text, fed in pieces: Decoder(sink=None). Calls from several threads take\n"
-      "turns, each whole.",
+      "Tape to text, fed in pieces. Calls from several threads take turns, each whole.",
       [](auto& bound) {
-        bound.def(py::init([](py::object sink) {
+        bound.def(py::init([](SinkFile sink) {
                     return std::make_unique<DecoderStream>("Decoder", std::move(sink));
                   }),
                   py::arg("sink") = py::none());
       });
   bind_converter<tapewise::Lister>(
       module, "Lister",
-      "The listing, fed in pieces: Lister(perline=8, gap=1, sink=None). Calls from several\n"
-      "threads take turns, each whole.",
+      "The listing, fed in pieces. Calls from several threads take turns, each whole.",
       [](auto& bound) {
-        bound.def(py::init([](py::handle perline, py::handle gap, py::object sink) {
+        bound.def(py::init([](CInt<"perline"> perline, CInt<"gap"> gap, SinkFile sink) {
                     return std::make_unique<ListerStream>("Lister", std::move(sink),
-                                                          int_arg(perline, "perline"),
-                                                          int_arg(gap, "gap"));
+                                                          static_cast<int>(perline.value),
+                                                          static_cast<int>(gap.value));
                   }),
                   py::arg("perline") = tapewise::kPerlineDefault,
                   py::arg("gap") = tapewise::kGapDefault, py::arg("sink") = py::none());
@@ -827,30 +927,28 @@ PYBIND11_MODULE(_tapewise, module) {
 
   py::class_<UnlisterStream> unlister(
       module, "Unlister",
-      "A listing read back, fed in pieces: Unlister(sink=None). The write() or close() that\n"
-      "finds the listing wrong raises ListingError, whose tape holds the bytes that call made\n"
-      "up to the error (without a file sink); from then on it adds nothing. Calls from several\n"
-      "threads take turns, each whole.");
+      "A listing read back, fed in pieces. The write() or close() that finds the listing\n"
+      "wrong raises ListingError, whose tape holds the bytes that call made up to the error\n"
+      "(without a file sink); from then on it adds nothing. Calls from several threads take\n"
+      "turns, each whole.");
   unlister.def(
-      py::init([](py::object sink) { return std::make_unique<UnlisterStream>(std::move(sink)); }),
+      py::init([](SinkFile sink) { return std::make_unique<UnlisterStream>(std::move(sink)); }),
       py::arg("sink") = py::none());
-  unlister.def("write", locked(&UnlisterStream::write), py::arg("data"),
-               "write(data) -> bytes | int\n\nReads a piece of the listing: returns the tape it "
-               "made, or its count with a file "
+  unlister.def("write", locked<BytesOrCount>(&UnlisterStream::write), py::arg("data"),
+               "Reads a piece of the listing: returns the tape it made, or its count with a file "
                "sink.");
-  unlister.def(
-      "close", locked(&UnlisterStream::close),
-      "close() -> bytes | int\n\nEnds the listing; raises ListingError if it ends inside a word.");
+  unlister.def("close", locked<BytesOrCount>(&UnlisterStream::close),
+               "Ends the listing; raises ListingError if it ends inside a word.");
   unlister.def_property_readonly("counts", locked(&UnlisterStream::counts),
                                  "What has been read so far, up to the error if there is one.");
-  unlister.def_property_readonly("error", locked(&UnlisterStream::error),
+  unlister.def_property_readonly("error",
+                                 locked<Typed<"Optional[ListingError]">>(&UnlisterStream::error),
                                  "None while the listing reads well; then the ListingError.");
   bind_stream_common<UnlisterStream>(unlister);
 
   module.def(
       "kernel", [] { return std::string(tapewise::kernel()); },
-      "kernel() -> str\n\nThe kernel, the set of loops, that every converter of this process "
-      "uses.");
+      "The kernel, the set of loops, that every converter of this process uses.");
   module.def(
       "kernels",
       [] {
@@ -858,8 +956,7 @@ PYBIND11_MODULE(_tapewise, module) {
         for (const std::string_view name : tapewise::kernels()) names.emplace_back(name);
         return names;
       },
-      "kernels() -> list[str]\n\nThe kernels this processor runs, best first; the last is "
-      "'plain'.");
+      "The kernels this processor runs, best first; the last is 'plain'.");
 
   // Program tapes.
   py::enum_<tapewise::PartKind>(module, "PartKind", "The read-in part, or a block.")
@@ -913,7 +1010,7 @@ PYBIND11_MODULE(_tapewise, module) {
       .def_readonly("count", &Fault::count)
       .def(
           "describe", [](const Fault& fault) { return tapewise::describe(fault); },
-          "describe() -> str\n\nThe fault in one line, as str() gives it.")
+          "The fault in one line, as str() gives it.")
       .def("__str__", [](const Fault& fault) { return tapewise::describe(fault); })
       .def("__repr__",
            [](const Fault& fault) { return "<ProgramFault " + tapewise::describe(fault) + ">"; });
@@ -935,24 +1032,20 @@ PYBIND11_MODULE(_tapewise, module) {
       });
 
   module.def("read_program", &read_program, py::arg("data"), py::arg("field") = 0,
-             "read_program(data, field=0) -> Program\n\nReads a whole program tape into field 0 to "
-             "15: returns a Program.");
+             "Reads a whole program tape into field 0 to 15: returns a Program.");
 
   py::class_<ProgramReaderStream> reader(
       module, "ProgramReader",
       "A program tape fed in pieces: write() and close() return (parts, faults) found. Calls\n"
       "from several threads take turns, each whole.");
-  reader.def(py::init([](py::handle field) {
-               return std::make_unique<ProgramReaderStream>(
-                   static_cast<unsigned>(int_arg(field, "field", 0, tapewise::kFields - 1)));
+  reader.def(py::init([](Field field) {
+               return std::make_unique<ProgramReaderStream>(static_cast<unsigned>(field.value));
              }),
              py::arg("field") = 0);
-  reader.def("write", locked(&ProgramReaderStream::write), py::arg("data"),
-             "write(data) -> (parts, faults)\n\nReads a piece of the tape: returns (parts, faults) "
-             "it completed or found.");
-  reader.def("close", locked(&ProgramReaderStream::close),
-             "close() -> (parts, faults)\n\nEnds the tape: returns (parts, faults) the end leaves; "
-             "again, ([], []).");
+  reader.def("write", locked<Found>(&ProgramReaderStream::write), py::arg("data"),
+             "Reads a piece of the tape: returns (parts, faults) it completed or found.");
+  reader.def("close", locked<Found>(&ProgramReaderStream::close),
+             "Ends the tape: returns (parts, faults) the end leaves; again, ([], []).");
   reader.def_property_readonly("start", locked(&ProgramReaderStream::start),
                                "Where the program starts (field added), or None.");
   reader.def_property_readonly("memory", locked(&ProgramReaderStream::memory),
@@ -964,65 +1057,53 @@ PYBIND11_MODULE(_tapewise, module) {
 
   module.def(
       "instruction",
-      [](py::handle word, py::handle address) {
-        const auto value = static_cast<std::uint32_t>(int_arg(word, "word", 0, 0777777));
-        if (address.is_none()) return tapewise::instruction(value);
-        return tapewise::instruction(
-            value, static_cast<std::uint32_t>(int_arg(address, "address", 0, 0177777)));
+      [](Word word, std::optional<Address> address) {
+        const auto value = static_cast<std::uint32_t>(word.value);
+        if (!address) return tapewise::instruction(value);
+        return tapewise::instruction(value, static_cast<std::uint32_t>(address->value));
       },
       py::arg("word"), py::arg("address") = py::none(),
-      "instruction(word, address=None) -> str\n\nThe word as the PDP-1 simulator's 'examine -m' "
-      "shows it: 'LAC 100', 'TYO I', ...");
+      "The word as the PDP-1 simulator's 'examine -m' shows it: 'LAC 100', 'TYO I', ...");
   module.def(
       "tape_kind",
-      [](py::handle data, bool whole) {
-        const Input input(data, "data");
-        return std::string(kind_name(tapewise::tape_kind(input.bytes(), whole)));
+      [](const Data& data, bool whole) {
+        return std::string(kind_name(tapewise::tape_kind(data.bytes(), whole)));
       },
       py::arg("data"), py::arg("whole") = true,
-      "tape_kind(data, whole=True) -> str\n\nWhat a tape looks like from its first frames: "
-      "'program', 'text', 'blank', 'empty' or\n"
+      "What a tape looks like from its first frames: 'program', 'text', 'blank', 'empty' or\n"
       "'other'. whole says whether data is all of the tape or its start.");
   module.def(
       "punch_read_in",
-      [](py::handle memory, py::handle start, py::handle leader, py::handle trailer) {
+      [](const MemoryWords& memory, Start start, Count<"leader"> leader, Count<"trailer"> trailer) {
         return py::bytes(tapewise::punch_read_in(
-            memory_arg(memory), static_cast<std::uint32_t>(int_arg(start, "start", 0, 0177777)),
-            count_arg(leader, "leader"), count_arg(trailer, "trailer")));
+            memory.memory, static_cast<std::uint32_t>(start.value), leader.value, trailer.value));
       },
       py::arg("memory"), py::arg("start"), py::arg("leader") = 0, py::arg("trailer") = 0,
-      "punch_read_in(memory, start, leader=0, trailer=0) -> bytes\n\nA read-in tape: a dio and "
-      "word pair for each address of memory (a dict of address to\n"
+      "A read-in tape: a dio and word pair for each address of memory (a dict of address to\n"
       "word) in ascending order, then 'jmp start', between leader and trailer blank frames.");
   module.def(
       "punch_blocks",
-      [](py::handle read_in, py::handle memory, py::handle start, py::handle block_words,
-         py::handle trailer) {
-        const Input input(read_in, "read_in");
-        return py::bytes(tapewise::punch_blocks(
-            input.bytes(), memory_arg(memory),
-            static_cast<std::uint32_t>(int_arg(start, "start", 0, 0177777)),
-            count_arg(block_words, "block_words"), count_arg(trailer, "trailer")));
+      [](const Bytes<"read_in">& read_in, const MemoryWords& memory, Start start,
+         Count<"block_words"> block_words, Count<"trailer"> trailer) {
+        return py::bytes(tapewise::punch_blocks(read_in.bytes(), memory.memory,
+                                                static_cast<std::uint32_t>(start.value),
+                                                block_words.value, trailer.value));
       },
       py::arg("read_in"), py::arg("memory"), py::arg("start"),
       py::arg("block_words") = tapewise::kBlockWordsDefault, py::arg("trailer") = 0,
-      "punch_blocks(read_in, memory, start, block_words=0o100, trailer=0) -> bytes\n\n"
       "Loader blocks after a read-in part: read_in, a block for each run of addresses of\n"
       "memory, at most block_words words each, 'jmp start' and trailer blank frames. Raises\n"
       "ValueError for memory that loads 0o7777, block_words 0, or a read_in that is not a\n"
       "read-in part ending with its jmp.");
   module.def(
       "mend_checksums",
-      [](py::handle data) {
-        const Input input(data, "data");
+      [](const Data& data) {
         std::string mended;
         {
-          const MaybeReleased released(input.large());
-          mended = tapewise::mend_checksums(input.bytes());
+          const MaybeReleased released(data.large());
+          mended = tapewise::mend_checksums(data.bytes());
         }
         return py::bytes(mended);
       },
-      py::arg("data"),
-      "mend_checksums(data) -> bytes\n\nThe tape with each complete block's checksum punched anew "
-      "to match.");
+      py::arg("data"), "The tape with each complete block's checksum punched anew to match.");
 }

@@ -253,6 +253,10 @@ def test_unlister_error_keeps_the_tape_before_it():
     (lambda: tapewise.punch_read_in({0o100: -1}, 0), ValueError, "a word in memory"),
     (lambda: tapewise.punch_blocks(b"", {0o7777: 1}, 0), ValueError, "7777"),
     (lambda: tapewise.punch_blocks(b"", {0o100: 1}, 0, 0), ValueError, ""),
+    (lambda: tapewise.punch_blocks("dio", {}, 0), TypeError, "read_in must be a contiguous"),
+    (lambda: tapewise.punch_read_in({}, 0o200000), ValueError,
+     "start must be from 0 to 65535, not 65536"),
+    (lambda: tapewise.Decoder().write("text"), TypeError, "data must be a contiguous .* 'str'"),
 ])
 def test_bad_arguments(call, error, message):
     with pytest.raises(error, match=message):
