@@ -13,8 +13,9 @@ packages=(cmake ninja-build g++ clang clang-format googletest libgtest-dev)
 # Installing and packaging: the manual pages' linter, pkg-config, and what
 # cpack and lintian need to make and check the Debian packages.
 packages+=(groff-base pkgconf dpkg-dev file lintian)
-# The Python module: Debian's pybind11, Python's headers and pytest.
-packages+=(pybind11-dev python3-dev python3-pytest)
+# The Python module: Debian's pybind11, Python's headers, pytest, and mypy
+# for its stubs.
+packages+=(pybind11-dev python3-dev python3-pytest python3-mypy)
 # The benchmark: Google Benchmark, and the tools it times tapewise against.
 packages+=(libbenchmark-dev xxd time)
 # Hardening: clang-tidy, libFuzzer's runtime and g++'s sanitizers (GNU time,
