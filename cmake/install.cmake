@@ -60,6 +60,7 @@ install(FILES examples/damage.cpp examples/kernel.cpp
 # The public headers, and nothing of the library's insides.
 install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
               include/tapewise/names.h include/tapewise/octal.h
+              include/tapewise/frame_reader.h include/tapewise/places.h
               ${PROJECT_BINARY_DIR}/include/tapewise/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a shared libtapewise exports: every defined dynamic symbol,
 # demangled, must be a name of the public API in include/tapewise/tapewise.h,
-# include/tapewise/program_tape.h and include/tapewise/octal.h
+# include/tapewise/program_tape.h, include/tapewise/frame_reader.h,
+# include/tapewise/places.h and include/tapewise/octal.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -31,6 +32,10 @@ api=(
   "tapewise::(Decoder|Unlister)::\1\(tapewise::Sink&\)"
   "tapewise::Encoder::Encoder\(tapewise::Sink&, $size, $size\)"
   "tapewise::Lister::Lister\(tapewise::Sink&, int, int\)"
+  # Each converter with a kernel by name; the encoder's leader and trailer are 64-bit.
+  "tapewise::(Decoder|Unlister)::\1\(tapewise::Sink&, $view\)"
+  "tapewise::Encoder::Encoder\(tapewise::Sink&, unsigned long( long)?, unsigned long( long)?, $view\)"
+  "tapewise::Lister::Lister\(tapewise::Sink&, int, int, $view\)"
   "tapewise::$converter::counts\(\) const"
   "tapewise::$converter::\1\(tapewise::\1&&\)"
   "tapewise::$converter::~\1\(\)"
@@ -64,6 +69,20 @@ api=(
   "tapewise::ProgramReader::operator=\(tapewise::ProgramReader&&\)"
   "tapewise::ProgramReader::write\(unsigned char const\*, $size\)"
   "tapewise::ProgramReader::(close\(\)|start\(\) const|memory\(\) const|counts\(\) const)"
+  "tapewise::program_frames\(unsigned char const\*, $size, unsigned int, unsigned char\*, unsigned char\*, unsigned char\*, unsigned int\*, unsigned int\*\)"
+  "tapewise::program_frame_meaning_(id|label)\(int\)"
+  # frame_reader.h
+  "tapewise::(text|list)_meaning_(id|label)\(int\)"
+  "tapewise::FrameReader::read\(unsigned char const\*, $size, unsigned char\*, unsigned char\*, unsigned char\*, unsigned int\*, unsigned char\*\)"
+  "tapewise::FrameReader::skip\(unsigned char const\*, $size\)"
+  # places.h, with the private constructor its makers call
+  "tapewise::Places::(encode\(unsigned long( long)?, unsigned long( long)?, $view\)|decode\($view\)|list\(int, int, $view\)|unlist\($view\))"
+  "tapewise::Places::Places\(std::unique_ptr<tapewise::Places::State, std::default_delete<tapewise::Places::State> >\)"
+  "tapewise::Places::(Places|operator=)\(tapewise::Places( const&|&&)\)"
+  "tapewise::Places::~Places\(\)"
+  "tapewise::Places::read\(unsigned char const\*, $size, unsigned long( long)?\*\)"
+  "tapewise::Places::skip\(unsigned char const\*, $size\)"
+  "tapewise::Places::(offset|error)\(\) const"
   # octal.h
   "tapewise::octal(\[abi:cxx11\])?\(unsigned long, unsigned long\)"
 )

@@ -20,6 +20,7 @@ for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report share/man/man1/
   share/man/man1/tapewise-unlist.1 share/man/man1/tapewise-report.1 share/man/man3/tapewise.3 \
   include/tapewise/tapewise.h include/tapewise/program_tape.h include/tapewise/version.h \
   include/tapewise/names.h include/tapewise/octal.h \
+  include/tapewise/frame_reader.h include/tapewise/places.h \
   lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc \
   share/doc/tapewise/examples/{hello.txt,hello.tape,words.tape,words.list,worn.tape,program.rim} \
   share/doc/tapewise/examples/pdp1/{run.sh,read.sim,punch.sim} \
@@ -28,7 +29,7 @@ for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report share/man/man1/
 done
 # The public headers and nothing else.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-[[ $headers == "./tapewise/names.h ./tapewise/octal.h ./tapewise/program_tape.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
+[[ $headers == "./tapewise/frame_reader.h ./tapewise/names.h ./tapewise/octal.h ./tapewise/places.h ./tapewise/program_tape.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
   { echo "installed headers: $headers"; exit 1; }
 # The page, where the build makes it (its cache names the folder): whole,
 # in share/tapewise/page/; and nowhere else under share/tapewise/.
@@ -51,7 +52,7 @@ cmake --build "$work/consumer"
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 for compiler in g++ clang++; do
   for standard in 17 20; do
-    for header in tapewise.h program_tape.h names.h octal.h version.h; do
+    for header in tapewise.h program_tape.h names.h octal.h frame_reader.h places.h version.h; do
       # shellcheck disable=SC2046  # the flags are meant to split into words
       echo "#include <tapewise/$header>" |
         $compiler -std=c++$standard -Wall -Wextra -Wpedantic -Werror -fsyntax-only \

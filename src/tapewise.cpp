@@ -47,9 +47,15 @@ class Lister::State : public Converter<Listing> {
 
 Encoder::Encoder(Sink& sink, std::size_t leader, std::size_t trailer)
     : state_(std::make_unique<State>(sink, encoding(chosen_kernel(), leader, trailer))) {}
+Encoder::Encoder(Sink& sink, std::uint64_t leader, std::uint64_t trailer, std::string_view kernel)
+    : state_(std::make_unique<State>(sink, encoding(kernel_named(kernel), leader, trailer))) {}
 Decoder::Decoder(Sink& sink) : state_(std::make_unique<State>(sink, decoding(chosen_kernel()))) {}
+Decoder::Decoder(Sink& sink, std::string_view kernel)
+    : state_(std::make_unique<State>(sink, decoding(kernel_named(kernel)))) {}
 Lister::Lister(Sink& sink, int perline, int gap)
     : state_(std::make_unique<State>(sink, listing(chosen_kernel(), perline, gap))) {}
+Lister::Lister(Sink& sink, int perline, int gap, std::string_view kernel)
+    : state_(std::make_unique<State>(sink, listing(kernel_named(kernel), perline, gap))) {}
 
 // A converter that has been moved from has no state, and does nothing.
 // NOLINTBEGIN(bugprone-macro-parentheses): Type is a class name
@@ -104,6 +110,8 @@ class Unlister::State : public Converter<Unlisting> {
 
 Unlister::Unlister(Sink& sink)
     : state_(std::make_unique<State>(sink, unlisting(chosen_kernel()))) {}
+Unlister::Unlister(Sink& sink, std::string_view kernel)
+    : state_(std::make_unique<State>(sink, unlisting(kernel_named(kernel)))) {}
 Unlister::Unlister(Unlister&& other) noexcept = default;
 Unlister& Unlister::operator=(Unlister&& other) noexcept = default;
 Unlister::~Unlister() = default;

@@ -252,6 +252,48 @@ struct Program {
 };
 TAPEWISE_API Program read_program(std::string_view tape, unsigned field = 0);
 
+// What a frame of a program tape is to the reader, for a picture of the
+// tape: the role of the word it is a frame of (WordRole's, by the same
+// numbers), or one of the four after them. The numbers are their ids'
+// places (program_frame_meaning_id), which stay as they are.
+enum class ProgramFrameMeaning : std::uint8_t {
+  kReadInDio,
+  kReadInWord,
+  kReadInJmp,
+  kBlockFirst,
+  kBlockEnd,
+  kBlockWord,
+  kChecksum,
+  kStart,
+  kPassedOver,
+  kAfterEnd,
+  kBadChecksum,  // a block's checksum that its words do not match
+  kCutShort,     // a word of a part the tape ends inside
+  kUnfinished,   // a frame of a last word the tape leaves unfinished
+  kSkipped,      // a frame without bit 7, of no word
+};
+inline constexpr int kProgramFrameMeanings = 14;
+// The place of a frame of no word among its word's frames.
+inline constexpr unsigned char kNoWordPlace = 255;
+
+// For each frame i of the whole tape, loaded into the field: meaning[i] its
+// ProgramFrameMeaning; place[i] its place among its word's three frames
+// (0, 1, 2, or kNoWordPlace); bits[i] its six bits (frame & 077); word[i]
+// its word; address[i] the address, field added, that the word is stored
+// at or names (0 for a checksum, a word passed over and one after the end,
+// which name none). A frame of no word, or of a word left unfinished, has
+// word and address 0. Each array holds size elements.
+//
+//   B0 81 80 (jmp 100, ending a read-in part): read_in_jmp at places
+//   0 1 2, word 600100 and address 100 in each
+TAPEWISE_API void program_frames(const unsigned char* tape, std::size_t size, unsigned field,
+                                 unsigned char* meaning, unsigned char* place, unsigned char* bits,
+                                 std::uint32_t* word, std::uint32_t* address);
+// Each meaning's id ("block_word"), which a caller may test, and its label
+// ("a word a block stores"), which it may show; nullptr past the last.
+TAPEWISE_API const char* program_frame_meaning_id(int meaning) noexcept;
+TAPEWISE_API const char* program_frame_meaning_label(int meaning) noexcept;
+
 // What a tape looks like, from its first frames: a program (it reads as
 // read-in pairs without a fault), FIO-DEC text (most of its frames with
 // holes read as characters), blank (no holes), empty, or none of these.

@@ -55,7 +55,13 @@
 // that the processor runs, or the ones the environment variable
 // TAPEWISE_KERNEL names (see tapewise(1)). Every choice gives the same bytes.
 // kernel() names the loops in use, and kernels() the ones this processor
-// runs, best first: the names TAPEWISE_KERNEL may give here.
+// runs, best first: the names TAPEWISE_KERNEL may give here. A converter
+// may be given one of those names as well, and takes that kernel whatever
+// the process took; a name this processor does not run throws
+// std::invalid_argument, which says the names it does run. An empty name is
+// the process's choice.
+//
+//   tapewise::Decoder plain(sink, "plain");  // the plain loops, for this one
 //
 // Converters can be moved but not copied; a converter that has been moved
 // from may only be destroyed or assigned to, and its write() and close()
@@ -196,6 +202,9 @@ struct UnlisterCounts {
 class TAPEWISE_API Encoder {
  public:
   explicit Encoder(Sink& sink, std::size_t leader = 0, std::size_t trailer = 0);
+  // With the kernel of that name (see kernel()); leader and trailer are
+  // 64-bit here even where std::size_t is not.
+  Encoder(Sink& sink, std::uint64_t leader, std::uint64_t trailer, std::string_view kernel);
   Encoder(Encoder&& other) noexcept;
   Encoder& operator=(Encoder&& other) noexcept;
   Encoder(const Encoder&) = delete;
@@ -220,6 +229,7 @@ class TAPEWISE_API Encoder {
 class TAPEWISE_API Decoder {
  public:
   explicit Decoder(Sink& sink);
+  Decoder(Sink& sink, std::string_view kernel);
   Decoder(Decoder&& other) noexcept;
   Decoder& operator=(Decoder&& other) noexcept;
   Decoder(const Decoder&) = delete;
@@ -252,6 +262,7 @@ class TAPEWISE_API Decoder {
 class TAPEWISE_API Lister {
  public:
   explicit Lister(Sink& sink, int perline = kPerlineDefault, int gap = kGapDefault);
+  Lister(Sink& sink, int perline, int gap, std::string_view kernel);
   Lister(Lister&& other) noexcept;
   Lister& operator=(Lister&& other) noexcept;
   Lister(const Lister&) = delete;
@@ -315,6 +326,7 @@ class TAPEWISE_API ListingError : public std::runtime_error {
 class TAPEWISE_API Unlister {
  public:
   explicit Unlister(Sink& sink);
+  Unlister(Sink& sink, std::string_view kernel);
   Unlister(Unlister&& other) noexcept;
   Unlister& operator=(Unlister&& other) noexcept;
   Unlister(const Unlister&) = delete;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "kernel/cpu_x86.h"
@@ -134,6 +137,17 @@ const Kernel& chosen_kernel() {
   // NOLINTNEXTLINE(concurrency-mt-unsafe): read once, under the static's guard
   static const Kernel& chosen = choose_kernel(supported_kernels(), std::getenv("TAPEWISE_KERNEL"));
   return chosen;
+}
+
+const Kernel& kernel_named(std::string_view name) {
+  if (name.empty()) return chosen_kernel();
+  std::string runs;
+  for (const Kernel* kernel : supported_kernels()) {
+    if (kernel->name == name) return *kernel;
+    runs.append(runs.empty() ? "" : ", ").append(kernel->name);
+  }
+  throw std::invalid_argument("no kernel \"" + std::string(name) +
+                              "\" on this processor, which runs " + runs);
 }
 
 }  // namespace tapewise

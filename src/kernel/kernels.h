@@ -41,6 +41,12 @@ const Kernel& choose_kernel(std::span<const Kernel* const> supported, const char
 // TAPEWISE_KERNEL. Picked once, when first asked for.
 const Kernel& chosen_kernel();
 
+// The kernel a converter was asked for by name: the process's choice for
+// an empty name, else the one of this processor's kernels with that name.
+// A name it does not run throws std::invalid_argument, which names those
+// it does: a caller who asked for a kernel wants to know it is not in use.
+const Kernel& kernel_named(std::string_view name);
+
 }  // namespace tapewise
 
 #endif  // TAPEWISE_KERNEL_KERNELS_H
