@@ -14,12 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "program/program_words.h"
 #include "tapewise/names.h"
 #include "tapewise/program_tape.h"
 
@@ -61,40 +59,6 @@ constexpr std::array<Field<ProgramFault>, 7> kFaultFields = {{
     {"expected", [](const ProgramFault& f) { return static_cast<double>(f.expected); }},
     {"count", [](const ProgramFault& f) { return static_cast<double>(f.count); }},
 }};
-
-// What a frame is to the reader of a program tape: the role of the word it
-// is a frame of (WordRole's, in its order), a checksum that does not match
-// its block, a frame of a word that the tape ends before its part could
-// say what it is, a frame of a word left unfinished, or a frame without
-// bit 7, which no word takes.
-struct Meaning {
-  const char* id;
-  const char* label;
-};
-constexpr std::array<Meaning, 14> kFrameMeanings = {{
-    {"read_in_dio", "read-in part: a pair's dio, where its word goes"},
-    {"read_in_word", "read-in part: the word a pair stores"},
-    {"read_in_jmp", "read-in part: its jmp, which starts what it loaded"},
-    {"block_first", "a block's dio A, its first address"},
-    {"block_end", "a block's dio B, just past its last address"},
-    {"block_word", "a word a block stores"},
-    {"checksum", "a block's checksum, which its words match"},
-    {"start", "the jmp that starts the program"},
-    {"passed_over", "passed over: a word where a dio or jmp must stand"},
-    {"after_end", "after the jmp that ends the tape"},
-    {"bad_checksum", "a block's checksum, which its words do not match"},
-    {"cut_short", "a word of a part the tape ends inside"},
-    {"unfinished", "a word the end of the tape leaves unfinished"},
-    {"skipped", "no hole in channel 8: no word's frame"},
-}};
-enum FrameMeaning : unsigned char {
-  kBadChecksumFrame = 10,
-  kCutShortFrame = 11,
-  kUnfinishedFrame = 12,
-  kSkippedFrame = 13,
-};
-static_assert(static_cast<std::size_t>(WordRole::kAfterEnd) + 1 == kBadChecksumFrame);
-constexpr unsigned char kNoPlace = 255;
 
 template <class Kind, std::size_t N>
 const char* id_or_null(const std::array<KindName<Kind>, N>& names, int i) {
@@ -138,80 +102,6 @@ class ProgramStream final : public ProgramListener {
   std::vector<std::string> texts;
   std::vector<double> counts;
   ProgramReader reader;
-};
-
-// What each frame of a whole tape is to the program reader: told of every
-// word, it marks the word's frames, which are its first frame and the next
-// two with bit 7; a bad checksum and the words after the end, which it is
-// told of as parts and faults, are marked again.
-class FrameRoles final : public ProgramListener {
- public:
-  FrameRoles(std::span<const unsigned char> tape, unsigned char* meaning, unsigned char* place,
-             unsigned char* bits, std::uint32_t* word, std::uint32_t* address)
-      : tape_(tape), meaning_(meaning), place_(place), bits_(bits), word_(word), address_(address) {
-    // Until told otherwise, a word's frames are of a part the tape ends
-    // inside, or, the last few, of a word left unfinished.
-    std::size_t binary = 0;
-    for (std::size_t i = 0; i < tape.size(); ++i) {
-      const bool of_word = (tape[i] & kBinaryFrame) != 0;
-      meaning_[i] = of_word ? kCutShortFrame : kSkippedFrame;
-      place_[i] = of_word ? static_cast<unsigned char>(binary++ % 3) : kNoPlace;
-      bits_[i] = static_cast<unsigned char>(tape[i] & kFrameBits);
-      word_[i] = 0;
-      address_[i] = 0;
-    }
-    for (std::size_t i = tape.size(), left = binary % 3; i > 0 && left > 0; --i) {
-      if (meaning_[i - 1] == kCutShortFrame) {
-        meaning_[i - 1] = kUnfinishedFrame;
-        --left;
-      }
-    }
-  }
-
-  bool wants_words() const override { return true; }
-  // A checksum, a word passed over and a word after the end are stored
-  // nowhere and name nothing: the reader gives them the field's first
-  // address, which in field 0 looks like none but past it would tie them
-  // to a word of memory.
-  void word(std::uint64_t frame, WordRole role, std::uint32_t word,
-            std::uint32_t address) override {
-    const bool names_nothing =
-        role == WordRole::kChecksum || role == WordRole::kPassedOver || role == WordRole::kAfterEnd;
-    mark(frame, static_cast<unsigned char>(role), word, names_nothing ? 0 : address);
-  }
-  void part(const ProgramPart& part) override {
-    if (part.kind == PartKind::kBlock && part.complete && !part.checksum_good()) {
-      mark(part.checksum_frame, kBadChecksumFrame, part.checksum_punched, 0);
-    }
-  }
-  // The frames after the end are words after the end, words passed over
-  // and a word left unfinished, none of which names an address.
-  void fault(const ProgramFault& fault) override {
-    if (fault.kind != FaultKind::kAfterEnd) return;
-    for (std::size_t i = fault.frame; i < tape_.size(); ++i) {
-      if (meaning_[i] != kSkippedFrame) {
-        meaning_[i] = static_cast<unsigned char>(WordRole::kAfterEnd);
-      }
-    }
-  }
-
- private:
-  void mark(std::uint64_t frame, unsigned char meaning, std::uint32_t word, std::uint32_t address) {
-    for (std::size_t i = frame, n = 0; i < tape_.size() && n < 3; ++i) {
-      if ((tape_[i] & kBinaryFrame) == 0) continue;
-      meaning_[i] = meaning;
-      word_[i] = word;
-      address_[i] = address;
-      ++n;
-    }
-  }
-
-  std::span<const unsigned char> tape_;
-  unsigned char* meaning_;
-  unsigned char* place_;
-  unsigned char* bits_;
-  std::uint32_t* word_;
-  std::uint32_t* address_;
 };
 
 // Bytes made by a punch, or why they could not be.
@@ -346,26 +236,18 @@ EMSCRIPTEN_KEEPALIVE int tw_program_frames(const unsigned char* tape, std::size_
                                            unsigned char* bits, std::uint32_t* word,
                                            std::uint32_t* address) {
   try {
-    tapewise::web::FrameRoles roles({tape, size}, meaning, place, bits, word, address);
-    tapewise::ProgramReader reader(roles, static_cast<unsigned>(field));
-    reader.write(tape, size);
-    reader.close();
+    tapewise::program_frames(tape, size, static_cast<unsigned>(field), meaning, place, bits, word,
+                             address);
     return 1;
   } catch (const std::bad_alloc&) {
     return -1;
   }
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_program_frame_meaning_id(int i) {
-  const auto& meanings = tapewise::web::kFrameMeanings;
-  return i >= 0 && static_cast<std::size_t>(i) < meanings.size()
-             ? meanings[static_cast<std::size_t>(i)].id
-             : nullptr;
+  return tapewise::program_frame_meaning_id(i);
 }
 EMSCRIPTEN_KEEPALIVE const char* tw_program_frame_meaning_label(int i) {
-  const auto& meanings = tapewise::web::kFrameMeanings;
-  return i >= 0 && static_cast<std::size_t>(i) < meanings.size()
-             ? meanings[static_cast<std::size_t>(i)].label
-             : nullptr;
+  return tapewise::program_frame_meaning_label(i);
 }
 
 // The word as an instruction, as the simulator shows it: good until the

@@ -17,18 +17,14 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "converter.h"
-#include "jobs.h"
-#include "kernel/kernels.h"
 #include "kernel_in_use.h"
 #include "tapewise/names.h"
 #include "tapewise/tapewise.h"
-#include "text_tape/encoder.h"
-#include "unlisting/unlister.h"
 
 // Output handed on from the middle of a call: tapewise_api.js gives it to
 // the stream's take, or copies it among the pieces its call returns. Zero
@@ -59,9 +55,9 @@ class Collected final : public Sink {
     // out.
     const bool long_piece = size >= kHandedWhole;
     if (long_piece || bytes_.size() + size > kKept) {
-      if (!hand_on(bytes_.data(), bytes_.size())) return false;
+      if (!hand_on(bytes_.data(), bytes_.size())) return fail();
       bytes_.clear();
-      if (long_piece) return hand_on(bytes, size);
+      if (long_piece) return hand_on(bytes, size) || fail();
     }
     // Grown as a vector grows, but never past kKept.
     if (bytes_.size() + size > bytes_.capacity()) {
@@ -74,14 +70,23 @@ class Collected final : public Sink {
   std::size_t size() const { return bytes_.size(); }
   // Keeps the room, so that a stream of many pieces allocates once.
   void clear() { bytes_.clear(); }
+  // Whether put() has returned false, after which the converter calls it no
+  // more.
+  bool failed() const { return failed_; }
 
  private:
+  bool fail() {
+    failed_ = true;
+    return false;
+  }
+
   bool hand_on(const unsigned char* bytes, std::size_t size) const {
     return size == 0 || tw_hand_on(owner_, bytes, size) != 0;
   }
 
   const void* owner_;
   std::vector<unsigned char> bytes_;
+  bool failed_ = false;
 };
 
 // The counts of a job, as the numbers JavaScript reads: doubles, which hold
@@ -112,33 +117,56 @@ class Stream {
   Collected output;
 };
 
-template <class Job>
+// Converter is Encoder, Decoder, Lister or Unlister, made on the stream's
+// output with the kernel in use.
+template <class Converter>
 class JobStream final : public Stream {
  public:
-  explicit JobStream(Job job) : converter_(output, job) {}
-  bool write(std::span<const unsigned char> bytes) override { return converter_.write(bytes); }
-  bool close() override { return converter_.close(); }
+  template <class... Args>
+  explicit JobStream(Args... args) : converter_(output, args..., kernel_in_use()) {}
+  JobStream(std::uint64_t leader, std::uint64_t trailer)
+      : converter_(output, leader, trailer, kernel_in_use()), leader_(leader), trailer_(trailer) {}
+  // False once the output has been refused, and after close, as a converter
+  // says; an Unlister says false for a bad listing too, which error() tells
+  // apart.
+  bool write(std::span<const unsigned char> bytes) override {
+    const bool written = converter_.write(bytes.data(), bytes.size());
+    if constexpr (std::is_same_v<Converter, Unlister>) {
+      return !closed_ && !output.failed();
+    } else {
+      return written;
+    }
+  }
+  bool close() override {
+    closed_ = true;
+    const bool closed = converter_.close();
+    if constexpr (std::is_same_v<Converter, Unlister>) {
+      return !output.failed();
+    } else {
+      return closed;
+    }
+  }
   void counts(Counts& into) const override {
-    const auto counts = converter_.job().counts();
+    const auto counts = converter_.counts();
     std::size_t i = 0;
     for (const auto& field : fields()) into.at(i++) = static_cast<double>(counts.*field.member);
   }
   std::size_t count_count() const override { return fields().size(); }
   const char* count_name(std::size_t i) const override { return fields()[i].name; }
   std::uint64_t least_output(bool to_end) const override {
-    if constexpr (std::is_same_v<Job, Encoding>) {
-      // The leader not yet punched goes first; close punches the closing
-      // frame and the trailer.
-      const Encoding& job = converter_.job();
-      return to_end ? job.leader + 1 + job.trailer : job.leader;
+    if constexpr (std::is_same_v<Converter, Encoder>) {
+      // The leader not yet punched goes first, all of it with the first
+      // write, which counts it among the blank frames; close punches the
+      // closing frame and the trailer.
+      const std::uint64_t leader = leader_ - std::min(leader_, converter_.counts().blank_frames);
+      return to_end ? leader + 1 + trailer_ : leader;
     } else {
       return 0;
     }
   }
   const ListingError* error() const override {
-    if constexpr (std::is_same_v<Job, Unlisting>) {
-      const auto& error = converter_.job().state.error;
-      return error ? &*error : nullptr;
+    if constexpr (std::is_same_v<Converter, Unlister>) {
+      return converter_.error();
     } else {
       return nullptr;
     }
@@ -146,21 +174,24 @@ class JobStream final : public Stream {
 
  private:
   static constexpr const auto& fields() {
-    return count_fields<decltype(std::declval<const Job&>().counts())>();
+    return count_fields<decltype(std::declval<const Converter&>().counts())>();
   }
 
-  Converter<Job> converter_;
+  Converter converter_;
+  std::uint64_t leader_ = 0;
+  std::uint64_t trailer_ = 0;
+  bool closed_ = false;
 };
 
 // The kernel the next stream takes; the best this engine runs until one is
 // chosen.
-const Kernel* next_kernel = nullptr;
+std::string_view next_kernel;
 
 }  // namespace
 
-const Kernel& kernel() {
-  if (next_kernel == nullptr) next_kernel = supported_kernels().front();
-  return *next_kernel;
+std::string_view kernel_in_use() {
+  if (next_kernel.empty()) next_kernel = kernels().front();
+  return next_kernel;
 }
 
 }  // namespace tapewise::web
@@ -170,45 +201,42 @@ using tapewise::web::Stream;
 extern "C" {
 
 // The kernels this engine runs, best first, by number.
-EMSCRIPTEN_KEEPALIVE int tw_kernel_count() {
-  return static_cast<int>(tapewise::supported_kernels().size());
-}
+// The names are the library's, each a whole C string. They are asked for
+// afresh each time, rather than kept, so that no call leaves memory taken.
+EMSCRIPTEN_KEEPALIVE int tw_kernel_count() { return static_cast<int>(tapewise::kernels().size()); }
 EMSCRIPTEN_KEEPALIVE const char* tw_kernel_name(int i) {
-  return tapewise::supported_kernels()[static_cast<std::size_t>(i)]->name.data();
+  return tapewise::kernels()[static_cast<std::size_t>(i)].data();
 }
 // The kernel that streams made from now on take; false, and no change, for
 // a name this engine does not run.
 EMSCRIPTEN_KEEPALIVE bool tw_use_kernel(const char* name) {
-  for (const tapewise::Kernel* each : tapewise::supported_kernels()) {
-    if (each->name == name) {
+  for (const std::string_view each : tapewise::kernels()) {
+    if (each == name) {
       tapewise::web::next_kernel = each;
       return true;
     }
   }
   return false;
 }
-EMSCRIPTEN_KEEPALIVE const char* tw_kernel_in_use() { return tapewise::web::kernel().name.data(); }
+EMSCRIPTEN_KEEPALIVE const char* tw_kernel_in_use() {
+  return tapewise::web::kernel_in_use().data();
+}
 
 EMSCRIPTEN_KEEPALIVE int tw_perline_default() { return tapewise::kPerlineDefault; }
 EMSCRIPTEN_KEEPALIVE int tw_gap_default() { return tapewise::kGapDefault; }
 
 EMSCRIPTEN_KEEPALIVE Stream* tw_encoder_new(double leader, double trailer) {
-  using tapewise::web::JobStream;
-  return new JobStream<tapewise::Encoding>(tapewise::encoding(tapewise::web::kernel(),
-                                                              static_cast<std::uint64_t>(leader),
-                                                              static_cast<std::uint64_t>(trailer)));
+  return new tapewise::web::JobStream<tapewise::Encoder>(static_cast<std::uint64_t>(leader),
+                                                         static_cast<std::uint64_t>(trailer));
 }
 EMSCRIPTEN_KEEPALIVE Stream* tw_decoder_new() {
-  using tapewise::web::JobStream;
-  return new JobStream<tapewise::Decoding>(tapewise::decoding(tapewise::web::kernel()));
+  return new tapewise::web::JobStream<tapewise::Decoder>();
 }
 EMSCRIPTEN_KEEPALIVE Stream* tw_lister_new(int perline, int gap) {
-  using tapewise::web::JobStream;
-  return new JobStream<tapewise::Listing>(tapewise::listing(tapewise::web::kernel(), perline, gap));
+  return new tapewise::web::JobStream<tapewise::Lister>(perline, gap);
 }
 EMSCRIPTEN_KEEPALIVE Stream* tw_unlister_new() {
-  using tapewise::web::JobStream;
-  return new JobStream<tapewise::Unlisting>(tapewise::unlisting(tapewise::web::kernel()));
+  return new tapewise::web::JobStream<tapewise::Unlister>();
 }
 
 // 1 when the piece went well; 0 once the job has failed (a bad listing),
