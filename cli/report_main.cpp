@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "command.h"
+#include "tapewise/frame_reader.h"
 #include "tapewise/names.h"
 #include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
@@ -122,28 +123,26 @@ class NullSink final : public Sink {
 };
 
 // A FIO-DEC text tape: the decoder's counts, and the first frames dropped
-// for each reason. Two decoders read the same frames: the first a piece at a
-// time; where it drops frames whose place is still wanted, the second, which
-// is where the first was before the piece, reads the piece frame by frame to
-// find them. So a clean tape is read in large pieces, and memory stays
-// constant.
+// for each reason. The decoder reads the tape a piece at a time; where it
+// drops frames whose place is still wanted, a FrameReader, which is where
+// the decoder was before the piece, says what each frame of the piece is;
+// elsewhere it only skips the piece. So a clean tape is read in large
+// pieces, and memory stays constant.
 class TextReport {
  public:
   void feed(std::span<const unsigned char> frames) {
-    constexpr std::size_t kPiece = 4096;
     while (!frames.empty()) {
-      const std::span<const unsigned char> piece = frames.first(std::min(kPiece, frames.size()));
+      const std::span<const unsigned char> piece =
+          frames.first(std::min(meanings_.size(), frames.size()));
       frames = frames.subspan(piece.size());
       const DecoderCounts before = ahead_.counts();
       ahead_.write(piece.data(), piece.size());
       if (wanted(before, ahead_.counts())) {
-        for (std::size_t i = 0; i < piece.size(); ++i) {
-          const DecoderCounts was = behind_.counts();
-          behind_.write(&piece[i], 1);
-          note(was, behind_.counts(), offset_ + i);
-        }
+        frames_.read(piece.data(), piece.size(), meanings_.data(), nullptr, nullptr, nullptr,
+                     nullptr);
+        for (std::size_t i = 0; i < piece.size(); ++i) note(meanings_[i], offset_ + i);
       } else {
-        behind_.write(piece.data(), piece.size());
+        frames_.skip(piece.data(), piece.size());
       }
       offset_ += piece.size();
     }
@@ -169,6 +168,7 @@ class TextReport {
  private:
   struct Dropped {
     std::uint64_t DecoderCounts::*count;
+    TextMeaning meaning;    // what the frames it counts are
     std::string_view one;   // the key of a line that gives a frame
     std::string_view more;  // the key of the line that counts the rest
     std::vector<std::uint64_t> frames;
@@ -180,9 +180,10 @@ class TextReport {
     });
   }
 
-  void note(const DecoderCounts& before, const DecoderCounts& after, std::uint64_t frame) {
+  void note(unsigned char meaning, std::uint64_t frame) {
     for (Dropped& dropped : dropped_) {
-      if (after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown) {
+      if (meaning == static_cast<unsigned char>(dropped.meaning) &&
+          dropped.frames.size() < kFramesShown) {
         dropped.frames.push_back(frame);
       }
     }
@@ -190,12 +191,21 @@ class TextReport {
 
   NullSink null_;
   Decoder ahead_{null_};
-  Decoder behind_{null_};
+  FrameReader frames_;
+  std::array<unsigned char, 4096> meanings_{};  // of a piece's frames, where wanted
   std::uint64_t offset_ = 0;
   std::array<Dropped, 3> dropped_{{
-      {&DecoderCounts::bad_parity_frames, "bad_parity_frame", "bad_parity_frames_more", {}},
-      {&DecoderCounts::bit6_frames, "bit6_frame", "bit6_frames_more", {}},
-      {&DecoderCounts::no_character_frames, "no_character_frame", "no_character_frames_more", {}},
+      {&DecoderCounts::bad_parity_frames,
+       TextMeaning::kBadParity,
+       "bad_parity_frame",
+       "bad_parity_frames_more",
+       {}},
+      {&DecoderCounts::bit6_frames, TextMeaning::kBit6, "bit6_frame", "bit6_frames_more", {}},
+      {&DecoderCounts::no_character_frames,
+       TextMeaning::kNoCharacter,
+       "no_character_frame",
+       "no_character_frames_more",
+       {}},
   }};
 };
 
