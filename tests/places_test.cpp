@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -104,6 +105,7 @@ struct Job {
   std::function<Places(std::string_view kernel)> places;
   std::function<Ends(std::string_view input)> converted;
   std::function<std::string(std::mt19937&)> input;
+  friend void PrintTo(const Job& job, std::ostream* os) { *os << job.name; }
 };
 
 std::string random_text(std::mt19937& random) {

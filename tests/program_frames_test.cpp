@@ -91,22 +91,34 @@ TEST(ProgramFrames, OfAReadInPart) {
 
 // After the read-in part (dio 100, 0, jmp 100), a block of one word for
 // 200 whose checksum is 640403 where its words make 320200 + 320201 + 1 =
-// 640402, the start, jmp 200, and a word after it.
+// 640402, the start, jmp 200, and a word after it; in field 0 and in field
+// 1, where the checksum and the word after the end still name no address.
 TEST(ProgramFrames, OfBlocksWithABadChecksumAndAWordAfterTheEnd) {
   const std::string tape = from_hex(
       "9A 81 80  80 80 80  B0 81 80"
       "  9A 82 80  9A 82 81  80 80 81  B4 84 83  B0 82 80  80 80 81");
   Frames expected;
-  add_word(expected, M::kReadInDio, 0320100, 0100);
-  add_word(expected, M::kReadInWord, 0, 0100);
-  add_word(expected, M::kReadInJmp, 0600100, 0100);
-  add_word(expected, M::kBlockFirst, 0320200, 0200);
-  add_word(expected, M::kBlockEnd, 0320201, 0201);
-  add_word(expected, M::kBlockWord, 1, 0200);
-  add_word(expected, M::kBadChecksum, 0640403, 0);
-  add_word(expected, M::kStart, 0600200, 0200);
-  add_word(expected, M::kAfterEnd, 1, 0);
-  EXPECT_EQ(frames_of(tape, 0), expected);
+  for (const unsigned field : {1U, 0U}) {
+    const std::uint32_t base = field * 010000;
+    expected = Frames{};
+    add_word(expected, M::kReadInDio, 0320100, base + 0100);
+    add_word(expected, M::kReadInWord, 0, base + 0100);
+    add_word(expected, M::kReadInJmp, 0600100, base + 0100);
+    add_word(expected, M::kBlockFirst, 0320200, base + 0200);
+    add_word(expected, M::kBlockEnd, 0320201, base + 0201);
+    add_word(expected, M::kBlockWord, 1, base + 0200);
+    add_word(expected, M::kBadChecksum, 0640403, 0);
+    add_word(expected, M::kStart, 0600200, base + 0200);
+    add_word(expected, M::kAfterEnd, 1, 0);
+    EXPECT_EQ(frames_of(tape, field), expected) << "field " << field;
+  }
+
+  // Two frames of a word left unfinished after the end are after the end
+  // too.
+  Frames after = expected;
+  add_frame(after, M::kAfterEnd, 0, 001);
+  add_frame(after, M::kAfterEnd, 1, 002);
+  EXPECT_EQ(frames_of(tape + from_hex("81 82"), 0), after);
 
   // With the checksum right, it is one; cut inside the block's word, the
   // block's dio words are read and its word is unfinished.
