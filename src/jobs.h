@@ -1,7 +1,7 @@
 // The four jobs as a kernel does them: the one place where a job's state is
-// made from a kernel's loops. The public classes take the kernel the
-// process chose, tapewise.js the one a page asked for, and the tests each
-// kernel in turn.
+// made from a kernel's loops. The public classes and places take the
+// kernel the process chose or the one named for them (kernel_named), and
+// the tests each kernel in turn.
 //
 //   Converter<Listing> lister(sink, listing(chosen_kernel(), 4, 0));
 #ifndef TAPEWISE_JOBS_H
