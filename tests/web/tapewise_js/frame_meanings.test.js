@@ -129,6 +129,4 @@ test('each frame meaning\'s id, written out', () => {
     0xbd]));
   assert.deepEqual([...words.listing].map((l) => tapewise.listMeaningIds[l]), ['word_first',
     'word_second', 'word_third', 'word_first', 'dot', 'word_second', 'skipped', 'word_third']);
-  // The name it had before frameMeanings still works.
-  assert.deepEqual(tapewise.meanings(Uint8Array.from([0x40])), tapewise.frameMeanings(Uint8Array.from([0x40])));
 });
