@@ -75,12 +75,8 @@ class Bytes {
 
   // TypeError, naming the argument, for what is not a contiguous buffer.
   void hold(py::handle object) {
-    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) {
-      PyErr_Clear();
-      throw py::type_error(name_of<N>() +
-                           " must be a contiguous bytes-like object (bytes, bytearray, "
-                           "memoryview, mmap), not '" +
-                           Py_TYPE(object.ptr())->tp_name + "'");
+    if (PyObject_GetBuffer(object.ptr(), &view_, PyBUF_SIMPLE) != 0) [[unlikely]] {
+      refuse(object);
     }
     held_ = true;
   }
@@ -91,7 +87,17 @@ class Bytes {
   [[nodiscard]] bool large() const { return static_cast<std::size_t>(view_.len) >= kReleaseFrom; }
 
  private:
-  Py_buffer view_{};
+  // Out of the way of every call that goes on.
+  [[noreturn, gnu::cold, gnu::noinline]] static void refuse(py::handle object) {
+    PyErr_Clear();
+    throw py::type_error(name_of<N>() +
+                         " must be a contiguous bytes-like object (bytes, bytearray, "
+                         "memoryview, mmap), not '" +
+                         Py_TYPE(object.ptr())->tp_name + "'");
+  }
+
+  // Filled in by PyObject_GetBuffer, and read only once it has been.
+  Py_buffer view_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   bool held_ = false;
 };
 using Data = Bytes<"data">;
@@ -594,14 +600,19 @@ class Stream {
     return py::bytes();
   }
   void check_open(const char* what) const {
-    if (closed_) throw py::value_error(std::string("cannot ") + what + " a closed " + name_);
-    if (collector_.failed()) {
-      throw py::value_error(std::string("cannot ") + what + " " + name_ +
-                            ": it stopped when its sink failed");
+    if (closed_ || collector_.failed()) [[unlikely]] {
+      refuse(what);
     }
   }
 
  private:
+  // Out of the way of every write() that goes on.
+  [[noreturn, gnu::cold, gnu::noinline]] void refuse(const char* what) const {
+    if (closed_) throw py::value_error(std::string("cannot ") + what + " a closed " + name_);
+    throw py::value_error(std::string("cannot ") + what + " " + name_ +
+                          ": it stopped when its sink failed");
+  }
+
   const char* name_;
   CallLock lock_;
   Collector collector_;
