@@ -80,7 +80,7 @@ api=(
   "tapewise::Places::Places\(std::unique_ptr<tapewise::Places::State, std::default_delete<tapewise::Places::State> >\)"
   "tapewise::Places::(Places|operator=)\(tapewise::Places( const&|&&)\)"
   "tapewise::Places::~Places\(\)"
-  "tapewise::Places::read\(unsigned char const\*, $size, unsigned long( long)?\*\)"
+  "tapewise::Places::read\(unsigned char const\*, $size, (unsigned long( long)?|double)\*\)"
   "tapewise::Places::skip\(unsigned char const\*, $size\)"
   "tapewise::Places::(offset|error)\(\) const"
   # octal.h

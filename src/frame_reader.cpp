@@ -80,29 +80,48 @@ const char* list_meaning_label(int meaning) noexcept {
   return found != nullptr ? found->label : nullptr;
 }
 
-void FrameReader::read(const unsigned char* tape, std::size_t size, unsigned char* text,
-                       unsigned char* character, unsigned char* listing, std::uint32_t* word,
-                       unsigned char* bits) {
-  Case state = upper_ ? Case::kUpper : Case::kLower;
+namespace {
+
+// The reading of each frame, into the outputs that are given: with Given
+// false each is checked for null, with true all five are there, which
+// keeps a check out of the loop that a picture of a long tape runs.
+template <bool kAllGiven>
+void read_frames(const unsigned char* tape, std::size_t size, Case& state,
+                 std::uint64_t& word_frames, unsigned char* text, unsigned char* character,
+                 unsigned char* listing, std::uint32_t* word, unsigned char* bits) {
   for (std::size_t i = 0; i < size; ++i) {
     const unsigned char frame = tape[i];
     const DecodeStep step = decode_step(state, frame);
     state = step.next;
-    if (text != nullptr) text[i] = static_cast<unsigned char>(text_meaning(step));
-    if (character != nullptr) character[i] = step.character;
-    if (bits != nullptr) bits[i] = static_cast<unsigned char>(word_bits(frame));
-    if (word != nullptr) word[i] = static_cast<std::uint32_t>(word_frames_ / 3);
+    if (kAllGiven || text != nullptr) text[i] = static_cast<unsigned char>(text_meaning(step));
+    if (kAllGiven || character != nullptr) character[i] = step.character;
+    if (kAllGiven || bits != nullptr) bits[i] = static_cast<unsigned char>(word_bits(frame));
+    if (kAllGiven || word != nullptr) word[i] = static_cast<std::uint32_t>(word_frames / 3);
     ListMeaning meaning = ListMeaning::kDot;
     switch (list_frame(frame)) {
       case ListFrame::kDot: break;
       case ListFrame::kSkipped: meaning = ListMeaning::kSkipped; break;
       case ListFrame::kBinary:
         meaning = static_cast<ListMeaning>(static_cast<unsigned>(ListMeaning::kWordFirst) +
-                                           word_frames_ % 3);
-        ++word_frames_;
+                                           word_frames % 3);
+        ++word_frames;
         break;
     }
-    if (listing != nullptr) listing[i] = static_cast<unsigned char>(meaning);
+    if (kAllGiven || listing != nullptr) listing[i] = static_cast<unsigned char>(meaning);
+  }
+}
+
+}  // namespace
+
+void FrameReader::read(const unsigned char* tape, std::size_t size, unsigned char* text,
+                       unsigned char* character, unsigned char* listing, std::uint32_t* word,
+                       unsigned char* bits) {
+  Case state = upper_ ? Case::kUpper : Case::kLower;
+  if (text != nullptr && character != nullptr && listing != nullptr && word != nullptr &&
+      bits != nullptr) {
+    read_frames<true>(tape, size, state, word_frames_, text, character, listing, word, bits);
+  } else {
+    read_frames<false>(tape, size, state, word_frames_, text, character, listing, word, bits);
   }
   upper_ = state == Case::kUpper;
 }

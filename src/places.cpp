@@ -11,7 +11,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "jobs.h"
 #include "kernel/kernels.h"
@@ -41,14 +40,37 @@ struct Counter {
   Output output{counted};
 };
 Counter& counter() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  // An engine without threads has the one, without the cost of reaching a
+  // thread's own on every call.
+  static Counter here;
+#else
   thread_local Counter here;
+#endif
   return here;
 }
 
 const Kernel& plain_kernel() { return *supported_kernels().back(); }
 
+// What the four jobs' places do, each call a function of its own.
+class JobPlacesBase {
+ public:
+  JobPlacesBase() = default;
+  JobPlacesBase(const JobPlacesBase&) = default;
+  JobPlacesBase& operator=(const JobPlacesBase&) = delete;
+  virtual ~JobPlacesBase() = default;
+
+  virtual void read(std::span<const unsigned char> input, std::uint64_t* ends) = 0;
+  virtual void read(std::span<const unsigned char> input, double* ends) = 0;
+  virtual void skip(std::span<const unsigned char> input) = 0;
+  virtual std::unique_ptr<JobPlacesBase> copy() const = 0;
+  virtual const ListingError* error() const = 0;
+
+  std::uint64_t offset = 0;
+};
+
 template <class Job>
-class JobPlaces {
+class JobPlaces final : public JobPlacesBase {
  public:
   // fast is the job made with the kernel for skipping, plain with the
   // plain kernel.
@@ -61,24 +83,23 @@ class JobPlaces {
     }
   }
 
-  void read(std::span<const unsigned char> input, std::uint64_t* ends) {
-    Counter& at = begin(plain_);
-    for (std::size_t i = 0; i < input.size(); ++i) {
-      job_.write(input.subspan(i, 1), at.output);
-      ends[i] = at.counted.count + at.output.buffered();
-    }
-    at.output.flush();
-    offset = at.counted.count;
+  void read(std::span<const unsigned char> input, std::uint64_t* ends) override {
+    read_each(input, ends);
   }
+  void read(std::span<const unsigned char> input, double* ends) override { read_each(input, ends); }
 
-  void skip(std::span<const unsigned char> input) {
+  void skip(std::span<const unsigned char> input) override {
     Counter& at = begin(fast_);
     job_.write(input, at.output);
     at.output.flush();
     offset = at.counted.count;
   }
 
-  const ListingError* error() const {
+  std::unique_ptr<JobPlacesBase> copy() const override {
+    return std::make_unique<JobPlaces>(*this);
+  }
+
+  const ListingError* error() const override {
     if constexpr (std::is_same_v<Job, Unlisting>) {
       return job_.state.error ? &*job_.state.error : nullptr;
     } else {
@@ -88,6 +109,17 @@ class JobPlaces {
 
  private:
   using Loop = decltype(Job::loop);
+
+  template <class Offset>
+  void read_each(std::span<const unsigned char> input, Offset* ends) {
+    Counter& at = begin(plain_);
+    for (std::size_t i = 0; i < input.size(); ++i) {
+      job_.write(input.subspan(i, 1), at.output);
+      ends[i] = static_cast<Offset>(at.counted.count + at.output.buffered());
+    }
+    at.output.flush();
+    offset = at.counted.count;
+  }
 
   Counter& begin(Loop loop) {
     job_.loop = loop;
@@ -99,28 +131,18 @@ class JobPlaces {
   Job job_;
   Loop fast_;
   Loop plain_;
-
- public:
-  std::uint64_t offset = 0;
 };
 
 }  // namespace
 
-// Any of the four, copied as a value.
+// Any of the four.
 class Places::State {
  public:
-  std::variant<JobPlaces<Encoding>, JobPlaces<Decoding>, JobPlaces<Listing>, JobPlaces<Unlisting>>
-      job;
+  explicit State(std::unique_ptr<JobPlacesBase> of) : job(std::move(of)) {}
+  State(const State& other) : job(other.job->copy()) {}
+  State& operator=(const State&) = delete;
 
-  // The call on the job, whichever it is: by get_if, as std::visit could
-  // throw a std::bad_variant_access that a shared library would then export.
-  template <class Call>
-  auto on_job(Call call) {
-    if (auto* each = std::get_if<0>(&job)) return call(*each);
-    if (auto* each = std::get_if<1>(&job)) return call(*each);
-    if (auto* each = std::get_if<2>(&job)) return call(*each);
-    return call(*std::get_if<3>(&job));
-  }
+  std::unique_ptr<JobPlacesBase> job;
 };
 
 namespace {
@@ -128,9 +150,9 @@ namespace {
 // The job made with the kernel of that name for skipping, and with the
 // plain kernel for reading.
 template <class Make>
-auto places_of(std::string_view kernel, Make make) {
+std::unique_ptr<JobPlacesBase> places_of(std::string_view kernel, Make make) {
   using Job = decltype(make(plain_kernel()));
-  return JobPlaces<Job>(make(kernel_named(kernel)), make(plain_kernel()));
+  return std::make_unique<JobPlaces<Job>>(make(kernel_named(kernel)), make(plain_kernel()));
 }
 
 }  // namespace
@@ -146,33 +168,32 @@ Places& Places::operator=(Places&& other) noexcept = default;
 Places::~Places() = default;
 
 Places Places::encode(std::uint64_t leader, std::uint64_t trailer, std::string_view kernel) {
-  return Places(std::make_unique<State>(State{
-      places_of(kernel, [=](const Kernel& each) { return encoding(each, leader, trailer); })}));
+  return Places(std::make_unique<State>(
+      places_of(kernel, [=](const Kernel& each) { return encoding(each, leader, trailer); })));
 }
 Places Places::decode(std::string_view kernel) {
   return Places(std::make_unique<State>(
-      State{places_of(kernel, [](const Kernel& each) { return decoding(each); })}));
+      places_of(kernel, [](const Kernel& each) { return decoding(each); })));
 }
 Places Places::list(int perline, int gap, std::string_view kernel) {
   return Places(std::make_unique<State>(
-      State{places_of(kernel, [=](const Kernel& each) { return listing(each, perline, gap); })}));
+      places_of(kernel, [=](const Kernel& each) { return listing(each, perline, gap); })));
 }
 Places Places::unlist(std::string_view kernel) {
   return Places(std::make_unique<State>(
-      State{places_of(kernel, [](const Kernel& each) { return unlisting(each); })}));
+      places_of(kernel, [](const Kernel& each) { return unlisting(each); })));
 }
 
 void Places::read(const unsigned char* input, std::size_t size, std::uint64_t* ends) {
-  state_->on_job([&](auto& job) { job.read({input, size}, ends); });
+  state_->job->read({input, size}, ends);
+}
+void Places::read(const unsigned char* input, std::size_t size, double* ends) {
+  state_->job->read({input, size}, ends);
 }
 void Places::skip(const unsigned char* input, std::size_t size) {
-  state_->on_job([&](auto& job) { job.skip({input, size}); });
+  state_->job->skip({input, size});
 }
-std::uint64_t Places::offset() const {
-  return state_->on_job([](const auto& job) { return job.offset; });
-}
-const ListingError* Places::error() const {
-  return state_->on_job([](const auto& job) { return job.error(); });
-}
+std::uint64_t Places::offset() const { return state_->job->offset; }
+const ListingError* Places::error() const { return state_->job->error(); }
 
 }  // namespace tapewise

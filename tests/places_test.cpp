@@ -48,6 +48,10 @@ TEST(Places, OfEncodingAreEachCharactersFrames) {
   Places with_blank = Places::encode(3, 5);
   EXPECT_EQ(with_blank.offset(), 3U);
   EXPECT_EQ(read(with_blank, "Hi"), (Ends{5, 7}));
+  // As doubles, for JavaScript, the same.
+  std::vector<double> as_doubles(2);
+  with_blank.read(reinterpret_cast<const unsigned char*>("!\n"), 2, as_doubles.data());
+  EXPECT_EQ(as_doubles, (std::vector<double>{9, 10}));
 }
 
 // BC 31 BA 31 BF 0B 00 B1: "A", "a", a line feed, "@", and two dropped.

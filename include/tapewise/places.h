@@ -69,6 +69,9 @@ class TAPEWISE_API Places {
   // ends[i] is the offset in the output once byte i of the size at input
   // has been taken.
   void read(const unsigned char* input, std::size_t size, std::uint64_t* ends);
+  // The same as doubles, for a binding whose numbers are (JavaScript's):
+  // exact for every offset below 2^53.
+  void read(const unsigned char* input, std::size_t size, double* ends);
   void skip(const unsigned char* input, std::size_t size);
   // The whole output so far: the last byte's end.
   std::uint64_t offset() const;

@@ -5,7 +5,6 @@
 
 #include <emscripten/emscripten.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -35,12 +34,7 @@ EMSCRIPTEN_KEEPALIVE Places* tw_places_unlist() {
 // offset below 2^53 (8 PiB) exactly.
 EMSCRIPTEN_KEEPALIVE void tw_places_read(Places* places, const unsigned char* input,
                                          std::size_t size, double* ends) {
-  std::array<std::uint64_t, 1024> piece{};
-  for (std::size_t at = 0; at < size; at += piece.size()) {
-    const std::size_t n = size - at < piece.size() ? size - at : piece.size();
-    places->read(input + at, n, piece.data());
-    for (std::size_t i = 0; i < n; ++i) ends[at + i] = static_cast<double>(piece[i]);
-  }
+  places->read(input, size, ends);
 }
 EMSCRIPTEN_KEEPALIVE void tw_places_skip(Places* places, const unsigned char* input,
                                          std::size_t size) {
