@@ -27,7 +27,10 @@
 #include <utility>
 #include <vector>
 
-#include "count_fields.h"
+#include "tapewise/frame_reader.h"
+#include "tapewise/names.h"
+#include "tapewise/octal.h"
+#include "tapewise/places.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
@@ -136,6 +139,12 @@ struct Count {
   std::size_t value = 0;
 };
 
+// A kernel's name for one converter, or None (held as "") for the
+// process's.
+struct KernelName {
+  std::string name;
+};
+
 // A converter's sink: None, or a file object with write().
 struct SinkFile {
   py::object file = py::none();
@@ -195,6 +204,20 @@ struct type_caster<Count<N>> {
       throw value_error(argument + " is too large: " + str(source).cast<std::string>());
     }
     value.value = static_cast<std::size_t>(count);
+    return true;
+  }
+};
+
+template <>
+struct type_caster<KernelName> {
+  PYBIND11_TYPE_CASTER(KernelName, const_name("Optional[str]"));
+  bool load(handle source, bool /*convert*/) {
+    if (source.is_none()) return true;
+    if (!PyUnicode_Check(source.ptr())) {
+      throw type_error(std::string("kernel must be None or a str, not '") +
+                       Py_TYPE(source.ptr())->tp_name + "'");
+    }
+    value.name = source.cast<std::string>();
     return true;
   }
 };
@@ -453,33 +476,14 @@ class Collector final : public tapewise::Sink {
 // --- The counts: objects with the C++ fields, a repr and equality.
 
 template <class Counts>
-std::span<const tapewise::CountField<Counts>> fields_of() {
-  if constexpr (std::is_same_v<Counts, tapewise::ProgramCounts>) {
-    using P = tapewise::ProgramCounts;
-    static constexpr std::array<tapewise::CountField<P>, 7> kProgram = {{
-        {"input_frames", &P::input_frames},
-        {"words", &P::words},
-        {"skipped_frames", &P::skipped_frames},
-        {"partial_word_frames", &P::partial_word_frames},
-        {"loaded_words", &P::loaded_words},
-        {"parts", &P::parts},
-        {"faults", &P::faults},
-    }};
-    static_assert(sizeof(P) == kProgram.size() * sizeof(std::uint64_t));
-    return kProgram;
-  } else {
-    return tapewise::count_fields<Counts>();
-  }
-}
-
-template <class Counts>
 void bind_counts(py::module_& module, const char* name, const char* doc) {
   py::class_<Counts> counts(module, name, doc);
-  for (const auto& field : fields_of<Counts>()) counts.def_readonly(field.name, field.member);
+  for (const auto& field : tapewise::count_fields<Counts>())
+    counts.def_readonly(field.name, field.member);
   counts.def("__repr__", [name](const Counts& self) {
     std::string text = std::string(name) + "(";
     const char* separator = "";
-    for (const auto& field : fields_of<Counts>()) {
+    for (const auto& field : tapewise::count_fields<Counts>()) {
       text += separator + std::string(field.name) + "=" + std::to_string(self.*field.member);
       separator = ", ";
     }
@@ -488,7 +492,7 @@ void bind_counts(py::module_& module, const char* name, const char* doc) {
   counts.def(
       "__eq__",
       [](const Counts& self, const Counts& other) {
-        return std::ranges::all_of(fields_of<Counts>(), [&](const auto& field) {
+        return std::ranges::all_of(tapewise::count_fields<Counts>(), [&](const auto& field) {
           return self.*field.member == other.*field.member;
         });
       },
@@ -497,7 +501,8 @@ void bind_counts(py::module_& module, const char* name, const char* doc) {
       "as_dict",
       [](const Counts& self) {
         py::dict dict;
-        for (const auto& field : fields_of<Counts>()) dict[field.name] = self.*field.member;
+        for (const auto& field : tapewise::count_fields<Counts>())
+          dict[field.name] = self.*field.member;
         return dict;
       },
       "The counts as a dict, field name to count, in the order of the fields.");
@@ -629,7 +634,8 @@ using ListerStream = Stream<tapewise::Lister>;
 // without one in the exception's tape; from then on it adds nothing.
 class UnlisterStream {
  public:
-  explicit UnlisterStream(SinkFile sink) : stream_("Unlister", std::move(sink)) {}
+  UnlisterStream(SinkFile sink, std::string_view kernel)
+      : stream_("Unlister", std::move(sink), kernel) {}
 
   py::object write(const Data& data) {
     if (error_reported_) {
@@ -756,22 +762,182 @@ class ProgramReaderStream {
   bool closed_ = false;
 };
 
-std::string_view kind_name(tapewise::TapeKind kind) {
-  switch (kind) {
-    case tapewise::TapeKind::kEmpty: return "empty";
-    case tapewise::TapeKind::kBlank: return "blank";
-    case tapewise::TapeKind::kProgram: return "program";
-    case tapewise::TapeKind::kText: return "text";
-    case tapewise::TapeKind::kOther: return "other";
-  }
-  return "other";
+// A kind's name in Python, as an enum's member: its id in capitals,
+// "READ_IN" for "read_in".
+template <class Kind>
+std::string member_name(Kind kind) {
+  std::string name = tapewise::kind_id(kind);
+  for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+  return name;
 }
 
-std::string octal(std::uint32_t value) {
-  char text[12];
-  const int size = std::snprintf(text, sizeof text, "%o", value);
-  return {text, static_cast<std::size_t>(size)};
+// A kind as a Python enum, its members named from its ids, each with its
+// id as well.
+template <class Kind>
+void bind_kind(py::module_& module, const char* name, const char* doc) {
+  py::enum_<Kind> kinds(module, name, doc);
+  for (const auto& entry : tapewise::kind_names<Kind>()) {
+    kinds.value(member_name(entry.kind).c_str(), entry.kind);
+  }
+  kinds.def_property_readonly(
+      "id", [](Kind kind) { return tapewise::kind_id(kind); },
+      "The kind's id, as tapewise.js gives it: it stays the same from one version to the next.");
 }
+
+// --- What each frame means, and where each byte goes.
+
+// Per-frame answers as Python objects: bytes for those of a byte each, an
+// array.array of the type code for wider ones, each a copy of the vector.
+py::bytes bytes_of(const std::vector<unsigned char>& values) {
+  return {reinterpret_cast<const char*>(values.data()), values.size()};
+}
+template <class Value>
+py::object array_of(const char* code, const std::vector<Value>& values) {
+  static_assert(std::is_unsigned_v<Value>);
+  py::object made = py::module_::import("array").attr("array")(code);
+  if (py::cast<std::size_t>(made.attr("itemsize")) != sizeof(Value)) {
+    throw std::logic_error(std::string("array's '") + code + "' is not " +
+                           std::to_string(sizeof(Value)) + " bytes");
+  }
+  made.attr("frombytes")(py::memoryview::from_memory(
+      values.data(), static_cast<py::ssize_t>(values.size() * sizeof(Value))));
+  return made;
+}
+
+// For each frame of a piece: its meaning to tape to text and to the
+// listing, the character, the word's number and the six bits.
+struct FrameMeanings {
+  py::bytes text;
+  py::bytes character;
+  py::bytes listing;
+  py::object word;
+  py::bytes bits;
+};
+
+// A FrameReader, its state for one call at a time as a converter's.
+class FrameReaderObject {
+ public:
+  FrameReaderObject() = default;
+  explicit FrameReaderObject(const tapewise::FrameReader& reader) : reader_(reader) {}
+
+  FrameMeanings read(const Data& input) {
+    const std::size_t size = input.bytes().size();
+    std::vector<unsigned char> text(size);
+    std::vector<unsigned char> character(size);
+    std::vector<unsigned char> listing(size);
+    std::vector<std::uint32_t> word(size);
+    std::vector<unsigned char> bits(size);
+    {
+      const MaybeReleased released(input.large());
+      reader_.read(reinterpret_cast<const unsigned char*>(input.bytes().data()), size, text.data(),
+                   character.data(), listing.data(), word.data(), bits.data());
+    }
+    return {bytes_of(text), bytes_of(character), bytes_of(listing), array_of("I", word),
+            bytes_of(bits)};
+  }
+  void skip(const Data& input) {
+    const MaybeReleased released(input.large());
+    reader_.skip(reinterpret_cast<const unsigned char*>(input.bytes().data()),
+                 input.bytes().size());
+  }
+  [[nodiscard]] std::unique_ptr<FrameReaderObject> copy() const {
+    return std::make_unique<FrameReaderObject>(reader_);
+  }
+  CallLock& lock() { return lock_; }
+
+ private:
+  CallLock lock_{"FrameReader"};
+  tapewise::FrameReader reader_;
+};
+
+// For each frame of a program tape: what it is to the reader, its place
+// among its word's frames, its six bits, the word and its address.
+struct ProgramFrames {
+  py::bytes meaning;
+  py::bytes place;
+  py::bytes bits;
+  py::object word;
+  py::object address;
+};
+
+ProgramFrames program_frames(const Data& input, Field field) {
+  const std::size_t size = input.bytes().size();
+  std::vector<unsigned char> meaning(size);
+  std::vector<unsigned char> place(size);
+  std::vector<unsigned char> bits(size);
+  std::vector<std::uint32_t> word(size);
+  std::vector<std::uint32_t> address(size);
+  {
+    const MaybeReleased released(input.large());
+    tapewise::program_frames(reinterpret_cast<const unsigned char*>(input.bytes().data()), size,
+                             static_cast<unsigned>(field.value), meaning.data(), place.data(),
+                             bits.data(), word.data(), address.data());
+  }
+  return {bytes_of(meaning), bytes_of(place), bytes_of(bits), array_of("I", word),
+          array_of("I", address)};
+}
+
+// Places for one of the four jobs, by its name and its stream's options.
+class PlacesObject {
+ public:
+  PlacesObject(const std::string& job, tapewise::Places places)
+      : job_(job), places_(std::move(places)) {}
+
+  static std::unique_ptr<PlacesObject> make(const std::string& job, std::size_t leader,
+                                            std::size_t trailer, int perline, int gap,
+                                            const std::string& kernel) {
+    if (job != "encode" && job != "decode" && job != "list" && job != "unlist") {
+      throw py::value_error("job must be 'encode', 'decode', 'list' or 'unlist', not '" + job +
+                            "'");
+    }
+    if (job != "encode" && (leader != 0 || trailer != 0)) {
+      throw py::value_error("leader and trailer are options of 'encode', not of '" + job + "'");
+    }
+    if (job != "list" && (perline != tapewise::kPerlineDefault || gap != tapewise::kGapDefault)) {
+      throw py::value_error("perline and gap are options of 'list', not of '" + job + "'");
+    }
+    if (job == "encode") {
+      return std::make_unique<PlacesObject>(job, tapewise::Places::encode(leader, trailer, kernel));
+    }
+    if (job == "decode")
+      return std::make_unique<PlacesObject>(job, tapewise::Places::decode(kernel));
+    if (job == "list") {
+      return std::make_unique<PlacesObject>(job, tapewise::Places::list(perline, gap, kernel));
+    }
+    return std::make_unique<PlacesObject>(job, tapewise::Places::unlist(kernel));
+  }
+
+  py::object read(const Data& input) {
+    const std::size_t size = input.bytes().size();
+    std::vector<std::uint64_t> ends(size);
+    {
+      const MaybeReleased released(input.large());
+      places_.read(reinterpret_cast<const unsigned char*>(input.bytes().data()), size, ends.data());
+    }
+    return array_of("Q", ends);
+  }
+  void skip(const Data& input) {
+    const MaybeReleased released(input.large());
+    places_.skip(reinterpret_cast<const unsigned char*>(input.bytes().data()),
+                 input.bytes().size());
+  }
+  [[nodiscard]] std::uint64_t offset() const { return places_.offset(); }
+  [[nodiscard]] py::object error() const {
+    const tapewise::ListingError* error = places_.error();
+    if (error == nullptr) return py::none();
+    return listing_error(*error);
+  }
+  [[nodiscard]] std::unique_ptr<PlacesObject> copy() const {
+    return std::make_unique<PlacesObject>(job_, places_);
+  }
+  [[nodiscard]] const std::string& job() const { return job_; }
+  CallLock& lock() { return lock_; }
+
+ private:
+  CallLock lock_{"Places"};
+  std::string job_;
+  tapewise::Places places_;
+};
 
 // --- The context manager: close() on leaving the with block, its errors
 // raised only when nothing else is on its way out.
@@ -908,32 +1074,38 @@ PYBIND11_MODULE(_tapewise, module) {
       "Text to tape, fed in pieces. close() punches the closing frame and the trailer. Calls\n"
       "from several threads take turns, each whole.",
       [](auto& bound) {
-        bound.def(py::init([](SinkFile sink, Count<"leader"> leader, Count<"trailer"> trailer) {
-                    return std::make_unique<EncoderStream>("Encoder", std::move(sink), leader.value,
-                                                           trailer.value);
+        bound.def(py::init([](SinkFile sink, Count<"leader"> leader, Count<"trailer"> trailer,
+                              const KernelName& kernel) {
+                    return std::make_unique<EncoderStream>(
+                        "Encoder", std::move(sink), std::uint64_t{leader.value},
+                        std::uint64_t{trailer.value}, std::string_view(kernel.name));
                   }),
-                  py::arg("sink") = py::none(), py::arg("leader") = 0, py::arg("trailer") = 0);
+                  py::arg("sink") = py::none(), py::arg("leader") = 0, py::arg("trailer") = 0,
+                  py::kw_only(), py::arg("kernel") = py::none());
       });
   bind_converter<tapewise::Decoder>(
       module, "Decoder",
       "Tape to text, fed in pieces. Calls from several threads take turns, each whole.",
       [](auto& bound) {
-        bound.def(py::init([](SinkFile sink) {
-                    return std::make_unique<DecoderStream>("Decoder", std::move(sink));
+        bound.def(py::init([](SinkFile sink, const KernelName& kernel) {
+                    return std::make_unique<DecoderStream>("Decoder", std::move(sink),
+                                                           std::string_view(kernel.name));
                   }),
-                  py::arg("sink") = py::none());
+                  py::arg("sink") = py::none(), py::kw_only(), py::arg("kernel") = py::none());
       });
   bind_converter<tapewise::Lister>(
       module, "Lister",
       "The listing, fed in pieces. Calls from several threads take turns, each whole.",
       [](auto& bound) {
-        bound.def(py::init([](CInt<"perline"> perline, CInt<"gap"> gap, SinkFile sink) {
-                    return std::make_unique<ListerStream>("Lister", std::move(sink),
-                                                          static_cast<int>(perline.value),
-                                                          static_cast<int>(gap.value));
+        bound.def(py::init([](CInt<"perline"> perline, CInt<"gap"> gap, SinkFile sink,
+                              const KernelName& kernel) {
+                    return std::make_unique<ListerStream>(
+                        "Lister", std::move(sink), static_cast<int>(perline.value),
+                        static_cast<int>(gap.value), std::string_view(kernel.name));
                   }),
                   py::arg("perline") = tapewise::kPerlineDefault,
-                  py::arg("gap") = tapewise::kGapDefault, py::arg("sink") = py::none());
+                  py::arg("gap") = tapewise::kGapDefault, py::arg("sink") = py::none(),
+                  py::kw_only(), py::arg("kernel") = py::none());
       });
 
   py::class_<UnlisterStream> unlister(
@@ -942,9 +1114,10 @@ PYBIND11_MODULE(_tapewise, module) {
       "wrong raises ListingError, whose tape holds the bytes that call made up to the error\n"
       "(without a file sink); from then on it adds nothing. Calls from several threads take\n"
       "turns, each whole.");
-  unlister.def(
-      py::init([](SinkFile sink) { return std::make_unique<UnlisterStream>(std::move(sink)); }),
-      py::arg("sink") = py::none());
+  unlister.def(py::init([](SinkFile sink, const KernelName& kernel) {
+                 return std::make_unique<UnlisterStream>(std::move(sink), kernel.name);
+               }),
+               py::arg("sink") = py::none(), py::kw_only(), py::arg("kernel") = py::none());
   unlister.def("write", locked<BytesOrCount>(&UnlisterStream::write), py::arg("data"),
                "Reads a piece of the listing: returns the tape it made, or its count with a file "
                "sink.");
@@ -970,16 +1143,8 @@ PYBIND11_MODULE(_tapewise, module) {
       "The kernels this processor runs, best first; the last is 'plain'.");
 
   // Program tapes.
-  py::enum_<tapewise::PartKind>(module, "PartKind", "The read-in part, or a block.")
-      .value("READ_IN", tapewise::PartKind::kReadIn)
-      .value("BLOCK", tapewise::PartKind::kBlock);
-  py::enum_<tapewise::FaultKind>(module, "FaultKind", "What is wrong with a program tape.")
-      .value("BAD_CHECKSUM", tapewise::FaultKind::kBadChecksum)
-      .value("NOT_DIO", tapewise::FaultKind::kNotDio)
-      .value("EMPTY_BLOCK", tapewise::FaultKind::kEmptyBlock)
-      .value("CUT_SHORT", tapewise::FaultKind::kCutShort)
-      .value("AFTER_END", tapewise::FaultKind::kAfterEnd)
-      .value("LOADED_TWICE", tapewise::FaultKind::kLoadedTwice);
+  bind_kind<tapewise::PartKind>(module, "PartKind", "The read-in part, or a block.");
+  bind_kind<tapewise::FaultKind>(module, "FaultKind", "What is wrong with a program tape.");
 
   using Part = tapewise::ProgramPart;
   py::class_<Part>(module, "ProgramPart",
@@ -999,14 +1164,14 @@ PYBIND11_MODULE(_tapewise, module) {
       .def_readonly("jump", &Part::jump)
       .def_property_readonly("checksum_good", &Part::checksum_good)
       .def("__repr__", [](const Part& part) {
-        return std::string("ProgramPart(kind=") +
-               (part.kind == tapewise::PartKind::kReadIn ? "READ_IN" : "BLOCK") +
+        return std::string("ProgramPart(kind=") + member_name(part.kind) +
                ", number=" + std::to_string(part.number) +
                ", frames=" + std::to_string(part.first_frame) + "-" +
                std::to_string(part.end_frame) + ", words=" + std::to_string(part.words) +
-               ", addresses=0o" + octal(part.first_address) + "-0o" + octal(part.last_address) +
+               ", addresses=0o" + tapewise::octal(part.first_address) + "-0o" +
+               tapewise::octal(part.last_address) +
                ", complete=" + (part.complete ? "True" : "False") +
-               ", jump=" + (part.jump ? "0o" + octal(*part.jump) : "None") + ")";
+               ", jump=" + (part.jump ? "0o" + tapewise::octal(*part.jump) : "None") + ")";
       });
 
   using Fault = tapewise::ProgramFault;
@@ -1039,7 +1204,7 @@ PYBIND11_MODULE(_tapewise, module) {
         return "<Program: " + std::to_string(program.parts.size()) + " parts, " +
                std::to_string(program.faults.size()) + " faults, " +
                std::to_string(py::len(program.memory)) + " words, start " +
-               (program.start ? "0o" + octal(*program.start) : "None") + ">";
+               (program.start ? "0o" + tapewise::octal(*program.start) : "None") + ">";
       });
 
   module.def("read_program", &read_program, py::arg("data"), py::arg("field") = 0,
@@ -1078,7 +1243,7 @@ PYBIND11_MODULE(_tapewise, module) {
   module.def(
       "tape_kind",
       [](const Data& data, bool whole) {
-        return std::string(kind_name(tapewise::tape_kind(data.bytes(), whole)));
+        return std::string(tapewise::kind_id(tapewise::tape_kind(data.bytes(), whole)));
       },
       py::arg("data"), py::arg("whole") = true,
       "What a tape looks like from its first frames: 'program', 'text', 'blank', 'empty' or\n"
@@ -1117,4 +1282,97 @@ PYBIND11_MODULE(_tapewise, module) {
         return py::bytes(mended);
       },
       py::arg("data"), "The tape with each complete block's checksum punched anew to match.");
+
+  // What each frame means, and where each byte of a job's input goes.
+  const auto names = [](const char* (*name)(int) noexcept) {
+    py::list found;
+    for (int i = 0; const char* text = name(i); ++i) found.append(text);
+    return py::tuple(found);
+  };
+  module.attr("text_meaning_ids") = names(&tapewise::text_meaning_id);
+  module.attr("text_meanings") = names(&tapewise::text_meaning_label);
+  module.attr("list_meaning_ids") = names(&tapewise::list_meaning_id);
+  module.attr("list_meanings") = names(&tapewise::list_meaning_label);
+  module.attr("program_frame_meaning_ids") = names(&tapewise::program_frame_meaning_id);
+  module.attr("program_frame_meanings") = names(&tapewise::program_frame_meaning_label);
+
+  py::class_<FrameMeanings>(
+      module, "FrameMeanings",
+      "For each frame read, a byte or a number: text, its meaning to tape to text (a place in\n"
+      "text_meaning_ids), and character, the character it gives there (0 for none); listing,\n"
+      "its meaning to the listing (a place in list_meaning_ids), word, its word's number from\n"
+      "0 (an array of 'I'), and bits, the six bits it gives a word.")
+      .def_readonly("text", &FrameMeanings::text)
+      .def_readonly("character", &FrameMeanings::character)
+      .def_readonly("listing", &FrameMeanings::listing)
+      .def_readonly("word", &FrameMeanings::word)
+      .def_readonly("bits", &FrameMeanings::bits)
+      .def("__len__", [](const FrameMeanings& meanings) { return py::len(meanings.text); });
+
+  py::class_<FrameReaderObject> frame_reader(
+      module, "FrameReader",
+      "What each frame of a tape means to tape to text and to the listing, read in pieces cut\n"
+      "anywhere: the case and the word carry on from piece to piece. Calls from several\n"
+      "threads take turns, each whole.");
+  frame_reader.def(py::init<>());
+  frame_reader.def("read", locked(&FrameReaderObject::read), py::arg("data"),
+                   "The meanings of the piece's frames: a FrameMeanings.");
+  frame_reader.def("skip", locked(&FrameReaderObject::skip), py::arg("data"),
+                   "Carries the case and the word on past the piece, quickly, giving nothing.");
+  frame_reader.def("copy", locked(&FrameReaderObject::copy),
+                   "A reader at the same place, which reads on from there as this one would.");
+  frame_reader.def("__copy__", locked(&FrameReaderObject::copy));
+  module.def(
+      "frame_meanings",
+      [](const Data& data) {
+        FrameReaderObject fresh;
+        return fresh.read(data);
+      },
+      py::arg("data"), "What each frame of a whole tape means, as one FrameReader reads them.");
+
+  py::class_<ProgramFrames>(
+      module, "ProgramFrames",
+      "For each frame of a program tape: meaning, what it is to the reader (a place in\n"
+      "program_frame_meaning_ids); place, among its word's three frames (0 to 2, 255 for a\n"
+      "frame of no word); bits, its six bits; word, its word; and address, where the word is\n"
+      "stored or what it names, field added (0 for none). word and address are arrays of 'I'.")
+      .def_readonly("meaning", &ProgramFrames::meaning)
+      .def_readonly("place", &ProgramFrames::place)
+      .def_readonly("bits", &ProgramFrames::bits)
+      .def_readonly("word", &ProgramFrames::word)
+      .def_readonly("address", &ProgramFrames::address)
+      .def("__len__", [](const ProgramFrames& frames) { return py::len(frames.meaning); });
+  module.def("program_frames", &program_frames, py::arg("data"), py::arg("field") = 0,
+             "What each frame of a whole program tape, loaded into the field, is to the reader: "
+             "a\nProgramFrames.");
+
+  py::class_<PlacesObject> places(
+      module, "Places",
+      "Where each byte of a job's input ends in its output, read in pieces cut anywhere. job\n"
+      "is 'encode', 'decode', 'list' or 'unlist', with the options its stream takes. Calls\n"
+      "from several threads take turns, each whole.");
+  places.def(py::init([](const std::string& job, Count<"leader"> leader, Count<"trailer"> trailer,
+                         CInt<"perline"> perline, CInt<"gap"> gap, const KernelName& kernel) {
+               return PlacesObject::make(job, leader.value, trailer.value,
+                                         static_cast<int>(perline.value),
+                                         static_cast<int>(gap.value), kernel.name);
+             }),
+             py::arg("job"), py::kw_only(), py::arg("leader") = 0, py::arg("trailer") = 0,
+             py::arg("perline") = tapewise::kPerlineDefault, py::arg("gap") = tapewise::kGapDefault,
+             py::arg("kernel") = py::none());
+  places.def("read", locked<Typed<"array[int]">>(&PlacesObject::read), py::arg("data"),
+             "For each byte of the piece, the offset in the job's whole output once it has been\n"
+             "taken: an array of 'Q'. Byte i made the output from the offset before it (offset,\n"
+             "before the piece, for its first) up to its own.");
+  places.def("skip", locked(&PlacesObject::skip), py::arg("data"),
+             "Carries the job on past the piece at its full speed, giving nothing.");
+  places.def_property_readonly("offset", locked(&PlacesObject::offset),
+                               "The output so far: where the next byte's output starts.");
+  places.def_property_readonly(
+      "error", locked<Typed<"Optional[ListingError]">>(&PlacesObject::error),
+      "For 'unlist': None while the listing reads well, then the ListingError.");
+  places.def_property_readonly("job", &PlacesObject::job, "The job, as given.");
+  places.def("copy", locked(&PlacesObject::copy),
+             "Places at the same place, which read on from there as these would.");
+  places.def("__copy__", locked(&PlacesObject::copy));
 }

@@ -9,9 +9,11 @@ tape) to a byte. The jobs of the tapewise program, on whole buffers:
     unlist(listing)   a listing back into its tape (tapewise-unlist)
 
 and as streams of any length, fed in pieces cut anywhere: Encoder, Decoder,
-Lister and Unlister. Program tapes: read_program(), ProgramReader,
-instruction(), tape_kind(), punch_read_in(), punch_blocks() and
-mend_checksums().
+Lister and Unlister. What each frame means to tape to text and to the
+listing: frame_meanings() and FrameReader; where each input byte of a job
+ends in its output: Places. Program tapes: read_program(), ProgramReader,
+program_frames(), instruction(), tape_kind(), punch_read_in(),
+punch_blocks() and mend_checksums().
 
 Input is any bytes-like object (bytes, bytearray, memoryview, mmap), read
 in place; output is bytes. See docs/python.md.
@@ -23,13 +25,17 @@ from tapewise._tapewise import (
     Encoder,
     EncoderCounts,
     FaultKind,
+    FrameMeanings,
+    FrameReader,
     Lister,
     ListerCounts,
     ListingError,
     PartKind,
+    Places,
     Program,
     ProgramCounts,
     ProgramFault,
+    ProgramFrames,
     ProgramPart,
     ProgramReader,
     Unlister,
@@ -37,15 +43,23 @@ from tapewise._tapewise import (
     __version__,
     decode,
     encode,
+    frame_meanings,
     instruction,
     kernel,
     kernels,
     list,
+    list_meaning_ids,
+    list_meanings,
     mend_checksums,
+    program_frame_meaning_ids,
+    program_frame_meanings,
+    program_frames,
     punch_blocks,
     punch_read_in,
     read_program,
     tape_kind,
+    text_meaning_ids,
+    text_meanings,
     unlist,
 )
 
@@ -55,13 +69,17 @@ __all__ = [
     "Encoder",
     "EncoderCounts",
     "FaultKind",
+    "FrameMeanings",
+    "FrameReader",
     "Lister",
     "ListerCounts",
     "ListingError",
     "PartKind",
+    "Places",
     "Program",
     "ProgramCounts",
     "ProgramFault",
+    "ProgramFrames",
     "ProgramPart",
     "ProgramReader",
     "Unlister",
@@ -69,15 +87,23 @@ __all__ = [
     "__version__",
     "decode",
     "encode",
+    "frame_meanings",
     "instruction",
     "kernel",
     "kernels",
     "list",
+    "list_meaning_ids",
+    "list_meanings",
     "mend_checksums",
+    "program_frame_meaning_ids",
+    "program_frame_meanings",
+    "program_frames",
     "punch_blocks",
     "punch_read_in",
     "read_program",
     "tape_kind",
+    "text_meaning_ids",
+    "text_meanings",
     "unlist",
 ]
 
