@@ -2,7 +2,7 @@
 // themselves; the compiler's runtime reads them too, for
 // __builtin_cpu_supports. Both must agree on every kernel, here and on the
 // processors that scripts/qemu-check.sh runs the suite on.
-#include "kernel/cpu_x86.h"
+#include "targets/cpu_x86.h"
 
 #include <gtest/gtest.h>
 

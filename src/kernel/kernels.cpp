@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "kernel/cpu_x86.h"
-#include "kernel/targets.h"
 #include "listing/kernels.h"
+#include "targets/cpu_x86.h"
+#include "targets/targets.h"
 #include "text_tape/kernels.h"
 
 namespace tapewise {

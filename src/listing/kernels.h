@@ -1,12 +1,12 @@
 // The listing of each kernel that has words of its own (listing/words.h),
-// each where kernel/targets.h compiles it in, and of the portable kernel,
+// each where targets/targets.h compiles it in, and of the portable kernel,
 // which every kernel without words uses. Each writes what list_plain
 // writes, a run (or a block) at a time, and stores past its end as
 // kRunLoopOverStore says.
 //
 //   list_avx2      words formatted eight at once by AVX2's byte shuffles,
 //                  blocks of short runs a block at a time with its byte
-//                  shuffles; compiled for the features kernel/cpu_x86.h
+//                  shuffles; compiled for the features targets/cpu_x86.h
 //                  names, run only where avx2_runs_here() says so
 //   list_avx512    words eight at once by AVX-512 VBMI's vpermb, blocks of
 //                  short runs a block at a time with BMI2 and VBMI2; run
@@ -19,10 +19,10 @@
 
 #include <span>
 
-#include "kernel/cpu_x86.h"
-#include "kernel/targets.h"
 #include "listing/lister.h"
 #include "output.h"
+#include "targets/cpu_x86.h"
+#include "targets/targets.h"
 
 namespace tapewise {
 

@@ -16,7 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/cpu_x86.h"
+#include "targets/cpu_x86.h"
 
 namespace tapewise {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "kernel/targets.h"
+#include "targets/targets.h"
 
 namespace tapewise {
 

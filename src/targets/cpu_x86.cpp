@@ -1,5 +1,5 @@
 // The checks of what an x86-64 processor has, read from cpuid and XCR0.
-#include "kernel/cpu_x86.h"
+#include "targets/cpu_x86.h"
 
 #if TAPEWISE_HAVE_AVX2 || TAPEWISE_HAVE_AVX512
 

@@ -16,10 +16,10 @@
 //
 //   TAPEWISE_TARGET_AVX2 unsigned char* encode_avx2(...);   // compiled for
 //   if (avx2_runs_here()) ...                               // checked for
-#ifndef TAPEWISE_KERNEL_CPU_X86_H
-#define TAPEWISE_KERNEL_CPU_X86_H
+#ifndef TAPEWISE_TARGETS_CPU_X86_H
+#define TAPEWISE_TARGETS_CPU_X86_H
 
-#include "kernel/targets.h"
+#include "targets/targets.h"
 
 #if TAPEWISE_HAVE_AVX2 || TAPEWISE_HAVE_AVX512
 
@@ -48,4 +48,4 @@ bool avx512_runs_here();
 
 #endif
 
-#endif  // TAPEWISE_KERNEL_CPU_X86_H
+#endif  // TAPEWISE_TARGETS_CPU_X86_H

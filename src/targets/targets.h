@@ -3,7 +3,7 @@
 //
 //   TAPEWISE_HAVE_AVX2, TAPEWISE_HAVE_AVX512   x86-64 by g++ or clang, whose
 //       target attributes compile a function for features the rest of the
-//       build is not for (kernel/cpu_x86.h); the loops run only where the
+//       build is not for (targets/cpu_x86.h); the loops run only where the
 //       processor is checked to have them.
 //   TAPEWISE_HAVE_NEON   little-endian AArch64 with Advanced SIMD: the
 //       masks the loops gather from their comparisons count byte i as bit
@@ -13,8 +13,8 @@
 //   TAPEWISE_HAVE_WASM_SIMD   a WebAssembly module built with 128-bit SIMD:
 //       an engine without it refuses the module, so the loops need no check
 //       before they run.
-#ifndef TAPEWISE_KERNEL_TARGETS_H
-#define TAPEWISE_KERNEL_TARGETS_H
+#ifndef TAPEWISE_TARGETS_TARGETS_H
+#define TAPEWISE_TARGETS_TARGETS_H
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAPEWISE_HAVE_AVX2 1
@@ -37,4 +37,4 @@
 #define TAPEWISE_HAVE_WASM_SIMD 0
 #endif
 
-#endif  // TAPEWISE_KERNEL_TARGETS_H
+#endif  // TAPEWISE_TARGETS_TARGETS_H

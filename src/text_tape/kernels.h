@@ -1,6 +1,6 @@
 // Text to tape and tape to text for each kernel that has loops of its own,
-// each where kernel/targets.h compiles it in: on x86-64 compiled for the
-// features kernel/cpu_x86.h names, and run only where avx2_runs_here() or
+// each where targets/targets.h compiles it in: on x86-64 compiled for the
+// features targets/cpu_x86.h names, and run only where avx2_runs_here() or
 // avx512_runs_here() says so; on AArch64 and in WebAssembly run everywhere.
 // Each writes what encode_plain or decode_plain writes, and stores past
 // its end as its over-store constant says.
@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <span>
 
-#include "kernel/cpu_x86.h"
-#include "kernel/targets.h"
+#include "targets/cpu_x86.h"
+#include "targets/targets.h"
 #include "text_tape/decoder.h"
 #include "text_tape/tapecode.h"
 
