@@ -21,7 +21,7 @@ while IFS= read -r file; do
   [[ $map == *"\`$name\`"* || $map == *"$file"* ]] && continue
   echo "docs/building.md, The code: $file is not named"
   unnamed=$((unnamed + 1))
-done < <(git ls-files -- include src cli python web tests tools examples benchmarks fuzz scripts cmake |
+done < <(git ls-files --cached --others --exclude-standard -- include src cli python web tests tools examples benchmarks fuzz scripts cmake |
   grep -E '\.(cpp|h|js|py|pyi|sh|cmake|in|html|css)$')
 ((unnamed == 0)) || { echo "$unnamed files not named in the code map"; exit 1; }
 echo "the code map names every file"
