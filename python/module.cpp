@@ -1286,7 +1286,7 @@ PYBIND11_MODULE(_tapewise, module) {
   // What each frame means, and where each byte of a job's input goes.
   const auto names = [](const char* (*name)(int) noexcept) {
     py::list found;
-    for (int i = 0; const char* text = name(i); ++i) found.append(text);
+    for (int i = 0; name(i) != nullptr; ++i) found.append(name(i));
     return py::tuple(found);
   };
   module.attr("text_meaning_ids") = names(&tapewise::text_meaning_id);
