@@ -1,5 +1,4 @@
-  // Where each byte of a job's input ends in its output, for a page that
-  // shows a text beside its tape.
+  // Places: where each byte of a job's input ends in its output.
 
   // The reader of places for each job, made from its options as its
   // stream takes them.
