@@ -84,8 +84,10 @@ TEST(KernelByName, RefusesANameThisProcessorDoesNotRun) {
       kernel_named(name);
       ADD_FAILURE() << name << " was taken";
     } catch (const std::invalid_argument& error) {
-      EXPECT_EQ(std::string(error.what()),
-                "no kernel \"" + name + "\" on this processor, which runs " + runs);
+      std::string expected = "no kernel \"" + name;
+      expected += "\" on this processor, which runs ";
+      expected += runs;
+      EXPECT_EQ(std::string(error.what()), expected);
     }
     StringSink sink;
     EXPECT_THROW(Encoder(sink, 0, 0, name), std::invalid_argument) << name;

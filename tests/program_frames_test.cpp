@@ -35,7 +35,9 @@ struct Frames {
 
 Frames frames_of(const std::string& tape, unsigned field) {
   const std::size_t n = tape.size();
-  std::vector<unsigned char> meaning(n), place(n), bits(n);
+  std::vector<unsigned char> meaning(n);
+  std::vector<unsigned char> place(n);
+  std::vector<unsigned char> bits(n);
   Frames f{.word = std::vector<std::uint32_t>(n), .address = std::vector<std::uint32_t>(n)};
   program_frames(reinterpret_cast<const unsigned char*>(tape.data()), n, field, meaning.data(),
                  place.data(), bits.data(), f.word.data(), f.address.data());
@@ -164,7 +166,7 @@ TEST(ProgramFrames, OfRandomTapesAreTheReadersWords) {
   std::mt19937 random(36);
   for (int round = 0; round < 100; ++round) {
     std::string tape = test_support::random_binary_tape(random, random() % 600);
-    if (round % 3 == 0) tape = from_hex("9A 81 80  80 80 80  B0 81 80") + tape;
+    if (round % 3 == 0) tape.insert(0, from_hex("9A 81 80  80 80 80  B0 81 80"));
     const Frames f = frames_of(tape, round % 2);
     Words words;
     ProgramReader reader(words, round % 2);

@@ -68,6 +68,22 @@ Masks masks_at(std::span<const unsigned char> tape, std::size_t at, std::size_t 
   return {.dots = last.dots >> unread, .binary = last.binary >> unread};
 }
 
+// A block's runs of dots and of binary frames, one run at a time.
+template <Words W>
+void list_runs(Runs<W>& runs, const unsigned char* block, const Masks& masks) {
+  for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
+    std::uint64_t run = 0;
+    if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
+      run = todo & below(std::countr_zero(masks.binary & todo));
+      runs.dots(std::popcount(run));
+    } else {
+      run = todo & below(std::countr_zero(masks.dots & todo));
+      runs.binary(block, run);
+    }
+    todo &= ~run;
+  }
+}
+
 // The loop over a piece of tape, writing from out on; returns the end of
 // what it wrote.
 template <Words W>
@@ -122,17 +138,7 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
         continue;
       }
     }
-    for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
-      std::uint64_t run = 0;
-      if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
-        run = todo & below(std::countr_zero(masks.binary & todo));
-        runs.dots(std::popcount(run));
-      } else {
-        run = todo & below(std::countr_zero(masks.dots & todo));
-        runs.binary(block, run);
-      }
-      todo &= ~run;
-    }
+    list_runs(runs, block, masks);
     at += size;
   }
   state.line = runs.line;
