@@ -280,7 +280,8 @@
   function instruction(word) {
     const value = wholeOf(word, undefined, 'a word', 0o777777, true);
     if (value === undefined) throw new TypeError('tapewise: instruction needs a word');
-    return M.UTF8ToString(loaded()._tw_instruction(value));
+    const module = loaded();
+    return module.UTF8ToString(module._tw_instruction(value));
   }
 
   // What a tape looks like: { kind, text }, kind one of "empty", "blank",

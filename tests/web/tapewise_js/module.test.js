@@ -79,6 +79,25 @@ function readmeBlock(language, firstLine) {
   return found[2];
 }
 
+test('a call before ready says to wait for it', async () => {
+  const early = loadWith(WebAssembly);
+  const notReady = /^Error: tapewise is not ready yet: await tapewise.ready first$/;
+  const calls = {
+    encode: () => early.encode('Hi'),
+    instruction: () => early.instruction(0o200100),
+    tapeKind: () => early.tapeKind(new Uint8Array([0x80])),
+    readProgram: () => early.readProgram(new Uint8Array([0x80])),
+    kernel: () => early.kernel(),
+    Decoder: () => new early.Decoder(),
+    FrameReader: () => new early.FrameReader(),
+  };
+  for (const [name, call] of Object.entries(calls)) {
+    assert.throws(call, (error) => notReady.test(String(error)), name);
+  }
+  await early.ready;
+  assert.equal(early.instruction(0o200100), 'LAC 100');
+});
+
 test('the README\'s node example punches hello.tape', () => {
   const folder = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'tapewise-js-'));
   try {
