@@ -68,20 +68,13 @@ Masks masks_at(std::span<const unsigned char> tape, std::size_t at, std::size_t 
   return {.dots = last.dots >> unread, .binary = last.binary >> unread};
 }
 
-// A block's runs of dots and of binary frames, one run at a time.
+// Where the whole blocks of binary frames from at on end.
 template <Words W>
-void list_runs(Runs<W>& runs, const unsigned char* block, const Masks& masks) {
-  for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
-    std::uint64_t run = 0;
-    if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
-      run = todo & below(std::countr_zero(masks.binary & todo));
-      runs.dots(std::popcount(run));
-    } else {
-      run = todo & below(std::countr_zero(masks.dots & todo));
-      runs.binary(block, run);
-    }
-    todo &= ~run;
+std::size_t binary_stretch_end(std::span<const unsigned char> tape, std::size_t at) {
+  while (at + kBlock <= tape.size() && W::masks(tape.data() + at).binary == ~std::uint64_t{0}) {
+    at += kBlock;
   }
+  return at;
 }
 
 // The loop over a piece of tape, writing from out on; returns the end of
@@ -117,11 +110,7 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
     const unsigned char* const block = tape.data() + at;
     const Masks masks = masks_at<W>(tape, at, size);
     if (masks.binary == ~std::uint64_t{0}) {
-      std::size_t end = at + kBlock;
-      while (end + kBlock <= tape.size() &&
-             W::masks(tape.data() + end).binary == ~std::uint64_t{0}) {
-        end += kBlock;
-      }
+      const std::size_t end = binary_stretch_end<W>(tape, at + kBlock);
       if (runs.line == Line::kDots) runs.end_line();
       runs.consecutive_binary(block, end - at);
       binary_frames += end - at;
@@ -138,7 +127,17 @@ unsigned char* list_blocks(ListState& state, std::span<const unsigned char> tape
         continue;
       }
     }
-    list_runs(runs, block, masks);
+    for (std::uint64_t todo = masks.dots | masks.binary; todo != 0;) {
+      std::uint64_t run = 0;
+      if ((masks.dots >> std::countr_zero(todo) & 1U) != 0) {
+        run = todo & below(std::countr_zero(masks.binary & todo));
+        runs.dots(std::popcount(run));
+      } else {
+        run = todo & below(std::countr_zero(masks.dots & todo));
+        runs.binary(block, run);
+      }
+      todo &= ~run;
+    }
     at += size;
   }
   state.line = runs.line;
