@@ -133,6 +133,11 @@ export function showProgram(program, counts = page.result && page.result.counts)
 
 // The words a program tape stores, by the program reader's meanings.
 const storedWord = (id) => id === 'read_in_word' || id === 'block_word';
+// And the words that name an address, where they store or jump; the rest
+// (checksums, words passed over or after the end, words cut short) carry
+// address 0, which names nothing.
+const namingWord = (id) => storedWord(id) || ['read_in_dio', 'read_in_jmp', 'block_first',
+  'block_end', 'start'].includes(id);
 
 // A memory row, tied to the frames of the word that stored it: the last
 // on the tape, whose word memory holds.
@@ -156,6 +161,7 @@ export function markMemoryOf(i) {
   const program = frames === null ? null : frames.program;
   for (const row of $('memory').querySelectorAll('tr.linked')) row.classList.remove('linked');
   if (program === null || i < 0 || i >= program.address.length || program.place[i] === 255) return;
+  if (!namingWord(tapewise.programFrameMeaningIds[program.meaning[i]])) return;
   const row = $('memory').querySelector(`tr[data-address="${program.address[i]}"]`);
   if (row === null) return;
   row.classList.add('linked');

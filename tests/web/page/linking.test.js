@@ -162,6 +162,21 @@ test('a program tape: a frame marks the memory its word stores, a memory row its
   assert.deepEqual(await page.$$eval('#memory tbody tr', (rows) => rows.map((row) => row.cells[1].textContent)), ['000005']);
   await page.hover('#memory tr[data-address="64"]');
   await linked(page, { from: 9, to: 12 }, 'the row of 100, loaded twice');
+  // dio 0 and 7 (frames 0-5), jmp 0 (6-8), and a word after the end
+  // (9-11), which names no address: it marks no row, not even 0's.
+  await page.mouse.move(0, 0);
+  await openFile(page, scratch('after.bin', tapeOf(0o320000, 7, 0o600000, 0o123)));
+  if (await page.$eval('#job', (job) => job.value) !== 'load') {
+    await settledAfter(page, () => page.selectOption('#job', 'load'));
+  }
+  await page.waitForSelector('#strip[data-drawn]');
+  const linkedRows = () => page.$$eval('#memory tr.linked', (rows) => rows.map((row) => row.cells[0].textContent));
+  await pointAt(page, 4);
+  await page.waitForFunction(() => document.querySelector('#memory tr.linked') !== null);
+  assert.deepEqual(await linkedRows(), ['0000'], 'the word for 0');
+  await pointAt(page, 10);
+  await page.waitForFunction(() => document.querySelector('#memory tr.linked') === null).catch(() => {});
+  assert.deepEqual(await linkedRows(), [], 'a word after the end');
 });
 
 test('a text opened with CR LF and lone CR line ends: each character still marks its own frames', async (t) => {
