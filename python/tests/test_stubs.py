@@ -14,14 +14,14 @@ STUBS = pathlib.Path(tapewise.__file__).with_name("__init__.pyi")
 def arguments(function):
     """(name, kind, default) for each argument of an ast function: the
     default as "= " and its value's repr, or "" where there is none."""
-    spec = function.args
-    positional = spec.posonlyargs + spec.args
-    defaults = [None] * (len(positional) - len(spec.defaults)) + spec.defaults
-    kinds = ["positional"] * len(spec.posonlyargs) + ["either"] * len(spec.args)
+    given = function.args
+    positional = given.posonlyargs + given.args
+    defaults = [None] * (len(positional) - len(given.defaults)) + given.defaults
+    kinds = ["positional"] * len(given.posonlyargs) + ["either"] * len(given.args)
     found = [(arg.arg, kind, default) for arg, kind, default in zip(positional, kinds, defaults)]
-    found += [(arg.arg, "keyword", default) for arg, default in zip(spec.kwonlyargs,
-                                                                     spec.kw_defaults)]
-    assert spec.vararg is None and spec.kwarg is None, ast.dump(spec)
+    found += [(arg.arg, "keyword", default)
+              for arg, default in zip(given.kwonlyargs, given.kw_defaults)]
+    assert given.vararg is None and given.kwarg is None, ast.dump(given)
     return [(name, kind, "" if default is None else f"= {ast.literal_eval(default)!r}")
             for name, kind, default in found]
 
