@@ -9,19 +9,15 @@
 #include <cstring>
 
 #include "listing/lister.h"
+#include "meaning_names.h"
 #include "text_tape/decoder.h"
 
 namespace tapewise {
 namespace {
 
-struct Meaning {
-  const char* id;
-  const char* label;
-};
-
 // In the order of TextMeaning and ListMeaning: a page tests the ids, so they
 // stay as they are; the labels are what it shows.
-constexpr std::array<Meaning, kTextMeanings> kText = {{
+constexpr std::array<MeaningName, kTextMeanings> kText = {{
     {"character", "character"},
     {"line_end", "line end"},
     {"closing", "closing frame"},
@@ -32,19 +28,13 @@ constexpr std::array<Meaning, kTextMeanings> kText = {{
     {"bit6", "bit 6 punched, dropped"},
     {"no_character", "no character, dropped"},
 }};
-constexpr std::array<Meaning, kListMeanings> kList = {{
+constexpr std::array<MeaningName, kListMeanings> kList = {{
     {"dot", "dot"},
     {"word_first", "word, first frame (top six bits)"},
     {"word_second", "word, second frame"},
     {"word_third", "word, third frame"},
     {"skipped", "skipped"},
 }};
-
-template <std::size_t N>
-const Meaning* at(const std::array<Meaning, N>& meanings, int i) {
-  return i >= 0 && static_cast<std::size_t>(i) < N ? &meanings[static_cast<std::size_t>(i)]
-                                                   : nullptr;
-}
 
 constexpr TextMeaning text_meaning(const DecodeStep& step) {
   switch (step.kind) {
@@ -63,22 +53,10 @@ constexpr TextMeaning text_meaning(const DecodeStep& step) {
 
 }  // namespace
 
-const char* text_meaning_id(int meaning) noexcept {
-  const Meaning* found = at(kText, meaning);
-  return found != nullptr ? found->id : nullptr;
-}
-const char* text_meaning_label(int meaning) noexcept {
-  const Meaning* found = at(kText, meaning);
-  return found != nullptr ? found->label : nullptr;
-}
-const char* list_meaning_id(int meaning) noexcept {
-  const Meaning* found = at(kList, meaning);
-  return found != nullptr ? found->id : nullptr;
-}
-const char* list_meaning_label(int meaning) noexcept {
-  const Meaning* found = at(kList, meaning);
-  return found != nullptr ? found->label : nullptr;
-}
+const char* text_meaning_id(int meaning) noexcept { return meaning_id(kText, meaning); }
+const char* text_meaning_label(int meaning) noexcept { return meaning_label(kText, meaning); }
+const char* list_meaning_id(int meaning) noexcept { return meaning_id(kList, meaning); }
+const char* list_meaning_label(int meaning) noexcept { return meaning_label(kList, meaning); }
 
 namespace {
 

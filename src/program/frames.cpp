@@ -7,19 +7,16 @@
 #include <cstdint>
 #include <span>
 
+#include "meaning_names.h"
 #include "program/program_words.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise {
 namespace {
 
-struct Meaning {
-  const char* id;
-  const char* label;
-};
 // In the order of ProgramFrameMeaning: a page tests the ids, so they stay as
 // they are; the labels are what it shows.
-constexpr std::array<Meaning, kProgramFrameMeanings> kMeanings = {{
+constexpr std::array<MeaningName, kProgramFrameMeanings> kMeanings = {{
     {"read_in_dio", "read-in part: a pair's dio, where its word goes"},
     {"read_in_word", "read-in part: the word a pair stores"},
     {"read_in_jmp", "read-in part: its jmp, which starts what it loaded"},
@@ -40,10 +37,6 @@ static_assert(static_cast<int>(WordRole::kAfterEnd) ==
               static_cast<int>(ProgramFrameMeaning::kSkipped) + 1 == kProgramFrameMeanings);
 
 constexpr auto number(ProgramFrameMeaning meaning) { return static_cast<unsigned char>(meaning); }
-
-const Meaning* at(int i) {
-  return i >= 0 && i < kProgramFrameMeanings ? &kMeanings[static_cast<std::size_t>(i)] : nullptr;
-}
 
 class FrameRoles final : public ProgramListener {
  public:
@@ -127,12 +120,10 @@ void program_frames(const unsigned char* tape, std::size_t size, unsigned field,
 }
 
 const char* program_frame_meaning_id(int meaning) noexcept {
-  const Meaning* found = at(meaning);
-  return found != nullptr ? found->id : nullptr;
+  return meaning_id(kMeanings, meaning);
 }
 const char* program_frame_meaning_label(int meaning) noexcept {
-  const Meaning* found = at(meaning);
-  return found != nullptr ? found->label : nullptr;
+  return meaning_label(kMeanings, meaning);
 }
 
 }  // namespace tapewise
