@@ -61,6 +61,7 @@ install(FILES examples/damage.cpp examples/kernel.cpp
 install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
               include/tapewise/names.h include/tapewise/octal.h
               include/tapewise/frame_reader.h include/tapewise/places.h
+              include/tapewise/assembler.h
               ${PROJECT_BINARY_DIR}/include/tapewise/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 

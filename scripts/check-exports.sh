@@ -2,7 +2,8 @@
 # Checks what a shared libtapewise exports: every defined dynamic symbol,
 # demangled, must be a name of the public API in include/tapewise/tapewise.h,
 # include/tapewise/program_tape.h, include/tapewise/frame_reader.h,
-# include/tapewise/places.h and include/tapewise/octal.h
+# include/tapewise/places.h, include/tapewise/octal.h and
+# include/tapewise/assembler.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -85,6 +86,10 @@ api=(
   "tapewise::Places::(offset|error)\(\) const"
   # octal.h
   "tapewise::octal(\[abi:cxx11\])?\(unsigned long, unsigned long\)"
+  # assembler.h
+  "tapewise::assemble\(std::vector<tapewise::AssemblySource, std::allocator<tapewise::AssemblySource> > const&\)"
+  "tapewise::assemble\($view, $view\)"
+  "tapewise::AssemblyMessage::formatted(\[abi:cxx11\])?\(\) const"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

@@ -14,24 +14,18 @@
 #include <string>
 #include <string_view>
 
+#include "program/instruction_names.h"
 #include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise {
 namespace {
 
-constexpr std::uint32_t kIndirect = 010000;
+using namespace instruction_names;
 
 // The word itself, six octal digits: what the simulator shows where no
 // instruction reads it.
 std::string word_octal(std::uint32_t word) { return octal(word, kWordDigits); }
-
-// A name for each bit of a group that has one, in the order the simulator
-// writes them.
-struct BitName {
-  std::uint32_t bit;
-  std::string_view name;
-};
 
 // Names follow each other with a space between.
 void append_name(std::string& text, std::string_view name) {
@@ -46,36 +40,6 @@ void append_bit_names(std::string& text, std::uint32_t word, const std::array<Bi
     if ((word & entry.bit) != 0) append_name(text, entry.name);
   }
 }
-
-// The instructions that take an address, by opcode; empty where the opcode
-// is a group of its own (032 to 037 but LAW) or no instruction (00).
-// Opcode 07 is CAL without the indirect bit and JDA with it.
-constexpr std::array<std::string_view, 040> kAddressed = {
-    "",    "AND", "IOR", "XOR", "XCT", "LCH", "DCH", "CAL",  // 00-07
-    "LAC", "LIO", "DAC", "DAP", "DIP", "DIO", "DZM", "TAD",  // 10-17
-    "ADD", "SUB", "IDX", "ISP", "SAD", "SAS", "MUL", "DIV",  // 20-27
-    "JMP", "JSP", "",    "",    "LAW", "",    "",    "",     // 30-37
-};
-
-constexpr std::uint32_t kCalJda = 07;
-constexpr std::uint32_t kLaw = 034;
-constexpr std::uint32_t kSkip = 032;
-constexpr std::uint32_t kShift = 033;
-constexpr std::uint32_t kIot = 035;
-constexpr std::uint32_t kSpecial = 036;
-constexpr std::uint32_t kOperate = 037;
-
-// Skip group: the conditions, then a sense switch (bits 12-14) and a program
-// flag (bits 15-17) that must be off, as numbers 1-7; the indirect bit
-// skips on the opposite.
-constexpr std::array<BitName, 6> kSkipConditions = {{
-    {00100, "SZA"},  // AC zero
-    {00200, "SPA"},  // AC plus
-    {00400, "SMA"},  // AC minus
-    {01000, "SZO"},  // no overflow
-    {02000, "SPI"},  // IO plus
-    {04000, "SNI"},  // IO not zero
-}};
 
 std::string skip(std::uint32_t word) {
   // "spa sma szo i" skips never and clears the overflow flag on the way:
@@ -105,89 +69,17 @@ std::string skip(std::uint32_t word) {
 //                 opcode 033, right, shift (not rotate), 01 = AC, 4 ones
 //                 -> "SAR 4"
 std::string shift(std::uint32_t word) {
-  constexpr std::uint32_t kRight = 010;  // the indirect bit
-  constexpr std::uint32_t kNotRotate = 04;
-  constexpr std::string_view kRegisters = "AIC";  // AC, IO, both Combined
   const std::uint32_t kind = (word >> 9) & 017;
   const std::uint32_t registers = kind & 3;
   if (registers == 0) return (word & 017777) == 0 ? "SFT" : word_octal(word);
   std::string text;
-  text += (kind & kNotRotate) != 0 ? 'S' : 'R';
-  text += kRegisters[registers - 1];
-  text += (kind & kRight) != 0 ? 'R' : 'L';
+  text += (kind & kShiftNotRotate) != 0 ? 'S' : 'R';
+  text += kShiftRegisters[registers - 1];
+  text += (kind & kShiftRight) != 0 ? 'R' : 'L';
   text += ' ';
   text += std::to_string(std::popcount(word & 0777));
   return text;
 }
-
-// IOT: bits 12-17 choose the device, bits 6-11 are the device's own
-// (a command, a unit, a character), and the indirect bit waits for the
-// device to finish.
-struct IotName {
-  std::uint32_t code;
-  std::string_view name;
-};
-
-// Devices named by bits 12-17 alone; the simulator writes their bits 5-11
-// after the name, as "I" when only the indirect bit is set, else in octal.
-constexpr std::array<IotName, 12> kIotDevices = {{
-    {001, "RPA"},  // paper-tape reader, alphanumeric
-    {002, "RPB"},  // paper-tape reader, binary
-    {003, "TYO"},  // typewriter out
-    {004, "TYI"},  // typewriter in
-    {005, "PPA"},  // paper-tape punch, alphanumeric
-    {006, "PPB"},  // paper-tape punch, binary
-    {007, "DPY"},  // display
-    {030, "RRB"},  // read the reader's buffer
-    {050, "DSC"},  // sequence break channel: deactivate
-    {051, "ASC"},  // activate
-    {052, "ISC"},  // initiate
-    {066, "RNM"},  // PDP-1D rename map
-}};
-
-// IOTs named by all of bits 5-17: each only as it stands.
-constexpr std::array<IotName, 34> kIotCommands = {{
-    // Wait for a device to finish.
-    {010000, "IOH"},
-    // The PDP-1D's ring mode, restrict mode and extend mode.
-    {00010, "LRG"},
-    {00011, "ERG"},
-    {00064, "LRM"},
-    {00065, "ERM"},
-    {00067, "RSM"},
-    {00074, "LEM"},
-    {04074, "EEM"},
-    // Data communications, device 22.
-    {00022, "RCH"},
-    {00122, "RRC"},
-    {01022, "RCC"},
-    {01122, "RSC"},
-    {04022, "TCB"},
-    {04122, "SSB"},
-    {05022, "TCC"},
-    // The clock, and check status.
-    {00032, "RCK"},
-    {00033, "CKS"},
-    {00035, "CTB"},
-    // The sequence break system.
-    {00053, "CAC"},
-    {00054, "LSM"},
-    {00055, "ESM"},
-    {00056, "CBS"},
-    // The drums, devices 61-64.
-    {00061, "DIA"},
-    {00062, "DWC"},
-    {00063, "DCL"},
-    {00161, "DRD"},
-    {00162, "DBL"},
-    {00163, "DTD"},
-    {00164, "DSE"},
-    {01161, "DWR"},
-    {01162, "DCN"},
-    {01164, "DSP"},
-    {02061, "DBA"},
-    {02062, "DRA"},
-}};
 
 std::string iot(std::uint32_t word) {
   const std::uint32_t code = word & 017777;
@@ -208,23 +100,7 @@ std::string iot(std::uint32_t word) {
   return word_octal(word);
 }
 
-// Operate group: each bit of 5-13 is an operation of its own; bits 14-17
-// clear (1-7) or set (011-017) a program flag. 010 sets no flag, and the
-// simulator shows such a word in octal.
-constexpr std::array<BitName, 9> kOperations = {{
-    {000020, "LIA"},  // IO into AC
-    {000040, "LAI"},  // AC into IO
-    {000100, "LAP"},  // AC or'd with the PC
-    {000200, "CLA"},  // clear AC
-    {000400, "HLT"},
-    {001000, "CMA"},  // complement AC
-    {002000, "LAT"},  // test word into AC
-    {004000, "CLI"},  // clear IO
-    {010000, "CMI"},  // complement IO
-}};
-
 std::string operate(std::uint32_t word) {
-  constexpr std::uint32_t kSetFlag = 010;
   if ((word & 017777) == 0) return "OPR";
   // "lia lai" alone exchanges AC and IO, which the simulator names SWP.
   if (word == 0760060) return "SWP";
@@ -235,23 +111,6 @@ std::string operate(std::uint32_t word) {
   if (flag != 0) append_name(text, ((word & kSetFlag) != 0 ? "STF" : "CLF") + octal(flag));
   return text;
 }
-
-// The PDP-1D's special group, an operate group of its own, with bits 5-15
-// named one by one and bits 16-17 as FF1 and FF2.
-constexpr std::array<BitName, 10> kSpecialOperations = {{
-    // The link: complement it, clear it, skip if it is zero.
-    {00004, "CML"},
-    {00010, "CLL"},
-    {00020, "SZL"},
-    {00040, "SCF"},
-    {00100, "SCI"},
-    {00200, "SCM"},
-    {00400, "IDA"},
-    {01000, "IDC"},
-    {02000, "IFI"},
-    {04000, "IIF"},
-}};
-constexpr std::array<BitName, 2> kFlipFlops = {{{1, "FF1"}, {2, "FF2"}}};
 
 // Bits 16-17 both set the simulator writes as FF3, after the names of the
 // operate group for bits 5-13; with bit 14 or 15 set too, the word is

@@ -1,0 +1,1040 @@
+// MACRO source into memory, in two passes over the same lines, as MACRO
+// read its source tape twice: the first pass learns every tag and sizes
+// the constants' blocks, the second stores the words and reports.
+//
+// A line is read field by field: a tab or the line end ends a field (one
+// storage word), a blank inside one adds. Each field may begin with tags
+// and checks ("tno,6,"), and is then a parameter ("nob=30"), a
+// pseudo-instruction or macro call (which take the rest of the line), a
+// location ("3/", ". 20/") or a word.
+#include "tapewise/assembler.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "assembler/ones_complement.h"
+#include "assembler/permanent_symbols.h"
+#include "tapewise/octal.h"
+#include "tapewise/program_tape.h"
+
+namespace tapewise {
+namespace {
+
+namespace oc = ones_complement;
+using assembler::permanent_symbol;
+
+// The limits that keep a source that never ends (a macro that calls
+// itself, a repeat of a repeat) from hanging or blowing the stack.
+constexpr std::size_t kMaxCallDepth = 64;
+constexpr std::size_t kMaxConstantDepth = 32;
+constexpr std::uint32_t kMaxRepeat = 010000;
+constexpr std::size_t kMaxStatements = std::size_t{1} << 20;
+constexpr std::uint32_t kFirstLocation = 4;
+
+struct SourceLine {
+  std::uint32_t file;
+  std::uint32_t number;   // from 1
+  std::string_view text;  // without its line end
+};
+
+// A value in the first pass may wait for a symbol defined further on.
+struct Value {
+  std::uint32_t word = 0;
+  bool known = true;
+};
+
+Value plus(Value a, Value b) { return {oc::add(a.word, b.word), a.known && b.known}; }
+Value minus(Value a, Value b) { return {oc::subtract(a.word, b.word), a.known && b.known}; }
+
+struct UserSymbol {
+  std::uint32_t value = 0;
+  AssemblySymbolKind kind = AssemblySymbolKind::kTag;
+  bool known = false;
+  int pass = 0;  // the pass that last gave it a value
+};
+
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept {
+    return std::hash<std::string_view>{}(name);
+  }
+};
+// Hashes of the assembler's own keep the tables' code out of the library's
+// exports, where a map of std types alone would put it.
+struct NumberHash {
+  std::size_t operator()(std::uint64_t n) const noexcept { return std::hash<std::uint64_t>{}(n); }
+};
+
+// n in decimal, for messages.
+std::string decimal(std::size_t n) {
+  std::string text;
+  do {
+    text.insert(text.begin(), static_cast<char>('0' + n % 10));
+    n /= 10;
+  } while (n != 0);
+  return text;
+}
+
+using SymbolTable = std::unordered_map<std::string, UserSymbol, NameHash, std::equal_to<>>;
+
+struct Macro {
+  std::vector<std::string> dummies;
+  std::size_t body_begin = 0;  // line indices, terminator excluded
+  std::size_t body_end = 0;
+};
+
+// A macro call being assembled: its dummies' values and R, where it began.
+struct Call {
+  const std::string* name;
+  const Macro* macro;
+  std::vector<Value> arguments;
+  std::uint32_t origin;
+  std::size_t line;  // of the call
+  std::size_t column;
+};
+
+// One block of constants, placed by a "constants" statement (or the end).
+// The first pass fixes where it is and how many words it keeps; the
+// second fills it, each value once, in the order first used.
+struct ConstantBlock {
+  std::uint32_t origin = 0;
+  std::size_t size = 0;
+  bool placed = false;
+  std::vector<std::uint32_t> words;  // the second pass's
+  std::unordered_map<std::uint32_t, std::size_t, NumberHash> slots;
+};
+
+bool is_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// Blanks inside a field: a space, and the CR of a CR LF left in the middle.
+bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\f'; }
+bool starts_syllable(char c) { return is_alnum(c) || c == '.' || c == '(' || c == '\\'; }
+bool all_digits(std::string_view token) {
+  return std::all_of(token.begin(), token.end(), is_digit);
+}
+
+enum class Pseudo : std::uint8_t {
+  kNone,
+  kDefine,
+  kTerminate,
+  kRepeat,
+  kStart,
+  kConstants,
+  kVariables,
+  kDecimal,
+  kOctal,
+  kNotBuilt,
+};
+
+Pseudo pseudo(std::string_view name) {
+  static const std::unordered_map<std::string_view, Pseudo> names = {
+      {"define", Pseudo::kDefine},       {"terminate", Pseudo::kTerminate},
+      {"termin", Pseudo::kTerminate},    {"term", Pseudo::kTerminate},
+      {"repeat", Pseudo::kRepeat},       {"start", Pseudo::kStart},
+      {"constants", Pseudo::kConstants}, {"variables", Pseudo::kVariables},
+      {"decimal", Pseudo::kDecimal},     {"octal", Pseudo::kOctal},
+      {"text", Pseudo::kNotBuilt},       {"flexo", Pseudo::kNotBuilt},
+      {"char", Pseudo::kNotBuilt},       {"dimension", Pseudo::kNotBuilt},
+      {"equals", Pseudo::kNotBuilt},     {"noinput", Pseudo::kNotBuilt},
+      {"expunge", Pseudo::kNotBuilt},
+  };
+  const auto found = names.find(name);
+  return found == names.end() ? Pseudo::kNone : found->second;
+}
+
+std::string_view token_at(std::string_view text, std::size_t pos) {
+  std::size_t end = pos;
+  while (end < text.size() && is_alnum(text[end])) ++end;
+  return text.substr(pos, end - pos);
+}
+
+std::size_t skip_blanks(std::string_view text, std::size_t pos, std::size_t end) {
+  while (pos < end && is_blank(text[pos])) ++pos;
+  return pos;
+}
+
+// Blanks and tabs, where a tab ends nothing (among a call's arguments).
+std::size_t skip_spacing(std::string_view text, std::size_t pos, std::size_t end) {
+  while (pos < end && (is_blank(text[pos]) || text[pos] == '\t')) ++pos;
+  return pos;
+}
+
+// The first word of a line, past its blanks and tabs.
+std::string_view first_word(std::string_view text) {
+  std::size_t pos = 0;
+  while (pos < text.size() && (is_blank(text[pos]) || text[pos] == '\t')) ++pos;
+  return token_at(text, pos);
+}
+
+bool is_blank_line(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return is_blank(c) || c == '\t'; });
+}
+
+// A title that MACRO would have taken as a title but its writer likely
+// meant as code: it begins with a blank, a tag, a location or an
+// assignment, or with an instruction's or pseudo-instruction's name.
+bool looks_like_code(std::string_view text) {
+  if (text.empty()) return false;
+  if (text[0] == ' ' || text[0] == '\t') return true;
+  const std::string_view word = token_at(text, 0);
+  if (word.empty()) return text[0] == '.' || text[0] == '(' || text[0] == '-';
+  if (word.size() < text.size()) {
+    const char after = text[word.size()];
+    if (after == ',' || after == '=' || after == '/') return true;
+  }
+  return all_digits(word) || permanent_symbol(word).has_value() || pseudo(word) != Pseudo::kNone;
+}
+
+class Assembler {
+ public:
+  explicit Assembler(const std::vector<AssemblySource>& sources) : sources_(sources) {
+    split_lines();
+  }
+
+  Assembly run() {
+    for (pass_ = 1; pass_ <= 2; ++pass_) run_pass();
+    finish();
+    return std::move(result_);
+  }
+
+ private:
+  // --- the source, as lines
+
+  void split_lines() {
+    for (std::uint32_t file = 0; file < sources_.size(); ++file) {
+      const std::string_view text = sources_[file].text;
+      std::uint32_t number = 1;
+      std::size_t begin = 0;
+      while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        const bool last = end == std::string_view::npos;
+        if (last) end = text.size();
+        std::string_view line = text.substr(begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines_.push_back({file, number++, line});
+        begin = end + 1;
+      }
+    }
+  }
+
+  const SourceLine& line(std::size_t index) const { return lines_[index]; }
+
+  // --- messages
+
+  void message(AssemblySeverity severity, std::size_t line_index, std::size_t column,
+               std::string text) {
+    if (!calls_.empty()) {
+      const Call& call = calls_.back();
+      const SourceLine& at = line(call.line);
+      text += " (in " + *call.name + ", called at line " + decimal(at.number) + ")";
+    }
+    const SourceLine& where = line(line_index);
+    result_.messages.push_back(
+        {severity, sources_[where.file].name, where.number, column + 1, std::move(text)});
+  }
+  // Most errors are the second pass's: the first reads the same lines and
+  // would only say each twice.
+  void error(std::size_t column, std::string text) {
+    if (pass_ == 2) message(AssemblySeverity::kError, line_, column, std::move(text));
+  }
+  void warning(std::size_t line_index, std::size_t column, std::string text) {
+    if (pass_ == 2) message(AssemblySeverity::kWarning, line_index, column, std::move(text));
+  }
+
+  // --- the passes
+
+  void run_pass() {
+    location_ = kFirstLocation;
+    radix_ = 8;
+    expect_title_ = true;
+    ended_ = false;
+    statements_ = 0;
+    stopped_ = false;
+    constant_block_ = 0;
+    variable_block_ = 0;
+    pending_variables_.clear();
+    macros_.clear();
+    stored_wrapped_ = false;
+    // Only the places of the blocks carry over into the second pass.
+    for (ConstantBlock& block : constant_blocks_) block.slots.clear();
+    for (std::size_t index = 0; index < lines_.size();) {
+      if (ended_) {
+        after_end(index);
+        break;
+      }
+      line_ = index;
+      listed_line_ = index;
+      const std::size_t listed = result_.listing.size();
+      next_line_ = index + 1;
+      top_line(index);
+      if (pass_ == 2 && result_.listing.size() == listed) list_nothing(index);
+      index = next_line_;
+    }
+    if (!ended_) {
+      place_leftovers();
+      if (!lines_.empty()) {
+        warning(lines_.size() - 1, 0, "no start: the program has no start address");
+      }
+    }
+  }
+
+  void after_end(std::size_t index) {
+    bool warned = false;
+    for (; index < lines_.size(); ++index) {
+      if (pass_ == 2) list_nothing(index);
+      if (!warned && !is_blank_line(line(index).text)) {
+        warning(index, 0, "text after start is not assembled");
+        warned = true;
+      }
+    }
+  }
+
+  void list_nothing(std::size_t index) {
+    const SourceLine& at = line(index);
+    result_.listing.push_back(
+        {sources_[at.file].name, at.number, std::nullopt, std::nullopt, std::string(at.text)});
+  }
+
+  void top_line(std::size_t index) {
+    const std::string_view text = line(index).text;
+    if (expect_title_) {
+      if (is_blank_line(text)) return;
+      expect_title_ = false;
+      if (looks_like_code(text)) {
+        warning(index, 0, "the title line looks like code; it is not assembled");
+      }
+      return;
+    }
+    statements(index, 0, text.size());
+  }
+
+  // --- a line: its fields, each a statement
+
+  void statements(std::size_t index, std::size_t pos, std::size_t end) {
+    const std::string_view text = line(index).text;
+    while (pos < end && !ended_ && !stopped_) {
+      const char c = text[pos];
+      if (c == '\t' || is_blank(c)) {
+        ++pos;
+      } else if (c == '/') {
+        return;  // a comment: no expression stands before it
+      } else {
+        pos = field(index, pos, end);
+      }
+    }
+  }
+
+  bool count_statement() {
+    if (++statements_ <= kMaxStatements) return true;
+    if (!stopped_) {
+      message(AssemblySeverity::kError, line_, 0,
+              "the source makes more than " + decimal(kMaxStatements) +
+                  " statements: a macro or repeat without end?");
+    }
+    stopped_ = true;
+    return false;
+  }
+
+  // One field, from pos to the next tab (or the end): returns where the
+  // next begins. A pseudo-instruction or macro call takes the rest of the
+  // line.
+  std::size_t field(std::size_t index, std::size_t pos, std::size_t end) {
+    const std::string_view text = line(index).text;
+    if (!count_statement()) return end;
+    for (;;) {
+      pos = tags(index, pos, end);
+      if (pos >= end || text[pos] == '\t') return pos;
+      if (text[pos] == '/') return end;
+      if (const auto taken = named_statement(index, pos, end)) return *taken;
+      // An expression: a word, a location, or a check.
+      std::size_t stop = pos;
+      const Value value = expression(index, stop, end, 0);
+      if (stop == pos) {
+        error(pos, std::string("unexpected '") + text[pos] + "'");
+        return end;
+      }
+      const char after = stop < end ? text[stop] : '\t';
+      if (after == '/' && !is_blank(text[stop - 1])) {
+        set_location(value, pos);
+      } else if (after == ',') {
+        check(value, pos);
+      } else {
+        store(value.word, pos);
+        return end_of_field(text, stop, end);
+      }
+      pos = stop + 1;
+    }
+  }
+
+  // The tags and checks that begin a field ("sr0,sc1,", "tno,6,"): returns
+  // where the rest begins, past blanks.
+  std::size_t tags(std::size_t index, std::size_t pos, std::size_t end) {
+    const std::string_view text = line(index).text;
+    for (;;) {
+      pos = skip_blanks(text, pos, end);
+      const std::string_view word = token_at(text, pos);
+      const std::size_t after = pos + word.size();
+      if (word.empty() || after >= end || text[after] != ',') return pos;
+      tag(word, pos);
+      pos = after + 1;
+    }
+  }
+
+  // A statement that a name begins: an assignment, a pseudo-instruction or
+  // a macro call. Returns where the next field begins, or nothing if the
+  // field is an expression.
+  std::optional<std::size_t> named_statement(std::size_t index, std::size_t pos, std::size_t end) {
+    const std::string_view text = line(index).text;
+    const std::string_view word = token_at(text, pos);
+    if (word.empty() || all_digits(word)) return std::nullopt;
+    const std::size_t after = pos + word.size();
+    const std::size_t eq = skip_blanks(text, after, end);
+    if (eq < end && text[eq] == '=') {
+      return end_of_field(text, assign(word, pos, index, eq + 1, end), end);
+    }
+    const Pseudo kind = pseudo(word);
+    if (kind != Pseudo::kNone && (after >= end || text[after] == '\t' || is_blank(text[after]))) {
+      return pseudo_instruction(kind, word, index, pos, after, end);
+    }
+    if (const auto* found = macro_called(word)) {
+      call(*found, index, pos, after, end);
+      return end;
+    }
+    return std::nullopt;
+  }
+
+  // After a field's statement: blanks, then a tab, the end or a comment.
+  std::size_t end_of_field(std::string_view text, std::size_t pos, std::size_t end) {
+    pos = skip_blanks(text, pos, end);
+    if (pos >= end || text[pos] == '\t') return pos;
+    if (text[pos] == '/') return end;
+    error(pos, std::string("unexpected '") + text[pos] + "'");
+    return end;
+  }
+
+  // --- symbols
+
+  std::optional<Value> dummy(std::string_view name) const {
+    if (calls_.empty()) return std::nullopt;
+    const Call& call = calls_.back();
+    if (name == "R") return Value{call.origin, true};
+    const auto& dummies = call.macro->dummies;
+    for (std::size_t n = 0; n < dummies.size(); ++n) {
+      if (dummies[n] == name) return call.arguments[n];
+    }
+    return std::nullopt;
+  }
+
+  Value symbol_value(std::string_view name, std::size_t column) {
+    if (const auto value = dummy(name)) return *value;
+    const auto found = symbols_.find(name);
+    if (found != symbols_.end() && found->second.known) return {found->second.value, true};
+    if (found == symbols_.end()) {
+      if (const auto value = permanent_symbol(name)) return {*value, true};
+    }
+    if (pass_ == 1) return {0, false};
+    error(column, "undefined symbol " + std::string(name));
+    return {0, true};
+  }
+
+  bool defined_here(std::string_view name) const {
+    const auto found = symbols_.find(name);
+    if (found != symbols_.end()) return found->second.pass == pass_;
+    return permanent_symbol(name).has_value();
+  }
+
+  void tag(std::string_view name, std::size_t column) {
+    if (all_digits(name)) {
+      check(number(name, column), column);
+      return;
+    }
+    if (dummy(name)) {
+      error(column, "a dummy argument, " + std::string(name) + ", cannot be a tag");
+      return;
+    }
+    const bool in_macro = !calls_.empty();
+    const std::uint32_t value = in_macro ? location_ - calls_.back().origin : location_;
+    auto found = symbols_.find(name);
+    if (found == symbols_.end()) {
+      if (const auto permanent = permanent_symbol(name)) {
+        check({*permanent, true}, column);
+        return;
+      }
+      found = symbols_.emplace(std::string(name), UserSymbol{}).first;
+    } else if (found->second.pass == pass_) {
+      UserSymbol& symbol = found->second;
+      if (symbol.kind == AssemblySymbolKind::kTag) {
+        if (symbol.value != value) {
+          error(column, "tag " + std::string(name) + " given two values: " + octal(symbol.value) +
+                            " and " + octal(value));
+        }
+        return;
+      }
+      if (!in_macro) {
+        check({symbol.value, symbol.known}, column);
+        return;
+      }
+    }
+    found->second = {value, AssemblySymbolKind::kTag, true, pass_};
+  }
+
+  void check(Value value, std::size_t column) {
+    if (!value.known) {
+      if (pass_ == 1) return;
+    }
+    if ((value.word & kWordMask) != location_) {
+      error(column, "location check failed: the location is " + octal(location_) +
+                        ", the check says " + octal(value.word));
+    }
+  }
+
+  // Returns where the value ends.
+  std::size_t assign(std::string_view name, std::size_t column, std::size_t index, std::size_t pos,
+                     std::size_t end) {
+    std::size_t stop = pos;
+    const Value value = expression(index, stop, end, 0);
+    if (stop == skip_blanks(line(index).text, pos, end)) {
+      error(pos, "an assignment needs a value");
+    }
+    if (!calls_.empty()) {
+      Call& call = calls_.back();
+      const auto& dummies = call.macro->dummies;
+      for (std::size_t n = 0; n < dummies.size(); ++n) {
+        if (dummies[n] == name) {
+          call.arguments[n] = value;
+          return stop;
+        }
+      }
+    }
+    auto found = symbols_.find(name);
+    if (found == symbols_.end()) {
+      found = symbols_.emplace(std::string(name), UserSymbol{}).first;
+    } else if (found->second.kind != AssemblySymbolKind::kParameter &&
+               found->second.pass == pass_) {
+      error(column, std::string(name) + " is a tag or variable; it cannot be assigned");
+      return stop;
+    }
+    found->second = {value.word, AssemblySymbolKind::kParameter, value.known, pass_};
+    return stop;
+  }
+
+  Value variable(std::string_view name, std::size_t column) {
+    auto found = symbols_.find(name);
+    if (found == symbols_.end()) {
+      found = symbols_.emplace(std::string(name), UserSymbol{}).first;
+      found->second = {0, AssemblySymbolKind::kVariable, false, pass_};
+      pending_variables_.push_back(&*found);
+      return {0, false};
+    }
+    UserSymbol& symbol = found->second;
+    if (symbol.kind != AssemblySymbolKind::kVariable) {
+      error(column, std::string(name) + " is already a " +
+                        (symbol.kind == AssemblySymbolKind::kTag ? "tag" : "parameter") +
+                        "; it cannot be a variable");
+      return {symbol.value, true};
+    }
+    symbol.pass = pass_;
+    if (pass_ == 1) return {symbol.value, symbol.known};
+    return {symbol.value, true};
+  }
+
+  // --- expressions
+
+  Value number(std::string_view digits, std::size_t column) {
+    std::uint64_t value = 0;
+    for (std::size_t n = 0; n < digits.size(); ++n) {
+      const auto digit = static_cast<std::uint32_t>(digits[n] - '0');
+      if (digit >= radix_) {
+        error(column + n, std::string("digit ") + digits[n] + " in an " +
+                              (radix_ == 8 ? "octal" : "decimal") + " number");
+        return {0, true};
+      }
+      value = value * radix_ + digit;
+      if (value > kWordMask) {
+        error(column, "number " + std::string(digits) + " does not fit in 18 bits");
+        return {0, true};
+      }
+    }
+    return {static_cast<std::uint32_t>(value), true};
+  }
+
+  // One syllable at pos, which it moves past; none (pos unmoved) if none
+  // begins there.
+  Value syllable(std::size_t index, std::size_t& pos, std::size_t end, std::size_t depth) {
+    const std::string_view text = line(index).text;
+    if (pos >= end) return {0, true};
+    const char c = text[pos];
+    if (c == '.') {
+      ++pos;
+      return {location_, true};
+    }
+    if (c == '(') {
+      const std::size_t column = pos;
+      ++pos;
+      if (depth >= kMaxConstantDepth) {
+        error(column, "constants nest more than " + decimal(kMaxConstantDepth) + " deep");
+        pos = end;
+        return {0, true};
+      }
+      const std::size_t inside = pos;
+      const Value value = expression(index, pos, end, depth + 1);
+      if (pos == skip_blanks(text, inside, end)) error(column, "a constant needs a value");
+      if (pos < end && text[pos] == ')') ++pos;
+      return constant(value);
+    }
+    if (c == '\\') {
+      const std::string_view name = token_at(text, pos + 1);
+      if (name.empty() || all_digits(name)) {
+        error(pos, "a variable needs a name after \\");
+        ++pos;
+        return {0, true};
+      }
+      const std::size_t column = pos + 1;
+      pos += 1 + name.size();
+      return variable(name, column);
+    }
+    const std::string_view word = token_at(text, pos);
+    if (word.empty()) return {0, true};
+    const std::size_t column = pos;
+    pos += word.size();
+    if (all_digits(word)) return number(word, column);
+    return symbol_value(word, column);
+  }
+
+  // Syllables joined by + and -, or by blanks, which add; pos moves to
+  // just past the last syllable (not past blanks after it).
+  Value expression(std::size_t index, std::size_t& pos, std::size_t end, std::size_t depth) {
+    const std::string_view text = line(index).text;
+    pos = skip_blanks(text, pos, end);
+    const std::size_t begin = pos;
+    bool negative = false;
+    if (pos < end && (text[pos] == '-' || text[pos] == '+')) {
+      negative = text[pos] == '-';
+      pos = skip_blanks(text, pos + 1, end);
+    }
+    if (pos >= end || !starts_syllable(text[pos])) {
+      if (pos != begin) error(pos, "a syllable must follow the sign");
+      pos = begin;
+      return {0, true};
+    }
+    Value value = syllable(index, pos, end, depth);
+    if (negative) value.word = oc::negate(value.word);
+    while (next_syllable(index, pos, end, depth, value)) {
+    }
+    return value;
+  }
+
+  // The operator and syllable after pos, if one follows, taken into value.
+  bool next_syllable(std::size_t index, std::size_t& pos, std::size_t end, std::size_t depth,
+                     Value& value) {
+    const std::string_view text = line(index).text;
+    std::size_t at = skip_blanks(text, pos, end);
+    if (at < end && (text[at] == '+' || text[at] == '-')) {
+      const bool subtract = text[at] == '-';
+      at = skip_blanks(text, at + 1, end);
+      if (at >= end || !starts_syllable(text[at])) {
+        error(at, std::string("a syllable must follow '") + (subtract ? '-' : '+') + "'");
+        pos = at;
+        return false;
+      }
+      pos = at;
+      const Value next = syllable(index, pos, end, depth);
+      value = subtract ? minus(value, next) : plus(value, next);
+      return true;
+    }
+    if (at > pos && at < end && starts_syllable(text[at])) {
+      pos = at;
+      value = plus(value, syllable(index, pos, end, depth));
+      return true;
+    }
+    return false;
+  }
+
+  Value constant(Value value) {
+    if (constant_block_ >= constant_blocks_.size()) constant_blocks_.emplace_back();
+    ConstantBlock& block = constant_blocks_[constant_block_];
+    if (pass_ == 1) {
+      // The first pass keeps a word for every constant, known or not: the
+      // block's size, and so every address after it, must not depend on
+      // what the second pass finds equal (spacewar's 156 words hold 85).
+      ++block.size;
+      return {0, false};
+    }
+    const auto [slot, added] = block.slots.emplace(value.word, block.words.size());
+    if (added) block.words.push_back(value.word);
+    if (block.words.size() > block.size) {
+      error(0, "more constants than the first pass counted");
+    }
+    return {(block.origin + static_cast<std::uint32_t>(slot->second)) & kWordMask, true};
+  }
+
+  // --- statements
+
+  void store(std::uint32_t word, std::size_t column) {
+    if (pass_ == 2) {
+      if (location_ > kAddressMask) {
+        if (!stored_wrapped_) error(column, "the location counter has passed 7777");
+        stored_wrapped_ = true;
+      } else if (result_.memory.loaded(location_)) {
+        error(column, "word assembled over another at " + octal(location_) + " (from line " +
+                          decimal(stored_by_[location_]) + ")");
+      } else {
+        result_.memory.load(location_, word);
+        stored_by_[location_] = line(listed_line_).number;
+      }
+      list_word(listed_line_, location_ & kAddressMask, word);
+    }
+    ++location_;
+  }
+
+  void list_word(std::size_t index, std::uint32_t location, std::uint32_t word) {
+    const SourceLine& at = line(index);
+    result_.listing.push_back(
+        {sources_[at.file].name, at.number, location, word & kWordMask, std::string(at.text)});
+  }
+
+  void set_location(Value value, std::size_t column) {
+    if (!value.known) {
+      // The first pass must know where it is: a location that waits for a
+      // later symbol would move everything after it.
+      message(AssemblySeverity::kError, line_, column,
+              "a location must be known where it is set (it uses a symbol defined later)");
+      unknown_locations_.insert(key(line_, column));
+      return;
+    }
+    if (pass_ == 2 && unknown_locations_.contains(key(line_, column))) return;
+    if (value.word > kAddressMask) {
+      error(column, "location " + octal(value.word) + " does not fit in 12 bits");
+      return;
+    }
+    location_ = value.word;
+  }
+
+  static std::uint64_t key(std::size_t index, std::size_t column) {
+    return (static_cast<std::uint64_t>(index) << 20) | column;
+  }
+
+  std::size_t pseudo_instruction(Pseudo kind, std::string_view word, std::size_t index,
+                                 std::size_t pos, std::size_t after, std::size_t end) {
+    const std::string_view text = line(index).text;
+    switch (kind) {
+      case Pseudo::kDefine: define(index, pos, after, end); return end;
+      case Pseudo::kTerminate: error(pos, std::string(word) + " without define"); return end;
+      case Pseudo::kRepeat: repeat(index, pos, after, end); return end;
+      case Pseudo::kStart: start(index, after, end); return end;
+      case Pseudo::kConstants: place_constants(); break;
+      case Pseudo::kVariables: place_variables(); break;
+      case Pseudo::kDecimal: radix_ = 10; break;
+      case Pseudo::kOctal: radix_ = 8; break;
+      case Pseudo::kNotBuilt:
+        error(pos, "the pseudo-instruction " + std::string(word) + " is not built into tapewise");
+        return end;
+      case Pseudo::kNone: break;
+    }
+    return end_of_field(text, after, end);
+  }
+
+  void start(std::size_t index, std::size_t pos, std::size_t end) {
+    const std::string_view text = line(index).text;
+    const std::size_t at = skip_blanks(text, pos, end);
+    if (at >= end || text[at] == '\t' || text[at] == '/') {
+      // The end of one part of the source: the next line is a title.
+      expect_title_ = true;
+      return;
+    }
+    std::size_t stop = at;
+    const Value value = expression(index, stop, end, 0);
+    end_of_field(text, stop, end);
+    if (stop == at) return;
+    if (value.word > kAddressMask) {
+      error(at, "start " + octal(value.word) + " does not fit in 12 bits");
+    }
+    place_leftovers();
+    if (pass_ == 2) result_.start = value.word & kAddressMask;
+    ended_ = true;
+  }
+
+  void place_constants() {
+    if (constant_block_ >= constant_blocks_.size()) constant_blocks_.emplace_back();
+    ConstantBlock& block = constant_blocks_[constant_block_];
+    if (pass_ == 1) {
+      block.origin = location_;
+      block.placed = true;
+    } else {
+      for (std::size_t n = 0; n < block.words.size(); ++n) {
+        location_ = block.origin + static_cast<std::uint32_t>(n);
+        store(block.words[n], 0);
+      }
+    }
+    location_ = block.origin + static_cast<std::uint32_t>(block.size);
+    ++constant_block_;
+  }
+
+  void place_variables() {
+    if (pass_ == 1) {
+      for (auto* entry : pending_variables_) {
+        entry->second.value = location_++;
+        entry->second.known = true;
+      }
+      variable_sizes_.push_back(pending_variables_.size());
+      pending_variables_.clear();
+    } else if (variable_block_ < variable_sizes_.size()) {
+      location_ += static_cast<std::uint32_t>(variable_sizes_[variable_block_]);
+    }
+    ++variable_block_;
+  }
+
+  // Constants and variables with no block after them go at the end.
+  void place_leftovers() {
+    if (constant_block_ < constant_blocks_.size() && constant_blocks_[constant_block_].size != 0) {
+      place_constants();
+    }
+    const bool pending =
+        pass_ == 1 ? !pending_variables_.empty() : variable_block_ < variable_sizes_.size();
+    if (pending) place_variables();
+  }
+
+  void repeat(std::size_t index, std::size_t pos, std::size_t after, std::size_t end) {
+    const std::string_view text = line(index).text;
+    std::size_t stop = after;
+    const Value count = expression(index, stop, end, 0);
+    stop = skip_blanks(text, stop, end);
+    if (stop >= end || text[stop] != ',') {
+      error(stop, "repeat needs a count and a comma before its statement");
+      return;
+    }
+    if (!count.known) {
+      message(AssemblySeverity::kError, line_, pos,
+              "a repeat count must be known where it stands (it uses a symbol defined later)");
+      unknown_locations_.insert(key(line_, pos));
+      return;
+    }
+    if (pass_ == 2 && unknown_locations_.contains(key(line_, pos))) return;
+    if (count.word > kMaxRepeat) {
+      error(after, "repeat " + octal(count.word) + " is more than " + octal(kMaxRepeat) + " times");
+      return;
+    }
+    for (std::uint32_t n = 0; n < count.word && !stopped_ && !ended_; ++n) {
+      statements(index, stop + 1, end);
+    }
+  }
+
+  // --- macros
+
+  // Where a define's body ends: the line of its terminate (or the end).
+  std::size_t terminator(std::size_t begin) const {
+    std::size_t depth = 0;
+    for (std::size_t index = begin; index < lines_.size(); ++index) {
+      const std::string_view word = first_word(line(index).text);
+      const Pseudo kind = pseudo(word);
+      if (kind == Pseudo::kDefine) ++depth;
+      if (kind == Pseudo::kTerminate) {
+        if (depth == 0) return index;
+        --depth;
+      }
+    }
+    return lines_.size();
+  }
+
+  void define(std::size_t index, std::size_t pos, std::size_t after, std::size_t end) {
+    const std::string_view text = line(index).text;
+    std::size_t at = skip_blanks(text, after, end);
+    while (at < end && (text[at] == '\t' || is_blank(text[at]))) ++at;
+    const std::string_view name = token_at(text, at);
+    const std::size_t last = terminator(index + 1);
+    const std::size_t after_last = std::min(last + 1, lines_.size());
+    if (calls_.empty()) {
+      if (pass_ == 2) {
+        for (std::size_t body = index; body < after_last; ++body) list_nothing(body);
+      }
+      next_line_ = after_last;
+    } else {
+      next_body_ = after_last;
+    }
+    if (last >= lines_.size()) error(pos, "define without its terminate");
+    if (name.empty() || all_digits(name)) {
+      error(at, "define needs a macro name");
+      return;
+    }
+    Macro macro;
+    macro.body_begin = index + 1;
+    macro.body_end = std::min(last, lines_.size());
+    at += name.size();
+    while (at < end) {
+      at = skip_blanks(text, at, end);
+      while (at < end && (text[at] == '\t' || text[at] == ',' || is_blank(text[at]))) ++at;
+      if (at >= end || text[at] == '/') break;
+      const std::string_view dummy_name = token_at(text, at);
+      if (dummy_name.empty()) {
+        error(at, std::string("unexpected '") + text[at] + "' among the dummy arguments");
+        break;
+      }
+      macro.dummies.emplace_back(dummy_name);
+      at += dummy_name.size();
+    }
+    macros_[std::string(name)] = std::move(macro);
+  }
+
+  // The macro a statement's first word calls: its own name, or a beginning
+  // of one macro's name that no other shares and that is not a symbol.
+  const std::pair<const std::string, Macro>* macro_called(std::string_view word) const {
+    if (macros_.empty()) return nullptr;
+    const auto exact = macros_.find(word);
+    if (exact != macros_.end()) return &*exact;
+    if (dummy(word) || defined_here(word)) return nullptr;
+    auto found = macros_.lower_bound(word);
+    if (found == macros_.end() || found->first.compare(0, word.size(), word) != 0) return nullptr;
+    const auto next = std::next(found);
+    if (next != macros_.end() && next->first.compare(0, word.size(), word) == 0) return nullptr;
+    return &*found;
+  }
+
+  // The arguments run to the end of the line or a comment, split at
+  // commas; each is an expression, valued here, in the caller's terms.
+  void arguments(Call& frame, std::size_t index, std::size_t pos, std::size_t end) {
+    const std::string_view text = line(index).text;
+    const std::size_t dummies = frame.macro->dummies.size();
+    for (std::size_t given = 0; pos < end; ++given) {
+      std::size_t stop = pos;
+      while (stop < end && text[stop] != ',' && text[stop] != '/') ++stop;
+      const std::size_t at = skip_spacing(text, pos, stop);
+      const bool last = stop >= end || text[stop] == '/';
+      if (at == stop && last) return;  // nothing more, or a comment
+      if (given >= dummies) {
+        error(at,
+              *frame.name + " takes " + decimal(dummies) + " argument" + (dummies == 1 ? "" : "s"));
+        return;
+      }
+      if (at < stop) {
+        std::size_t next = at;
+        frame.arguments[given] = expression(index, next, stop, 0);
+        next = skip_spacing(text, next, stop);
+        if (next < stop) error(next, std::string("unexpected '") + text[next] + "' in an argument");
+      }
+      if (last) return;
+      pos = stop + 1;
+    }
+  }
+
+  void call(const std::pair<const std::string, Macro>& called, std::size_t index, std::size_t pos,
+            std::size_t after, std::size_t end) {
+    const Macro& macro = called.second;
+    Call frame{&called.first, &macro, std::vector<Value>(macro.dummies.size()),
+               location_,     line_,  pos};
+    arguments(frame, index, after, end);
+    if (calls_.size() >= kMaxCallDepth) {
+      error(pos, "macro calls nest more than " + decimal(kMaxCallDepth) + " deep (does " +
+                     called.first + " call itself?)");
+      return;
+    }
+    calls_.push_back(std::move(frame));
+    // Errors and columns are the body line's; the words are listed with
+    // the line that called.
+    const std::size_t caller_line = line_;
+    const std::size_t caller_next = next_body_;
+    for (std::size_t body = macro.body_begin; body < macro.body_end && !stopped_ && !ended_;) {
+      line_ = body;
+      next_body_ = body + 1;
+      statements(body, 0, line(body).text.size());
+      body = next_body_;
+    }
+    line_ = caller_line;
+    next_body_ = caller_next;
+    calls_.pop_back();
+  }
+
+  void finish() {
+    if (!result_.ok()) {
+      result_.memory = ProgramMemory(0);
+      result_.start.reset();
+    }
+    for (const auto& [name, symbol] : symbols_) {
+      if (!symbol.known) continue;
+      result_.symbols.push_back({name, symbol.value, symbol.kind});
+    }
+    for (const auto& entry : macros_) {
+      result_.symbols.push_back({entry.first, 0, AssemblySymbolKind::kMacro});
+    }
+    std::sort(result_.symbols.begin(), result_.symbols.end(),
+              [](const AssemblySymbol& a, const AssemblySymbol& b) { return a.name < b.name; });
+    std::stable_sort(result_.messages.begin(), result_.messages.end(),
+                     [this](const AssemblyMessage& a, const AssemblyMessage& b) {
+                       const auto file_a = file_index(a.file);
+                       const auto file_b = file_index(b.file);
+                       if (file_a != file_b) return file_a < file_b;
+                       if (a.line != b.line) return a.line < b.line;
+                       return a.column < b.column;
+                     });
+    result_.messages.erase(std::unique(result_.messages.begin(), result_.messages.end(),
+                                       [](const AssemblyMessage& a, const AssemblyMessage& b) {
+                                         return a.file == b.file && a.line == b.line &&
+                                                a.column == b.column && a.text == b.text &&
+                                                a.severity == b.severity;
+                                       }),
+                           result_.messages.end());
+  }
+
+  std::size_t file_index(const std::string& name) const {
+    for (std::size_t n = 0; n < sources_.size(); ++n) {
+      if (sources_[n].name == name) return n;
+    }
+    return sources_.size();
+  }
+
+  const std::vector<AssemblySource>& sources_;
+  std::vector<SourceLine> lines_;
+  Assembly result_;
+  int pass_ = 1;
+
+  SymbolTable symbols_;
+  std::map<std::string, Macro, std::less<>> macros_;
+  std::vector<Call> calls_;
+  std::vector<ConstantBlock> constant_blocks_;
+  std::size_t constant_block_ = 0;
+  std::vector<std::pair<const std::string, UserSymbol>*> pending_variables_;
+  std::vector<std::size_t> variable_sizes_;
+  std::size_t variable_block_ = 0;
+  std::unordered_set<std::uint64_t, NumberHash> unknown_locations_;
+  std::array<std::uint32_t, kFieldWords> stored_by_{};
+
+  std::uint32_t location_ = kFirstLocation;
+  std::uint32_t radix_ = 8;
+  bool expect_title_ = true;
+  bool ended_ = false;
+  bool stopped_ = false;
+  bool stored_wrapped_ = false;
+  std::size_t statements_ = 0;
+  std::size_t line_ = 0;         // the line being read, for messages: a macro's body line
+  std::size_t listed_line_ = 0;  // the source line being read, which lists the words
+  std::size_t next_line_ = 0;    // where the main loop goes on (past a define)
+  std::size_t next_body_ = 0;    // where a macro's body goes on (past a define in it)
+};
+
+}  // namespace
+
+std::string AssemblyMessage::formatted() const {
+  return file + ':' + decimal(line) + ':' + decimal(column) + ": " +
+         (severity == AssemblySeverity::kError ? "error: " : "warning: ") + text;
+}
+
+Assembly assemble(const std::vector<AssemblySource>& sources) { return Assembler(sources).run(); }
+
+Assembly assemble(std::string_view text, std::string_view name) {
+  const std::vector<AssemblySource> sources = {{std::string(name), std::string(text)}};
+  return assemble(sources);
+}
+
+}  // namespace tapewise

@@ -1,0 +1,203 @@
+// The MACRO assembler: statements and the words the PDP-1 makes of them,
+// written out in octal from the machine's own instruction codes (lac is
+// 200000, law 700000, the skip group 640000, the operate group 760000, i
+// 010000); the errors a wrong source gets, each at its line and column;
+// and Spacewar!'s source against the tape a MACRO of today made of it,
+// every address both ways.
+#include "tapewise/assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <iomanip>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tapewise/program_tape.h"
+
+namespace tapewise {
+namespace {
+
+std::string octal_text(std::uint32_t value) {
+  std::ostringstream text;
+  text << std::oct << std::setw(6) << std::setfill('0') << value;
+  return text.str();
+}
+
+// Every address the assembly loaded, with its word: "100: 200101".
+std::vector<std::string> loaded(const ProgramMemory& memory) {
+  std::vector<std::string> words;
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (memory.loaded(address)) {
+      std::ostringstream text;
+      text << std::oct << address << ": " << octal_text(memory.word(address));
+      words.push_back(text.str());
+    }
+  }
+  return words;
+}
+
+std::vector<std::string> errors(const Assembly& assembly) {
+  std::vector<std::string> texts;
+  for (const AssemblyMessage& message : assembly.messages) texts.push_back(message.formatted());
+  return texts;
+}
+
+// A statement and the words it stores from 100 on.
+struct WordCase {
+  const char* source;
+  std::vector<std::uint32_t> words;
+  friend void PrintTo(const WordCase& c, std::ostream* os) { *os << c.source; }
+};
+
+class Statement : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(Statement, StoresItsWords) {
+  const WordCase& c = GetParam();
+  const Assembly assembly = assemble(std::string("title\n100/\n") + c.source + "\nstart 100\n");
+  EXPECT_EQ(errors(assembly), std::vector<std::string>{});
+  std::vector<std::string> expected;
+  for (std::size_t n = 0; n < c.words.size(); ++n) {
+    std::ostringstream text;
+    text << std::oct << 0100 + n << ": " << octal_text(c.words[n]);
+    expected.push_back(text.str());
+  }
+  EXPECT_EQ(loaded(assembly.memory), expected);
+  EXPECT_EQ(assembly.start, std::optional<std::uint32_t>(0100));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, Statement,
+    ::testing::Values(
+        // Ones' complement: -x turns every bit over, a-b adds -b, the carry
+        // out of the top comes round to the bottom.
+        WordCase{"-20000", {0757777}}, WordCase{"dpy-4000", {0724007}},
+        WordCase{"law i 41", {0710041}}, WordCase{"sza sma-szf", {0640500}},
+        WordCase{"cla+cli+clf 1-opr-opr", {0764201}}, WordCase{"-0", {0777777}},
+        // The machine's add turns -0 into +0: 1 + 777776.
+        WordCase{"1+777776", {0}}, WordCase{"777777-0", {0777777}},
+        // Instructions of each group, with i and shift counts.
+        WordCase{"lac 1234", {0201234}}, WordCase{"dac i 77", {0250077}},
+        WordCase{"jda 100", {0170100}}, WordCase{"sar 4s", {0675017}},
+        WordCase{"rcl 9s", {0663777}}, WordCase{"scr 1s", {0677001}},
+        WordCase{"szs i 20", {0650020}}, WordCase{"tyi", {0720004}},
+        WordCase{"dpy-i 300", {0720307}}, WordCase{"lat", {0762200}}, WordCase{"mus 5", {0540005}},
+        WordCase{"dis 5", {0560005}}, WordCase{"ioh", {0730000}}, WordCase{"stf 6", {0760016}},
+        // The location counter, blanks that add, and a comment after a blank.
+        WordCase{"jmp .\njmp . 1", {0600100, 0600102}}, WordCase{"lac 1 /note", {0200001}},
+        // Several words on one line, each ended by a tab.
+        WordCase{"1\t2\t3", {1, 2, 3}},
+        // Tags, forward and back, several on one line, and a check.
+        WordCase{"a, jmp b\nb,c, jmp a\njmp c", {0600101, 0600100, 0600101}},
+        WordCase{"x,\n100,\tlac x", {0200100}},
+        // Parameters, forward references resolved in the second pass.
+        WordCase{"n=m 1\nlac n\nm=5", {0200006}}, WordCase{"n=3\nn=n+n\nn", {6}},
+        // Radix.
+        WordCase{"decimal\n10\noctal\n10", {012, 010}},
+        // Constants, shared by value, placed by constants; variables after
+        // them, not loaded.
+        WordCase{"lac (5\nadd (5\nsub (lac 7\nconstants", {0200103, 0400103, 0420104, 5, 0200007}},
+        WordCase{"lac \\x\ndac \\y\nlac x\nconstants\nvariables", {0200103, 0240104, 0200103}},
+        // Repeat.
+        WordCase{"repeat 3, 7", {7, 7, 7}}, WordCase{"n=1\nrepeat 3, n=n+n\nn", {010}},
+        // Macros: dummies valued at the call, missing ones 0, R and tags
+        // in the body counting from each call, a call by a beginning of its
+        // name that no other macro shares.
+        WordCase{"define pair A,B\nlac A\ndac B\nterm\npair 10, 20", {0200010, 0240020}},
+        WordCase{"define one A,B\nA+B\nterminate\none 5", {5}},
+        WordCase{"define hop\njmp e+R\ne,\ntermin\nhop\nhop", {0600101, 0600102}},
+        WordCase{"define initialize A,B\nlaw B\ndap A\nterm\ninit 7, 3", {0700003, 0260007}},
+        WordCase{"define twice A\nrepeat 2, A=A+A\nA\nterm\ntwice 3", {014}},
+        WordCase{"define m A\nlac A\nterm\nm (dzm 5\nconstants", {0200101, 0340005}}));
+
+// Location assignment: absolute, and moved on from here, with a tag on a
+// line of its own taking the location where it stands.
+TEST(Location, IsSetAndMovedOn) {
+  const Assembly assembly = assemble("title\n1\n103/\t2\n. 1/\t3\np,\n. 2/\np\nstart 4\n");
+  EXPECT_EQ(errors(assembly), std::vector<std::string>{});
+  EXPECT_EQ(loaded(assembly.memory),
+            (std::vector<std::string>{"4: 000001", "103: 000002", "105: 000003", "110: 000106"}));
+}
+
+// Errors, each with its line and column and all of them, not only the
+// first; no memory comes with them.
+struct ErrorCase {
+  const char* source;
+  std::vector<std::string> messages;
+  friend void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.source; }
+};
+
+class WrongSource : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(WrongSource, GetsItsErrors) {
+  const ErrorCase& c = GetParam();
+  const Assembly assembly = assemble(std::string("title\n") + c.source + "\nstart 4\n", "w.mac");
+  EXPECT_EQ(errors(assembly), c.messages);
+  EXPECT_FALSE(assembly.ok());
+  EXPECT_EQ(assembly.memory.size(), 0U);
+  EXPECT_FALSE(assembly.start.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, WrongSource,
+    ::testing::Values(
+        ErrorCase{"lac x\n\tdac y",
+                  {"w.mac:2:5: error: undefined symbol x", "w.mac:3:6: error: undefined symbol y"}},
+        ErrorCase{"a, 1\na, 2", {"w.mac:3:1: error: tag a given two values: 4 and 5"}},
+        ErrorCase{"tno,7, 1",
+                  {"w.mac:2:5: error: location check failed: the location is 4, "
+                   "the check says 7"}},
+        ErrorCase{"18", {"w.mac:2:2: error: digit 8 in an octal number"}},
+        ErrorCase{"decimal\n999999", {"w.mac:3:1: error: number 999999 does not fit in 18 bits"}},
+        ErrorCase{"define m A\nA\nterm\nm 1, 2", {"w.mac:5:6: error: m takes 1 argument"}},
+        // The define takes the start with it.
+        ErrorCase{"define m A\nA",
+                  {"w.mac:2:1: error: define without its terminate",
+                   "w.mac:4:1: warning: no start: the program has no start "
+                   "address"}},
+        ErrorCase{"1\n4/ 2", {"w.mac:3:4: error: word assembled over another at 4 (from line 2)"}},
+        ErrorCase{"text /hello/",
+                  {"w.mac:2:1: error: the pseudo-instruction text is not built "
+                   "into tapewise"}}));
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Spacewar! 3.1 gives the memory its tape loads, address for address, and
+// nothing else: the tape's read-in part loads only its loader, at
+// 7751-7775, which is no part of the program.
+TEST(Spacewar, AssemblesToItsTape) {
+  const std::string data = TAPEWISE_TEST_DATA "/spacewar/";
+  const std::string source = read_file(data + "spacewar.mac");
+  const std::string tape = read_file(data + "spacewar.rim");
+  ASSERT_FALSE(source.empty());
+  ASSERT_FALSE(tape.empty());
+  const Assembly assembly = assemble(source, "spacewar.mac");
+  EXPECT_EQ(errors(assembly), std::vector<std::string>{});
+  ASSERT_TRUE(assembly.ok());
+  const Program program = read_program(tape);
+  ASSERT_TRUE(program.intact());
+  ProgramMemory expected;
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (program.memory.loaded(address) && !(address >= 07751 && address <= 07775)) {
+      expected.load(address, program.memory.word(address));
+    }
+  }
+  // Both ways: what the tape loads and the assembly does not, and what the
+  // assembly stores that the tape does not.
+  EXPECT_EQ(loaded(assembly.memory), loaded(expected));
+  EXPECT_EQ(assembly.memory.size(), 2537U - 21U);
+  EXPECT_EQ(assembly.start, std::optional<std::uint32_t>(4));
+}
+
+}  // namespace
+}  // namespace tapewise
