@@ -61,9 +61,6 @@ constexpr std::array<KnownOption, 7> kOptions{{
     {.name = "version"},
 }};
 
-// How many frames dropped for each reason the report points at.
-constexpr std::size_t kFramesShown = 10;
-
 enum class Show { kReport, kMemory, kDisassembly };
 
 struct Choice {
@@ -115,98 +112,74 @@ bool read_rest(const Input& input, Feed feed) {
   }
 }
 
-// A Sink that keeps nothing: the report wants the decoder's counts, not its
-// text.
-class NullSink final : public Sink {
- public:
-  bool put(const unsigned char* /*bytes*/, std::size_t /*size*/) override { return true; }
-};
-
-// A FIO-DEC text tape: the decoder's counts, and the first frames dropped
-// for each reason. The decoder reads the tape a piece at a time; where it
-// drops frames whose place is still wanted, a FrameReader, which is where
-// the decoder was before the piece, says what each frame of the piece is;
-// elsewhere it only skips the piece. So a clean tape is read in large
-// pieces, and memory stays constant.
+// A FIO-DEC text tape: its leader (and any title in it), its text and
+// what follows the closing frame, what became of the text's frames, and
+// the first frames of each kind of trouble, by their places.
 class TextReport {
  public:
-  void feed(std::span<const unsigned char> frames) {
-    while (!frames.empty()) {
-      const std::span<const unsigned char> piece =
-          frames.first(std::min(meanings_.size(), frames.size()));
-      frames = frames.subspan(piece.size());
-      const DecoderCounts before = ahead_.counts();
-      ahead_.write(piece.data(), piece.size());
-      if (wanted(before, ahead_.counts())) {
-        frames_.read(piece.data(), piece.size(), meanings_.data(), nullptr, nullptr, nullptr,
-                     nullptr);
-        for (std::size_t i = 0; i < piece.size(); ++i) note(meanings_[i], offset_ + i);
-      } else {
-        frames_.skip(piece.data(), piece.size());
-      }
-      offset_ += piece.size();
-    }
-  }
+  void feed(std::span<const unsigned char> frames) { reader_.write(frames.data(), frames.size()); }
 
   // Returns whether the tape is intact.
   bool print(Output& out) {
-    ahead_.close();
-    const DecoderCounts counts = ahead_.counts();
+    reader_.close();
+    const TextTapeCounts counts = reader_.counts();
+    line(out, "leader", leader(counts));
+    line(out, "text", text(counts));
     count_lines(out, counts);
-    bool intact = true;
-    for (const Dropped& dropped : dropped_) {
-      const std::uint64_t total = counts.*dropped.count;
-      for (const std::uint64_t frame : dropped.frames) count_line(out, dropped.one, frame);
-      if (total > dropped.frames.size())
-        count_line(out, dropped.more, total - dropped.frames.size());
-      intact = intact && total == 0;
+    for (const Trouble& trouble : kTroubles) {
+      const std::vector<std::uint64_t> frames = reader_.first_frames(trouble.meaning);
+      for (const std::uint64_t frame : frames) count_line(out, trouble.one, frame);
+      const std::uint64_t total = counts.*trouble.count;
+      if (total > frames.size()) count_line(out, trouble.more, total - frames.size());
     }
-    line(out, "result", intact ? "intact" : "damaged");
+    const bool intact = reader_.intact();
+    line(out, "result", intact ? "intact" : reader_.has_closing_frame() ? "damaged" : "cut short");
     return intact;
   }
 
  private:
-  struct Dropped {
-    std::uint64_t DecoderCounts::*count;
+  struct Trouble {
+    std::uint64_t TextTapeCounts::*count;
     TextMeaning meaning;    // what the frames it counts are
     std::string_view one;   // the key of a line that gives a frame
     std::string_view more;  // the key of the line that counts the rest
-    std::vector<std::uint64_t> frames;
   };
-
-  bool wanted(const DecoderCounts& before, const DecoderCounts& after) const {
-    return std::any_of(dropped_.begin(), dropped_.end(), [&](const Dropped& dropped) {
-      return after.*dropped.count > before.*dropped.count && dropped.frames.size() < kFramesShown;
-    });
-  }
-
-  void note(unsigned char meaning, std::uint64_t frame) {
-    for (Dropped& dropped : dropped_) {
-      if (meaning == static_cast<unsigned char>(dropped.meaning) &&
-          dropped.frames.size() < kFramesShown) {
-        dropped.frames.push_back(frame);
-      }
-    }
-  }
-
-  NullSink null_;
-  Decoder ahead_{null_};
-  FrameReader frames_;
-  std::array<unsigned char, 4096> meanings_{};  // of a piece's frames, where wanted
-  std::uint64_t offset_ = 0;
-  std::array<Dropped, 3> dropped_{{
-      {&DecoderCounts::bad_parity_frames,
-       TextMeaning::kBadParity,
-       "bad_parity_frame",
-       "bad_parity_frames_more",
-       {}},
-      {&DecoderCounts::bit6_frames, TextMeaning::kBit6, "bit6_frame", "bit6_frames_more", {}},
-      {&DecoderCounts::no_character_frames,
-       TextMeaning::kNoCharacter,
-       "no_character_frame",
-       "no_character_frames_more",
-       {}},
+  static constexpr std::array<Trouble, 4> kTroubles{{
+      {&TextTapeCounts::bad_parity_frames, TextMeaning::kBadParity, "bad_parity_frame",
+       "bad_parity_frames_more"},
+      {&TextTapeCounts::bit6_frames, TextMeaning::kBit6, "bit6_frame", "bit6_frames_more"},
+      {&TextTapeCounts::no_character_frames, TextMeaning::kNoCharacter, "no_character_frame",
+       "no_character_frames_more"},
+      {&TextTapeCounts::after_closing_frames, TextMeaning::kAfterClosing, "after_closing_frame",
+       "after_closing_frames_more"},
   }};
+
+  static std::string frames(std::uint64_t first, std::uint64_t end) {
+    return "frames " + std::to_string(first) + "-" + std::to_string(end - 1);
+  }
+
+  std::string leader(const TextTapeCounts& counts) const {
+    if (counts.leader_frames == 0) return "none";
+    std::string text = frames(0, counts.leader_frames);
+    const TextTitle title = reader_.title();
+    if (!title.empty())
+      text += ", a title punched as a picture in " + frames(title.first, title.end);
+    return text;
+  }
+
+  std::string text(const TextTapeCounts& counts) const {
+    std::string text = counts.text_frames == 0 ? std::string("none")
+                                               : frames(counts.leader_frames,
+                                                        counts.leader_frames + counts.text_frames);
+    if (reader_.has_closing_frame()) {
+      text += ", closing frame " + std::to_string(reader_.closing_frame());
+    } else {
+      text += ", cut short: no closing frame";
+    }
+    return text;
+  }
+
+  TextTapeReader reader_;
 };
 
 // A program tape's parts and faults, a line each as the reader finds them.

@@ -67,25 +67,25 @@ void skip(FrameReader& reader, const std::string& tape) {
 constexpr auto T = [](TextMeaning m) { return static_cast<unsigned char>(m); };
 constexpr auto L = [](ListMeaning m) { return static_cast<unsigned char>(m); };
 
-// BC shifts up, 31 is "A", BA shifts down, 31 is "a", BF ends the line, 0B
-// closes; then a blank frame, B1 (four holes), 70 (three, bit 6 among
-// them), 8A (code 012, no character) and F0 (four holes, bits 7 and 6).
+// BC shifts up, 31 is "A", BA shifts down, 31 is "a", BF ends the line;
+// then a blank frame, B1 (four holes), 70 (three, bit 6 among them), 8A
+// (code 012, no character) and F0 (four holes, bits 7 and 6); 0B closes.
 // To the listing, the frames with bit 7 alone are a word's, three to a
 // word; F0 is skipped.
-const std::string kTape = from_hex("BC 31 BA 31 BF 0B 00 B1 70 8A F0");
+const std::string kTape = from_hex("BC 31 BA 31 BF 00 B1 70 8A F0 0B");
 Meanings tape_meanings() {
   Meanings m;
   using TM = TextMeaning;
   using LM = ListMeaning;
-  m.text = {T(TM::kShiftUp), T(TM::kCharacter),   T(TM::kShiftDown), T(TM::kCharacter),
-            T(TM::kLineEnd), T(TM::kClosing),     T(TM::kBlank),     T(TM::kBadParity),
-            T(TM::kBit6),    T(TM::kNoCharacter), T(TM::kBadParity)};
-  m.character = {0, 'A', 0, 'a', '\n', '@', 0, 0, 0, 0, 0};
-  m.listing = {L(LM::kWordFirst), L(LM::kDot),        L(LM::kWordSecond), L(LM::kDot),
-               L(LM::kWordThird), L(LM::kDot),        L(LM::kDot),        L(LM::kWordFirst),
-               L(LM::kDot),       L(LM::kWordSecond), L(LM::kSkipped)};
+  m.text = {T(TM::kShiftUp),     T(TM::kCharacter), T(TM::kShiftDown), T(TM::kCharacter),
+            T(TM::kLineEnd),     T(TM::kBlank),     T(TM::kBadParity), T(TM::kBit6),
+            T(TM::kNoCharacter), T(TM::kBadParity), T(TM::kClosing)};
+  m.character = {0, 'A', 0, 'a', '\n', 0, 0, 0, 0, 0, '@'};
+  m.listing = {L(LM::kWordFirst),  L(LM::kDot),     L(LM::kWordSecond), L(LM::kDot),
+               L(LM::kWordThird),  L(LM::kDot),     L(LM::kWordFirst),  L(LM::kDot),
+               L(LM::kWordSecond), L(LM::kSkipped), L(LM::kDot)};
   m.word = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1};
-  m.bits = {074, 061, 072, 061, 077, 013, 000, 061, 060, 012, 060};
+  m.bits = {074, 061, 072, 061, 077, 000, 061, 060, 012, 060, 013};
   return m;
 }
 
@@ -177,6 +177,8 @@ TEST(FrameReader, AgreesWithTheConversions) {
     if (round % 2 == 1) {
       for (char& frame : tape) frame = static_cast<char>(random());
     }
+    // Every fourth tape has no closing frame, so that all of it is text.
+    if (round % 4 == 3) std::replace(tape.begin(), tape.end(), '\x0B', '\x8B');
     FrameReader reader;
     Meanings whole = read(reader, tape);
     // Cut and partly skipped, the frames read say the same.
@@ -204,22 +206,32 @@ TEST(FrameReader, AgreesWithTheConversions) {
     }
 
     std::string text;
-    DecoderCounts counts{};
-    const std::string decoded = decode(tape, counts);
-    std::vector<std::uint64_t> of(kTextMeanings);
     for (std::size_t i = 0; i < tape.size(); ++i) {
       if (whole.character[i] != 0) text += static_cast<char>(whole.character[i]);
-      ++of[whole.text[i]];
     }
-    EXPECT_EQ(text, decoded);
+    EXPECT_EQ(text, decode(tape));
+    // Up to the first closing frame the meanings add up to the decoder's
+    // counts there, the blank frames before the first with holes being
+    // leader; after it, blank frames are trailer and the rest after the
+    // closing frame.
+    const std::size_t closing = std::min(tape.find('\x0B'), tape.size());
+    const std::size_t text_end = std::min(closing + 1, tape.size());
+    DecoderCounts counts{};
+    decode(tape.substr(0, text_end), counts);
+    std::vector<std::uint64_t> of(kTextMeanings);
+    for (std::size_t i = 0; i < text_end; ++i) ++of[whole.text[i]];
     using TM = TextMeaning;
     EXPECT_EQ(of[T(TM::kShiftUp)] + of[T(TM::kShiftDown)], counts.shift_frames);
     EXPECT_EQ(of[T(TM::kLineEnd)], counts.carriage_return_frames);
     EXPECT_EQ(of[T(TM::kClosing)], counts.closing_frames);
-    EXPECT_EQ(of[T(TM::kBlank)], counts.blank_frames);
+    EXPECT_EQ(of[T(TM::kLeader)], std::min(tape.find_first_not_of('\0'), tape.size()));
+    EXPECT_EQ(of[T(TM::kBlank)] + of[T(TM::kLeader)], counts.blank_frames);
     EXPECT_EQ(of[T(TM::kBadParity)], counts.bad_parity_frames);
     EXPECT_EQ(of[T(TM::kBit6)], counts.bit6_frames);
     EXPECT_EQ(of[T(TM::kNoCharacter)], counts.no_character_frames);
+    for (std::size_t i = text_end; i < tape.size(); ++i) {
+      EXPECT_EQ(whole.text[i], T(tape[i] == 0 ? TM::kTrailer : TM::kAfterClosing)) << i;
+    }
 
     // perline 0 and gap 0: a word or a dot a line.
     std::vector<std::string> items;
@@ -241,12 +253,154 @@ TEST(FrameReader, AgreesWithTheConversions) {
   }
 }
 
+// A made text tape: four blank frames of leader; a title, "HIT" drawn in
+// holes a column to a frame, H as FF 88 88 FF, I as 81 FF 81, T as 80 80
+// FF 80 80, a blank frame between letters; sixteen blank frames; the text
+// "Hi" and its closing frame; three blank frames of trailer, a "1" after
+// the closing frame, and one more blank frame.
+const std::string kTitled = from_hex(
+    "00 00 00 00  FF 88 88 FF 00 81 FF 81 00 80 80 FF 80 80"
+    "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    "  BC 38 BA B9 0B  00 00 00  01 00");
+
+// Where the title is, by the rule written out: past the leader's blank
+// frames, a stretch more than half of whose frames with holes the decoder
+// drops, with at least sixteen blank frames after it and a frame after
+// them, all in the first 4096 frames.
+TEST(TextTitle, IsAPictureBeforeALongBlankRun) {
+  const std::string gap(16, '\0');
+  struct Case {
+    const char* what;
+    std::string tape;
+    TextTitle title;
+  };
+  const std::vector<Case> cases = {
+      {"the made tape", kTitled, {4, 18}},
+      {"no title", from_hex("00 00 BC 38 BA B9 0B"), {}},
+      {"a picture with nothing after it", from_hex("00 FF 88 FF") + gap, {}},
+      {"fifteen blank frames are not enough",
+       from_hex("FF 88 FF") + std::string(15, '\0') + from_hex("31 0B"),
+       {}},
+      {"half the holed frames dropped is text", from_hex("B1 38") + gap + from_hex("31 0B"), {}},
+      {"two pictures, one title",
+       from_hex("FF 81") + gap + from_hex("FF FF") + gap + from_hex("31"),
+       {0, 20}},
+      {"a picture, then text with a gap",
+       from_hex("FF 81") + gap + from_hex("31 32") + gap + from_hex("33"),
+       {0, 2}},
+      {"beyond the first 4096 frames",
+       std::string(4090, '\0') + from_hex("FF FF") + gap + from_hex("31"),
+       {}},
+  };
+  for (const Case& c : cases) {
+    const TextTitle title =
+        text_title(reinterpret_cast<const unsigned char*>(c.tape.data()), c.tape.size());
+    EXPECT_EQ(title.first, c.title.first) << c.what;
+    EXPECT_EQ(title.end, c.title.end) << c.what;
+  }
+}
+
+// Told the title, the reader names the leader, the title, the text, the
+// trailer and what comes after the closing frame, however the tape is cut
+// or skipped; the title's frames give no character, and "1" after the
+// closing frame is read as ever.
+TEST(FrameReader, NamesATextTapesEnds) {
+  using TM = TextMeaning;
+  std::vector<unsigned char> text(4, T(TM::kLeader));
+  text.insert(text.end(), 14, T(TM::kLeaderTitle));
+  text.insert(text.end(), 16, T(TM::kLeader));
+  for (const TM m : {TM::kShiftUp, TM::kCharacter, TM::kShiftDown, TM::kCharacter, TM::kClosing,
+                     TM::kTrailer, TM::kTrailer, TM::kTrailer, TM::kAfterClosing, TM::kTrailer}) {
+    text.push_back(T(m));
+  }
+  std::vector<unsigned char> character(34, 0);
+  for (const char c : {'\0', 'H', '\0', 'i', '@', '\0', '\0', '\0', '1', '\0'}) {
+    character.push_back(static_cast<unsigned char>(c));
+  }
+  ASSERT_EQ(text.size(), kTitled.size());
+  for (std::size_t from = 0; from <= kTitled.size(); ++from) {
+    FrameReader reader(TextTitle{4, 18});
+    skip(reader, kTitled.substr(0, from));
+    const Meanings rest = read(reader, kTitled.substr(from), {(kTitled.size() - from) / 2});
+    EXPECT_EQ(rest.text, std::vector<unsigned char>(
+                             text.begin() + static_cast<std::ptrdiff_t>(from), text.end()))
+        << "from " << from;
+    EXPECT_EQ(rest.character,
+              std::vector<unsigned char>(character.begin() + static_cast<std::ptrdiff_t>(from),
+                                         character.end()))
+        << "from " << from;
+  }
+}
+
+// The whole made tape, fed in two pieces cut anywhere and frame by frame:
+// its ends counted and placed, "1" after the closing frame making it not
+// intact.
+TEST(TextTapeReader, CountsAndPlacesATextTapesEnds) {
+  std::vector<std::vector<std::size_t>> cuttings;
+  for (std::size_t cut = 0; cut <= kTitled.size(); ++cut) cuttings.push_back({cut});
+  cuttings.push_back(test_support::every_position(kTitled.size()));
+  for (const std::vector<std::size_t>& cuts : cuttings) {
+    TextTapeReader reader;
+    std::size_t start = 0;
+    for (const std::size_t cut : cuts) {
+      reader.write(kTitled.substr(start, cut - start));
+      start = cut;
+    }
+    reader.write(kTitled.substr(start));
+    reader.close();
+    const TextTapeCounts c = reader.counts();
+    EXPECT_EQ(c.input_frames, 44U);
+    EXPECT_EQ(c.leader_frames, 34U);
+    EXPECT_EQ(c.title_frames, 14U);
+    EXPECT_EQ(c.text_frames, 5U);
+    EXPECT_EQ(c.trailer_frames, 4U);
+    EXPECT_EQ(c.after_closing_frames, 1U);
+    EXPECT_EQ(c.characters, 3U);
+    EXPECT_EQ(c.shift_frames, 2U);
+    EXPECT_EQ(c.closing_frames, 1U);
+    EXPECT_EQ(c.carriage_return_frames + c.blank_frames + c.bad_parity_frames + c.bit6_frames +
+                  c.no_character_frames,
+              0U);
+    EXPECT_EQ(reader.title().first, 4U);
+    EXPECT_EQ(reader.title().end, 18U);
+    EXPECT_EQ(reader.text_first_frame(), 34U);
+    EXPECT_TRUE(reader.has_closing_frame());
+    EXPECT_EQ(reader.closing_frame(), 38U);
+    EXPECT_EQ(reader.first_frames(TextMeaning::kAfterClosing), std::vector<std::uint64_t>{42});
+    EXPECT_TRUE(reader.first_frames(TextMeaning::kBadParity).empty());
+    EXPECT_FALSE(reader.intact());
+  }
+}
+
+// Without its closing frame a tape is cut short, and not intact; a frame of
+// bad parity is placed; the text is whole with a closing frame and blank
+// tape alone after it.
+TEST(TextTapeReader, TellsATapeCutShortAndDamage) {
+  TextTapeReader cut;
+  cut.write(from_hex("00 00 BC 38 BA B9 B1"));
+  cut.close();
+  EXPECT_FALSE(cut.has_closing_frame());
+  EXPECT_FALSE(cut.intact());
+  EXPECT_EQ(cut.counts().leader_frames, 2U);
+  EXPECT_EQ(cut.counts().text_frames, 5U);
+  EXPECT_EQ(cut.counts().closing_frames, 0U);
+  EXPECT_EQ(cut.first_frames(TextMeaning::kBadParity), std::vector<std::uint64_t>{6});
+
+  TextTapeReader whole;
+  whole.write(from_hex("00 BC 38 BA B9 0B 00 00"));
+  whole.close();
+  EXPECT_TRUE(whole.intact());
+  EXPECT_EQ(whole.counts().trailer_frames, 2U);
+  EXPECT_TRUE(whole.title().empty());
+}
+
 // The ids, which callers test, stay as they are; a number past the last
 // has none.
 TEST(FrameReader, NamesEachMeaning) {
-  const std::vector<std::string> text = {"character",  "line_end",   "closing",
-                                         "shift_up",   "shift_down", "blank",
-                                         "bad_parity", "bit6",       "no_character"};
+  const std::vector<std::string> text = {"character",    "line_end", "closing",      "shift_up",
+                                         "shift_down",   "blank",    "bad_parity",   "bit6",
+                                         "no_character", "leader",   "leader_title", "trailer",
+                                         "after_closing"};
   const std::vector<std::string> listing = {"dot", "word_first", "word_second", "word_third",
                                             "skipped"};
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
@@ -261,7 +415,7 @@ TEST(FrameReader, NamesEachMeaning) {
   }
   EXPECT_STREQ(text_meaning_label(6), "bad parity, dropped");
   EXPECT_STREQ(list_meaning_label(1), "word, first frame (top six bits)");
-  for (const int past : {-1, 9}) {
+  for (const int past : {-1, 13}) {
     EXPECT_EQ(text_meaning_id(past), nullptr);
     EXPECT_EQ(text_meaning_label(past), nullptr);
   }

@@ -60,6 +60,16 @@ const char* const kBadChecksum =
     "9A BF 80  BF BF BF  B0 BF 80  00 00  9A 81 80  9A 81 83  80 80 81  80 80 82  80 80 83"
     "  B4 82 8A  B0 81 80";
 
+// A made text tape: four blank frames of leader; a title, "HIT" drawn in
+// holes a column to a frame (H as FF 88 88 FF, I as 81 FF 81, T as 80 80
+// FF 80 80, whose 80s read as spaces), a blank frame between letters;
+// sixteen blank frames; "Hi" and the closing frame; three blank frames, a
+// "1" after the closing frame, one more blank frame.
+const char* const kTitled =
+    "00 00 00 00  FF 88 88 FF 00 81 FF 81 00 80 80 FF 80 80"
+    "  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+    "  BC 38 BA B9 0B  00 00 00  01 00";
+
 struct ReportCase {
   const char* name;
   std::vector<std::string> args;
@@ -100,7 +110,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    from_hex(kWornText),
                    std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                       "leader: none\n"
+                       "text: frames 0-8, closing frame 8\n"
                        "input_frames: 9\n"
+                       "leader_frames: 0\n"
+                       "title_frames: 0\n"
+                       "text_frames: 9\n"
+                       "trailer_frames: 0\n"
+                       "after_closing_frames: 0\n"
                        "characters: 5\n"
                        "shift_frames: 3\n"
                        "carriage_return_frames: 1\n"
@@ -118,7 +135,14 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--text"},
                    from_hex("03 03 03 03 03 03 03 03 03 03 03 03 40"),
                    std::string("tape: read as a FIO-DEC text tape, as --text asks\n") + kNumbers +
+                       "leader: none\n"
+                       "text: frames 0-12, cut short: no closing frame\n"
                        "input_frames: 13\n"
+                       "leader_frames: 0\n"
+                       "title_frames: 0\n"
+                       "text_frames: 13\n"
+                       "trailer_frames: 0\n"
+                       "after_closing_frames: 0\n"
                        "characters: 0\n"
                        "shift_frames: 0\n"
                        "carriage_return_frames: 0\n"
@@ -139,14 +163,21 @@ INSTANTIATE_TEST_SUITE_P(
                        "bad_parity_frame: 9\n"
                        "bad_parity_frames_more: 2\n"
                        "bit6_frame: 12\n"
-                       "result: damaged\n",
+                       "result: cut short\n",
                    "",
                    1},
         ReportCase{"intact_text",
                    {"--text"},
                    from_hex("BC 38 BA B9 BC 89 BF 0B"),
                    std::string("tape: read as a FIO-DEC text tape, as --text asks\n") + kNumbers +
+                       "leader: none\n"
+                       "text: frames 0-7, closing frame 7\n"
                        "input_frames: 8\n"
+                       "leader_frames: 0\n"
+                       "title_frames: 0\n"
+                       "text_frames: 8\n"
+                       "trailer_frames: 0\n"
+                       "after_closing_frames: 0\n"
                        "characters: 5\n"
                        "shift_frames: 3\n"
                        "carriage_return_frames: 1\n"
@@ -158,6 +189,56 @@ INSTANTIATE_TEST_SUITE_P(
                        "result: intact\n",
                    "",
                    0},
+        // The title is leader, neither damage nor characters; the "1" after
+        // the closing frame is placed, and makes the tape not intact.
+        ReportCase{"titled_text",
+                   {},
+                   from_hex(kTitled),
+                   std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                       "leader: frames 0-33, a title punched as a picture in frames 4-17\n"
+                       "text: frames 34-38, closing frame 38\n"
+                       "input_frames: 44\n"
+                       "leader_frames: 34\n"
+                       "title_frames: 14\n"
+                       "text_frames: 5\n"
+                       "trailer_frames: 4\n"
+                       "after_closing_frames: 1\n"
+                       "characters: 3\n"
+                       "shift_frames: 2\n"
+                       "carriage_return_frames: 0\n"
+                       "closing_frames: 1\n"
+                       "blank_frames: 0\n"
+                       "bad_parity_frames: 0\n"
+                       "bit6_frames: 0\n"
+                       "no_character_frames: 0\n"
+                       "after_closing_frame: 42\n"
+                       "result: damaged\n",
+                   "",
+                   1},
+        // "Hi" after two frames of leader, and no closing frame.
+        ReportCase{"cut_short_text",
+                   {},
+                   from_hex("00 00 BC 38 BA B9"),
+                   std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                       "leader: frames 0-1\n"
+                       "text: frames 2-5, cut short: no closing frame\n"
+                       "input_frames: 6\n"
+                       "leader_frames: 2\n"
+                       "title_frames: 0\n"
+                       "text_frames: 4\n"
+                       "trailer_frames: 0\n"
+                       "after_closing_frames: 0\n"
+                       "characters: 2\n"
+                       "shift_frames: 2\n"
+                       "carriage_return_frames: 0\n"
+                       "closing_frames: 0\n"
+                       "blank_frames: 0\n"
+                       "bad_parity_frames: 0\n"
+                       "bit6_frames: 0\n"
+                       "no_character_frames: 0\n"
+                       "result: cut short\n",
+                   "",
+                   1},
         ReportCase{"read_in", {}, from_hex(kReadIn), kReadInReport, "", 0},
         ReportCase{"read_in_dash", {"-"}, from_hex(kReadIn), kReadInReport, "", 0},
         ReportCase{"blocks",
@@ -367,6 +448,32 @@ TEST(ReportCommand, SaysWhenTheReportCannotBeWritten) {
   EXPECT_EQ(run.status, 2);
 }
 
+// The example tape, hello.txt punched by tapewise -f: 78 characters, two
+// of them line ends, the closing frame's "@", and six shifts (H, e, PDP,
+// -, !, a), so 85 frames, none before the text or after its closing frame.
+TEST(ReportCommand, ReportsTheExampleTapeIntact) {
+  const auto run = run_command(kReport, {TAPEWISE_EXAMPLES_DIR "/hello.tape"}, "");
+  EXPECT_EQ(run.out, std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                         "leader: none\n"
+                         "text: frames 0-84, closing frame 84\n"
+                         "input_frames: 85\n"
+                         "leader_frames: 0\n"
+                         "title_frames: 0\n"
+                         "text_frames: 85\n"
+                         "trailer_frames: 0\n"
+                         "after_closing_frames: 0\n"
+                         "characters: 79\n"
+                         "shift_frames: 6\n"
+                         "carriage_return_frames: 2\n"
+                         "closing_frames: 1\n"
+                         "blank_frames: 0\n"
+                         "bad_parity_frames: 0\n"
+                         "bit6_frames: 0\n"
+                         "no_character_frames: 0\n"
+                         "result: intact\n");
+  EXPECT_EQ(run.status, 0);
+}
+
 // A text tape longer than the 64 KiB that its kind is judged from, with a
 // frame of bad parity near its end: found by its place all the same.
 TEST(ReportCommand, FindsDroppedFramesPastTheFirstPiece) {
@@ -374,7 +481,14 @@ TEST(ReportCommand, FindsDroppedFramesPastTheFirstPiece) {
   tape[99999] = '\x03';
   const auto run = run_command(kReport, {}, tape);
   EXPECT_EQ(run.out, std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                         "leader: none\n"
+                         "text: frames 0-99999, cut short: no closing frame\n"
                          "input_frames: 100000\n"
+                         "leader_frames: 0\n"
+                         "title_frames: 0\n"
+                         "text_frames: 100000\n"
+                         "trailer_frames: 0\n"
+                         "after_closing_frames: 0\n"
                          "characters: 99999\n"
                          "shift_frames: 0\n"
                          "carriage_return_frames: 0\n"
@@ -384,7 +498,7 @@ TEST(ReportCommand, FindsDroppedFramesPastTheFirstPiece) {
                          "bit6_frames: 0\n"
                          "no_character_frames: 0\n"
                          "bad_parity_frame: 99999\n"
-                         "result: damaged\n");
+                         "result: cut short\n");
   EXPECT_EQ(run.status, 1);
 }
 

@@ -2,9 +2,9 @@
 // apart, written once, so that every binding and report calls them alike.
 //
 // A count is named by its member: count_fields<Counts>() lists the fields
-// of EncoderCounts, DecoderCounts, ListerCounts, UnlisterCounts and
-// ProgramCounts, in the order the struct declares them, each with its name
-// and a pointer to the member:
+// of EncoderCounts, DecoderCounts, TextTapeCounts, ListerCounts,
+// UnlisterCounts and ProgramCounts, in the order the struct declares them,
+// each with its name and a pointer to the member:
 //
 //   for (const auto& field : tapewise::count_fields<tapewise::DecoderCounts>())
 //     std::printf("%s %llu\n", field.name, counts.*field.member);  // "input_frames 85"
@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "tapewise/frame_reader.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
@@ -54,6 +55,23 @@ inline constexpr std::array<CountField<DecoderCounts>, 9> kDecoderCountFields = 
     {"bad_parity_frames", &DecoderCounts::bad_parity_frames},
     {"bit6_frames", &DecoderCounts::bit6_frames},
     {"no_character_frames", &DecoderCounts::no_character_frames},
+}};
+
+inline constexpr std::array<CountField<TextTapeCounts>, 14> kTextTapeCountFields = {{
+    {"input_frames", &TextTapeCounts::input_frames},
+    {"leader_frames", &TextTapeCounts::leader_frames},
+    {"title_frames", &TextTapeCounts::title_frames},
+    {"text_frames", &TextTapeCounts::text_frames},
+    {"trailer_frames", &TextTapeCounts::trailer_frames},
+    {"after_closing_frames", &TextTapeCounts::after_closing_frames},
+    {"characters", &TextTapeCounts::characters},
+    {"shift_frames", &TextTapeCounts::shift_frames},
+    {"carriage_return_frames", &TextTapeCounts::carriage_return_frames},
+    {"closing_frames", &TextTapeCounts::closing_frames},
+    {"blank_frames", &TextTapeCounts::blank_frames},
+    {"bad_parity_frames", &TextTapeCounts::bad_parity_frames},
+    {"bit6_frames", &TextTapeCounts::bit6_frames},
+    {"no_character_frames", &TextTapeCounts::no_character_frames},
 }};
 
 inline constexpr std::array<CountField<ListerCounts>, 5> kListerCountFields = {{
@@ -136,6 +154,7 @@ constexpr bool lists_every_kind(const std::array<KindName<Kind>, N>& table, Kind
 }
 
 static_assert(lists_every_count(kEncoderCountFields) && lists_every_count(kDecoderCountFields) &&
+                  lists_every_count(kTextTapeCountFields) &&
                   lists_every_count(kListerCountFields) &&
                   lists_every_count(kUnlisterCountFields) && lists_every_count(kProgramCountFields),
               "every count is named once");
@@ -146,7 +165,7 @@ static_assert(lists_every_kind(kPartKindNames, PartKind::kBlock) &&
 
 }  // namespace names_check
 
-// The fields of one of the five counts structs, in the order it declares
+// The fields of one of the six counts structs, in the order it declares
 // them: a std::array of CountField<Counts>.
 template <class Counts>
 constexpr const auto& count_fields() noexcept {
@@ -154,6 +173,8 @@ constexpr const auto& count_fields() noexcept {
     return kEncoderCountFields;
   } else if constexpr (std::is_same_v<Counts, DecoderCounts>) {
     return kDecoderCountFields;
+  } else if constexpr (std::is_same_v<Counts, TextTapeCounts>) {
+    return kTextTapeCountFields;
   } else if constexpr (std::is_same_v<Counts, ListerCounts>) {
     return kListerCountFields;
   } else if constexpr (std::is_same_v<Counts, UnlisterCounts>) {

@@ -17,24 +17,24 @@ def list_ids(meanings):
     return [tapewise.list_meaning_ids[m] for m in meanings.listing]
 
 
-# Shift up, H, shift down, i, the closing frame, a frame of bit 7 alone;
-# then blank, two holes (even parity), bit 6 alone, and bits 7, 6 and 0.
-FRAMES = bytes.fromhex("bc 38 ba b9 0b 80  00 03 40 c1")
+# Shift up, H, shift down, i, a frame of bit 7 alone; then blank, two holes
+# (even parity), bit 6 alone, and bits 7, 6 and 0; the closing frame.
+FRAMES = bytes.fromhex("bc 38 ba b9 80  00 03 40 c1 0b")
 
 
 def test_frame_meanings():
     meanings = tapewise.frame_meanings(FRAMES)
     assert len(meanings) == 10
     assert text_ids(meanings) == [
-        "shift_up", "character", "shift_down", "character", "closing", "character",
-        "blank", "bad_parity", "bit6", "bit6"]
-    assert meanings.character == b"\0H\0i@ \0\0\0\0"
+        "shift_up", "character", "shift_down", "character", "character",
+        "blank", "bad_parity", "bit6", "bit6", "closing"]
+    assert meanings.character == b"\0H\0i \0\0\0\0@"
     assert list_ids(meanings) == [
-        "word_first", "dot", "word_second", "word_third", "dot", "word_first",
-        "dot", "dot", "dot", "skipped"]
+        "word_first", "dot", "word_second", "word_third", "word_first",
+        "dot", "dot", "dot", "skipped", "dot"]
     # A frame's word is the number of whole words before it.
     assert meanings.word.tolist() == [0, 0, 0, 0, 1, 1, 1, 1, 1, 1]
-    assert list(meanings.bits) == [0o74, 0o70, 0o72, 0o71, 0o13, 0o00, 0o00, 0o03, 0o00, 0o01]
+    assert list(meanings.bits) == [0o74, 0o70, 0o72, 0o71, 0o00, 0o00, 0o03, 0o00, 0o01, 0o13]
 
 
 def test_frame_reader_in_pieces():

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "tapewise/frame_reader.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
@@ -80,9 +81,12 @@ TapeKind tape_kind(std::string_view tape, bool whole) {
   std::uint64_t faults = 0;
   const Evidence program = starts_as_program(tape, whole, faults);
 
+  // A title punched in the leader is a picture, not text gone bad.
+  const TextTitle title =
+      text_title(reinterpret_cast<const unsigned char*>(tape.data()), tape.size());
   Discard nowhere;
   Decoder decoder(nowhere);
-  decoder.write(tape);
+  decoder.write(tape.substr(title.end));
   const DecoderCounts counts = decoder.counts();
   const std::uint64_t holes = counts.input_frames - counts.blank_frames;
   const bool text = 100 * (counts.characters + counts.shift_frames) >= kTextPercent * holes;

@@ -16,12 +16,13 @@ const {
 before(() => tapewise.ready);
 
 test('each frame\'s meaning, written out', () => {
-  // "Hi!\n" punched, then a frame with bad parity and a blank one.
-  const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x0b,
-    0x81, 0x00]));
+  // "Hi!\n" punched, with a frame with bad parity and a blank one before
+  // the closing frame.
+  const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x81,
+    0x00, 0x0b]));
   assert.deepEqual([...hi.text].map((t) => tapewise.textMeanings[t]), ['shift to upper case',
     'character', 'shift to lower case', 'character', 'shift to upper case', 'character',
-    'line end', 'closing frame', 'bad parity, dropped', 'blank, dropped']);
+    'line end', 'bad parity, dropped', 'blank, dropped', 'closing frame']);
   assert.equal(String.fromCharCode(...hi.character.filter((c) => c !== 0)), 'Hi!\n@');
   // Two words with a dot and a skipped frame among the second's frames.
   const words = tapewise.frameMeanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
@@ -35,25 +36,33 @@ test('each frame\'s meaning, written out', () => {
 });
 
 test('each frame\'s meaning agrees with the text and the listing', () => {
-  const tape = Buffer.concat([randomBytes(5000, 16), run(['-f'], typed(5000, 17))]);
+  // No closing frame among the random bytes: all of them are text.
+  const random = randomBytes(5000, 16).map((b) => (b === 0x0b ? 0x8b : b));
+  const tape = Buffer.concat([random, run(['-f'], typed(5000, 17))]);
   const m = tapewise.frameMeanings(tape);
   const name = (i) => tapewise.textMeanings[m.text[i]];
-  // The characters of the frames that give one are the text.
+  // The characters of the frames that give one are the text; past the
+  // closing frame, frames still give theirs.
+  const closing = tape.indexOf(0x0b);
+  const textEnd = closing < 0 ? tape.length : closing + 1;
   let fromMeanings = '';
   for (let i = 0; i < tape.length; ++i) {
     const gives = ['character', 'line end', 'closing frame'].includes(name(i));
-    assert.equal(m.character[i] !== 0, gives, `frame ${i}: ${name(i)}`);
-    if (gives) fromMeanings += String.fromCharCode(m.character[i]);
+    if (i < textEnd) assert.equal(m.character[i] !== 0, gives, `frame ${i}: ${name(i)}`);
+    else assert.equal(name(i), tape[i] === 0 ? 'trailer, blank tape after the closing frame' : 'after the closing frame');
+    if (m.character[i] !== 0) fromMeanings += String.fromCharCode(m.character[i]);
   }
   assert.equal(fromMeanings, text(tapewise.decode(tape)));
-  // The counts of each meaning are the decoder's.
+  // Up to the closing frame, the counts of each meaning are the decoder's
+  // there, blank frames before the first with holes being leader.
   const counts = {};
-  tapewise.decode(tape, { counts });
-  const howMany = (meaning) => m.text.filter((t) => tapewise.textMeanings[t] === meaning).length;
+  tapewise.decode(tape.subarray(0, textEnd), { counts });
+  const howMany = (meaning) => m.text.subarray(0, textEnd).filter((t) => tapewise.textMeanings[t] === meaning).length;
   assert.equal(howMany('shift to upper case') + howMany('shift to lower case'), counts.shift_frames);
   assert.equal(howMany('bad parity, dropped'), counts.bad_parity_frames);
   assert.equal(howMany('bit 6 punched, dropped'), counts.bit6_frames);
-  assert.equal(howMany('blank, dropped'), counts.blank_frames);
+  assert.equal(howMany('blank, dropped') + howMany('leader, blank tape before the text'),
+    counts.blank_frames);
   assert.equal(howMany('no character, dropped'), counts.no_character_frames);
   // The words put together from their frames' bits, and the dots, are the
   // listing's, in its order.
@@ -108,7 +117,8 @@ test('each frame\'s meaning agrees with the text and the listing', () => {
 // The ids a page tests, which stay as they are whatever the labels say.
 test('each frame meaning\'s id, written out', () => {
   assert.deepEqual(tapewise.textMeaningIds, ['character', 'line_end', 'closing', 'shift_up',
-    'shift_down', 'blank', 'bad_parity', 'bit6', 'no_character']);
+    'shift_down', 'blank', 'bad_parity', 'bit6', 'no_character', 'leader', 'leader_title',
+    'trailer', 'after_closing']);
   assert.deepEqual(tapewise.listMeaningIds, ['dot', 'word_first', 'word_second', 'word_third',
     'skipped']);
   // Each id beside its label, by the same number.
@@ -118,13 +128,14 @@ test('each frame meaning\'s id, written out', () => {
     'bad parity, dropped');
   assert.equal(tapewise.listMeanings[tapewise.listMeaningIds.indexOf('word_first')],
     'word, first frame (top six bits)');
-  // "Hi!\n" punched, then a frame with bad parity and a blank one; two
-  // words with a dot and a skipped frame among the second's frames.
+  // "Hi!\n" punched, with a frame with bad parity and a blank one before
+  // the closing frame; two words with a dot and a skipped frame among the
+  // second's frames.
   const hi = tapewise.frameMeanings(Uint8Array.from([0xbc, 0x38, 0xba, 0xb9, 0xbc, 0x89, 0xbf,
-    0x0b, 0x81, 0x00]));
+    0x81, 0x00, 0x0b]));
   assert.deepEqual([...hi.text].map((t) => tapewise.textMeaningIds[t]), ['shift_up', 'character',
-    'shift_down', 'character', 'shift_up', 'character', 'line_end', 'closing', 'bad_parity',
-    'blank']);
+    'shift_down', 'character', 'shift_up', 'character', 'line_end', 'bad_parity', 'blank',
+    'closing']);
   const words = tapewise.frameMeanings(Uint8Array.from([0x81, 0x82, 0x83, 0xbf, 0x00, 0xbe, 0xc1,
     0xbd]));
   assert.deepEqual([...words.listing].map((l) => tapewise.listMeaningIds[l]), ['word_first',
