@@ -1,15 +1,17 @@
 // tapewise-unlist: a listing that tapewise made, maybe edited by hand, read
 // back into its tape.
 //
-//   tapewise-unlist [--leader N] [--trailer N] [FILE]
+//   tapewise-unlist [--leader N] [--trailer N] [--mend-checksums] [FILE]
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "command.h"
+#include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
 namespace {
@@ -27,6 +29,9 @@ constexpr std::string_view kHelp =
     "\n"
     "  --leader N    punch N blank frames (0x00) before the tape\n"
     "  --trailer N   punch N blank frames (0x00) after it\n"
+    "  --mend-checksums\n"
+    "                punch each complete block's checksum anew to match its\n"
+    "                words, for a program tape whose listing was patched\n"
     "  --help        show this help and exit\n"
     "  --version     show the version and exit\n"
     "\n"
@@ -39,9 +44,10 @@ constexpr std::string_view kHelp =
     "\n"
     "See tapewise-unlist(1).\n";
 
-constexpr std::array<KnownOption, 4> kOptions{{
+constexpr std::array<KnownOption, 5> kOptions{{
     {.name = "leader", .takes_value = true},
     {.name = "trailer", .takes_value = true},
+    {.name = "mend-checksums"},
     {.name = "help"},
     {.name = "version"},
 }};
@@ -58,6 +64,52 @@ int listing_error(const Input& input, const ListingError& error) {
   return 1;
 }
 
+// What the command line asks for.
+struct Choice {
+  std::uint64_t leader = 0;
+  std::uint64_t trailer = 0;
+  bool mend = false;
+};
+
+// The choices the command line makes; the exit status when it ends the run
+// (--help, --version, a usage error).
+std::optional<int> choose(const CommandLine& line, Choice& choice) {
+  for (const GivenOption& option : line.options) {
+    if (option.name == "help") return print(kHelp);
+    if (option.name == "version") return print(version_text(kName));
+  }
+  for (const GivenOption& option : line.options) {
+    if (option.name == "mend-checksums") {
+      choice.mend = true;
+      continue;
+    }
+    const auto count = parse_frame_count(option.value);
+    if (!count) {
+      return usage_error(kName, "invalid number of frames for --" + std::string(option.name) +
+                                    ": '" + std::string(option.value) + "'");
+    }
+    (option.name == "leader" ? choice.leader : choice.trailer) = *count;
+  }
+  if (line.operands.size() > 1) {
+    return usage_error(kName, "extra operand '" + std::string(line.operands[1]) + "'");
+  }
+  return std::nullopt;
+}
+
+// Feeds the whole input to the unlister, up to where the listing goes
+// wrong. Returns false after a read error, which it reports.
+bool read_listing(const Input& input, Unlister& unlister) {
+  std::array<unsigned char, kReadSize> buffer;
+  for (;;) {
+    const long n = read_some(input.fd(), buffer);
+    if (n < 0) {
+      say(kName, input.shown() + ": " + std::strerror(errno));
+      return false;
+    }
+    if (n == 0 || !unlister.write(buffer.data(), static_cast<std::size_t>(n))) return true;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,21 +117,8 @@ int main(int argc, char** argv) {
   if (const auto problem = parse_command_line(argc, argv, kOptions, line)) {
     return usage_error(kName, *problem);
   }
-  std::uint64_t leader = 0;
-  std::uint64_t trailer = 0;
-  for (const GivenOption& option : line.options) {
-    if (option.name == "help") return print(kHelp);
-    if (option.name == "version") return print(version_text(kName));
-    const auto count = parse_frame_count(option.value);
-    if (!count) {
-      return usage_error(kName, "invalid number of frames for --" + std::string(option.name) +
-                                    ": '" + std::string(option.value) + "'");
-    }
-    (option.name == "leader" ? leader : trailer) = *count;
-  }
-  if (line.operands.size() > 1) {
-    return usage_error(kName, "extra operand '" + std::string(line.operands[1]) + "'");
-  }
+  Choice choice;
+  if (const auto status = choose(line, choice)) return *status;
 
   const Input input(line.operands.empty() ? "-" : line.operands[0]);
   if (input.open_error() != 0) {
@@ -87,25 +126,20 @@ int main(int argc, char** argv) {
     return kExitTrouble;
   }
   Output out;
-  out.blanks(leader);
+  out.blanks(choice.leader);
   if (!out.ok()) return write_error(kName, out.error());
 
-  // The Unlister buffers its tape and hands it to the sink in large pieces.
-  Unlister unlister(out.sink());
-  std::array<unsigned char, kReadSize> buffer;
-  for (;;) {
-    const long n = read_some(input.fd(), buffer);
-    if (n < 0) {
-      say(kName, input.shown() + ": " + std::strerror(errno));
-      return kExitTrouble;
-    }
-    if (n == 0) break;
-    if (!unlister.write(buffer.data(), static_cast<std::size_t>(n))) break;
-  }
+  // The Unlister buffers its tape and hands it to the sink in large pieces;
+  // a block's checksum follows its words, so a tape to be mended is held
+  // whole until the listing ends.
+  StringSink held;
+  Unlister unlister(choice.mend ? static_cast<Sink&>(held) : out.sink());
+  if (!read_listing(input, unlister)) return kExitTrouble;
   unlister.close();
+  if (choice.mend) out.put(mend_checksums(held.text));
+  if (!out.flush()) return write_error(kName, out.error());
   if (const ListingError* error = unlister.error()) return listing_error(input, *error);
-  if (!out.ok()) return write_error(kName, out.error());
-  out.blanks(trailer);
+  out.blanks(choice.trailer);
   if (!out.ok()) return write_error(kName, out.error());
   return 0;
 }

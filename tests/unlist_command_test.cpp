@@ -9,6 +9,7 @@ TEST(UnlistCommand, RunsAsAProcess) {
 #else
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,7 @@ TEST(UnlistCommand, HelpAndVersionGoToStandardOutput) {
   const auto help = run_command(kUnlist, {"--help"}, "");
   EXPECT_TRUE(help.out.starts_with("Usage: tapewise-unlist [OPTION]... [FILE]\n")) << help.out;
   EXPECT_NE(help.out.find("  --leader N "), std::string::npos);
+  EXPECT_NE(help.out.find("  --mend-checksums\n"), std::string::npos);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.status, 0);
   const auto version = run_command(kUnlist, {"--vers", "--nonsense-after-it"}, "");
@@ -163,6 +165,35 @@ TEST(UnlistCommand, SaysWhenTheTapeCannotBeWritten) {
   const auto leader = run_command(kUnlist, {"--leader", "1"}, "", "/dev/full");
   EXPECT_EQ(leader.err, "tapewise-unlist: write error: No space left on device\n");
   EXPECT_EQ(leader.status, 2);
+}
+
+// A block tape patched in one pipeline: listed by tapewise, a word changed
+// by sed, read back with its checksum punched anew. The tape: a read-in
+// part that loads 777777 at 7700 and jumps there (9A BF 80, BF BF BF,
+// B0 BF 80), two blank frames, the block dio 100, dio 103, 000001, 000002,
+// 000003 with its checksum 640211, and jmp 100 (B0 81 80). sed makes
+// 000002 into 000004, and the checksum must be 320100 + 320103 + 1 + 4 + 3
+// = 640213, frames B4 82 8B.
+TEST(UnlistCommand, MendsTheChecksumsOfAListingPatchedInAPipeline) {
+  if (std::getenv("TAPEWISE_TEST_EMULATOR") != nullptr) GTEST_SKIP() << "a pipeline of the shell";
+  const std::string path = file_holding(
+      "blocks.tape", from_hex("9A BF 80  BF BF BF  B0 BF 80  00 00  9A 81 80  9A 81 83  80 80 81"
+                              "  80 80 82  80 80 83  B4 82 89  B0 81 80"));
+  const std::string patch =
+      std::string(TAPEWISE_BINARY) + " < " + path + " | sed s/000002/000004/ | " + kUnlist;
+  const auto mended = run_command("/bin/sh", {"-c", patch + " --mend-checksums"}, "");
+  EXPECT_EQ(to_hex(mended.out),
+            "9A BF 80 BF BF BF B0 BF 80 00 00 9A 81 80 9A 81 83 80 80 81 80 80 84 80 80 83 "
+            "B4 82 8B B0 81 80");
+  EXPECT_EQ(mended.err, "");
+  EXPECT_EQ(mended.status, 0);
+  // Without it the old checksum stays; with leader and trailer they are
+  // punched around the mended tape.
+  const auto patched = run_command("/bin/sh", {"-c", patch}, "");
+  EXPECT_EQ(to_hex(patched.out).substr(78), "B4 82 89 B0 81 80");
+  const auto framed = run_command("/bin/sh", {"-c", patch + " --leader 1 --mend --trailer 2"}, "");
+  EXPECT_EQ(to_hex(framed.out).substr(0, 3), "00 ");
+  EXPECT_EQ(to_hex(framed.out).substr(81), "B4 82 8B B0 81 80 00 00");
 }
 
 // A tape of whole words and blank frames, listed by tapewise and read back.
