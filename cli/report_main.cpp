@@ -32,7 +32,9 @@ constexpr std::string_view kHelp =
     "Say what a PDP-1 paper-tape image holds, and whether it is intact: a FIO-DEC\n"
     "text tape (what became of its frames, and where frames are dropped), a program\n"
     "tape (its read-in part, its blocks, where it starts, and every fault), or\n"
-    "neither. The kind is judged from the first 64 KiB of the tape.\n"
+    "neither. The kind is judged past any blank leader, from the first 64 KiB with\n"
+    "holes; a damaged tape is named so, with how sure the judgement is and which\n"
+    "option reads it otherwise.\n"
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  --text          read the tape as FIO-DEC text, whatever it looks like\n"
@@ -45,9 +47,9 @@ constexpr std::string_view kHelp =
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
-    "Exit status: 0 if the tape is intact (or blank, or empty), 1 if it is damaged\n"
-    "or neither text nor a program, 2 if the command line is wrong, FILE cannot be\n"
-    "read or the report cannot be written.\n"
+    "Exit status: 0 if the tape is intact (or blank, or empty), 1 if it is damaged,\n"
+    "ASCII text, or neither text nor a program, 2 if the command line is wrong,\n"
+    "FILE cannot be read or the report cannot be written.\n"
     "\n"
     "See tapewise-report(1).\n";
 
@@ -96,6 +98,32 @@ void count_lines(Output& out, const Counts& counts) {
 constexpr std::string_view kNumbers =
     "decimal; addresses, words and checksums in octal; frames count from 0";
 
+// The tape's start: the blank frames before its first hole, counted and
+// not kept, however many, and the frames from there that its kind is
+// judged from.
+struct TapeStart {
+  std::uint64_t leader = 0;
+  std::vector<unsigned char> frames;
+  bool whole = false;  // the input ended inside it
+
+  std::string_view view() const {
+    return {reinterpret_cast<const char*>(frames.data()), frames.size()};
+  }
+
+  // The leader's blank frames, then the frames, to feed, as they came.
+  template <class Feed>
+  void replay(Feed feed) const {
+    static constexpr std::array<unsigned char, 4096> kBlank{};
+    for (std::uint64_t left = leader; left > 0;) {
+      const std::size_t size =
+          static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlank.size()));
+      feed(std::span<const unsigned char>(kBlank.data(), size));
+      left -= size;
+    }
+    if (!frames.empty()) feed(std::span<const unsigned char>(frames));
+  }
+};
+
 // Reads what is left of the input, giving each piece to feed. Returns false
 // after a read error, which it reports.
 template <class Feed>
@@ -110,6 +138,33 @@ bool read_rest(const Input& input, Feed feed) {
     if (n == 0) return true;
     feed(std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(n)));
   }
+}
+
+// Reads the tape's start. Returns false after a read error, which it
+// reports.
+bool read_start(const Input& input, TapeStart& start) {
+  std::array<unsigned char, kReadSize> buffer;
+  while (start.frames.size() < kJudgedFrames) {
+    const long n = read_some(input.fd(), buffer);
+    if (n < 0) {
+      say(kName, input.shown() + ": " + std::strerror(errno));
+      return false;
+    }
+    if (n == 0) {
+      start.whole = true;
+      return true;
+    }
+    auto piece = std::span<const unsigned char>(buffer.data(), static_cast<std::size_t>(n));
+    if (start.frames.empty()) {
+      const auto hole =
+          std::find_if(piece.begin(), piece.end(), [](unsigned char frame) { return frame != 0; });
+      const auto blank = static_cast<std::size_t>(hole - piece.begin());
+      start.leader += blank;
+      piece = piece.subspan(blank);
+    }
+    start.frames.insert(start.frames.end(), piece.begin(), piece.end());
+  }
+  return true;
 }
 
 // A FIO-DEC text tape: its leader (and any title in it), its text and
@@ -225,40 +280,46 @@ class PartPrinter final : public ProgramListener {
 // The one line for --memory or --disassemble on a tape that loads no word:
 // a program that only starts, or what the tape looks like, where that is
 // why, or else where to find its faults.
-void say_loads_nothing(const Input& input, std::span<const unsigned char> head, bool whole,
+void say_loads_nothing(const Input& input, const TapeStart& tape,
                        std::optional<std::uint32_t> intact_start) {
   if (intact_start) {
     say(kName, input.shown() + ": loads no word, only starts at " + octal(*intact_start));
     return;
   }
-  const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
+  const TapeJudgement judgement = judge_tape(tape.view(), tape.whole, tape.leader);
   std::string why;
-  switch (tape_kind(frames, whole)) {
-    case TapeKind::kText: why = "not a program tape, it looks like a FIO-DEC text tape"; break;
-    case TapeKind::kBlank: why = "not a program tape, it is blank tape"; break;
-    case TapeKind::kEmpty: why = "not a program tape, it is an empty file"; break;
-    case TapeKind::kOther: why = "not a program tape, it looks like binary or random bytes"; break;
+  switch (judgement.kind) {
+    case TapeKind::kText:
+    case TapeKind::kDamagedText: why = "not a program tape, it looks like " + judgement.what; break;
+    case TapeKind::kBlank:
+    case TapeKind::kEmpty:
+    case TapeKind::kAscii: why = "not a program tape, it is " + judgement.what; break;
+    case TapeKind::kOther: {
+      // What it looks like, without the "neither ..." that --program makes moot.
+      const std::string_view what = judgement.what;
+      why = "not a program tape, it looks like " + std::string(what.substr(what.find(": ") + 2));
+      break;
+    }
     case TapeKind::kProgram:
+    case TapeKind::kDamagedProgram:
       why = "a damaged program tape, whose faults the report without this option tells";
       break;
   }
   say(kName, input.shown() + ": loads no word: " + why);
 }
 
-int report_program(const Input& input, std::span<const unsigned char> head, bool whole,
-                   const Choice& choice, Output& out) {
+int report_program(const Input& input, const TapeStart& tape, const Choice& choice, Output& out) {
   PartPrinter printer(out, choice.show != Show::kReport);
   ProgramReader reader(printer, choice.field);
   if (choice.show == Show::kReport) {
     const std::uint32_t base = reader.memory().base();
     line(out, "field", octal(base) + "-" + octal(base + kAddressMask));
   }
-  reader.write(head.data(), head.size());
-  if (!read_rest(input, [&](std::span<const unsigned char> piece) {
-        reader.write(piece.data(), piece.size());
-      })) {
-    return kExitTrouble;
-  }
+  const auto feed = [&](std::span<const unsigned char> piece) {
+    reader.write(piece.data(), piece.size());
+  };
+  tape.replay(feed);
+  if (!read_rest(input, feed)) return kExitTrouble;
   reader.close();
   const ProgramCounts counts = reader.counts();
   const std::optional<std::uint32_t> start = reader.start();
@@ -269,7 +330,7 @@ int report_program(const Input& input, std::span<const unsigned char> head, bool
     line(out, "result", intact ? "intact" : "damaged");
   } else if (counts.loaded_words == 0) {
     // Nothing to print, which alone would say nothing of why.
-    say_loads_nothing(input, head, whole, intact ? start : std::nullopt);
+    say_loads_nothing(input, tape, intact ? start : std::nullopt);
   } else {
     // As the simulator's "examine" and "examine -m" show each address.
     const ProgramMemory& memory = reader.memory();
@@ -287,27 +348,39 @@ int report_program(const Input& input, std::span<const unsigned char> head, bool
   return intact ? 0 : 1;
 }
 
-int report_text(const Input& input, std::span<const unsigned char> head, Output& out) {
+int report_text(const Input& input, const TapeStart& tape, Output& out) {
   TextReport report;
-  report.feed(head);
-  if (!read_rest(input, [&](std::span<const unsigned char> piece) { report.feed(piece); })) {
-    return kExitTrouble;
-  }
+  const auto feed = [&](std::span<const unsigned char> piece) { report.feed(piece); };
+  tape.replay(feed);
+  if (!read_rest(input, feed)) return kExitTrouble;
   const bool intact = report.print(out);
   if (!out.flush()) return write_error(kName, out.error());
   return intact ? 0 : 1;
 }
 
-// Blank, empty, or neither text nor a program: the kind and the length.
-int report_other(const Input& input, std::span<const unsigned char> head, TapeKind kind,
-                 Output& out) {
-  std::uint64_t frames = head.size();
+// Blank, empty, ASCII text, or neither text nor a program: the kind and the
+// length.
+int report_other(const Input& input, const TapeStart& tape, TapeKind kind, Output& out) {
+  std::uint64_t frames = tape.leader + tape.frames.size();
   if (!read_rest(input, [&](std::span<const unsigned char> piece) { frames += piece.size(); })) {
     return kExitTrouble;
   }
   count_line(out, "input_frames", frames);
   if (!out.flush()) return write_error(kName, out.error());
-  return kind == TapeKind::kOther ? 1 : 0;
+  return kind == TapeKind::kBlank || kind == TapeKind::kEmpty ? 0 : 1;
+}
+
+// A judgement that a tape is intact, blank or empty, and sure of it, goes
+// without saying; any other says how sure it is and what reads the tape
+// otherwise.
+bool says_more(const TapeJudgement& judgement) {
+  switch (judgement.kind) {
+    case TapeKind::kProgram:
+    case TapeKind::kText:
+    case TapeKind::kBlank:
+    case TapeKind::kEmpty: return judgement.certainty != Certainty::kSure;
+    default: return true;
+  }
 }
 
 // One option of the report's: a usage error's status, or nothing.
@@ -375,15 +448,8 @@ int main(int argc, char** argv) {
     say(kName, input.shown() + ": " + std::strerror(input.open_error()));
     return kExitTrouble;
   }
-  // The tape's first frames, from which its kind is judged.
-  std::vector<unsigned char> head(kReadSize);
-  const long n = input.read_full(head);
-  if (n < 0) {
-    say(kName, input.shown() + ": " + std::strerror(errno));
-    return kExitTrouble;
-  }
-  head.resize(static_cast<std::size_t>(n));
-  const bool whole = head.size() < kReadSize;
+  TapeStart tape;
+  if (!read_start(input, tape)) return kExitTrouble;
 
   Output out;
   TapeKind kind = TapeKind::kOther;
@@ -395,19 +461,18 @@ int main(int argc, char** argv) {
                " asks");
     }
   } else {
-    const std::string_view frames(reinterpret_cast<const char*>(head.data()), head.size());
-    kind = tape_kind(frames, whole);
-    line(out, "tape", describe(kind));
+    const TapeJudgement judgement = judge_tape(tape.view(), tape.whole, tape.leader);
+    kind = judgement.reading();
+    line(out, "tape", judgement.what);
+    if (says_more(judgement)) line(out, "judged", describe(judgement));
   }
   if (choice.show == Show::kReport && (kind == TapeKind::kText || kind == TapeKind::kProgram)) {
     line(out, "numbers", kNumbers);
   }
   switch (kind) {
-    case TapeKind::kText: return report_text(input, head, out);
-    case TapeKind::kProgram: return report_program(input, head, whole, choice, out);
-    case TapeKind::kEmpty:
-    case TapeKind::kBlank:
-    case TapeKind::kOther: return report_other(input, head, kind, out);
+    case TapeKind::kText: return report_text(input, tape, out);
+    case TapeKind::kProgram: return report_program(input, tape, choice, out);
+    default: return report_other(input, tape, kind, out);
   }
   return kExitTrouble;
 }

@@ -84,12 +84,20 @@ TEST(KindNames, EachKindHasItsId) {
                                   {FaultKind::kCutShort, "cut_short"},
                                   {FaultKind::kAfterEnd, "after_end"},
                                   {FaultKind::kLoadedTwice, "loaded_twice"}}));
-  EXPECT_EQ(ids<TapeKind>(),
-            (std::vector<std::pair<TapeKind, std::string>>{{TapeKind::kEmpty, "empty"},
-                                                           {TapeKind::kBlank, "blank"},
-                                                           {TapeKind::kProgram, "program"},
-                                                           {TapeKind::kText, "text"},
-                                                           {TapeKind::kOther, "other"}}));
+  EXPECT_EQ(ids<TapeKind>(), (std::vector<std::pair<TapeKind, std::string>>{
+                                 {TapeKind::kEmpty, "empty"},
+                                 {TapeKind::kBlank, "blank"},
+                                 {TapeKind::kProgram, "program"},
+                                 {TapeKind::kText, "text"},
+                                 {TapeKind::kOther, "other"},
+                                 {TapeKind::kDamagedProgram, "damaged_program"},
+                                 {TapeKind::kDamagedText, "damaged_text"},
+                                 {TapeKind::kAscii, "ascii"}}));
+  EXPECT_EQ(ids<Certainty>(), (std::vector<std::pair<Certainty, std::string>>{
+                                  {Certainty::kSure, "sure"},
+                                  {Certainty::kLikely, "likely"},
+                                  {Certainty::kGuess, "guess"},
+                                  {Certainty::kCannotTell, "cannot_tell"}}));
 }
 
 }  // namespace

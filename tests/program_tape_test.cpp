@@ -547,5 +547,97 @@ TEST(ProgramTape, KindOfTape) {
   EXPECT_EQ(describe(TapeKind::kText), "a FIO-DEC text tape");
 }
 
+// The judgement of kinds a person tells apart: a damaged tape is still a
+// program or a text tape, ASCII text is no tape at all, and blank leader,
+// however long, is passed over.
+TEST(ProgramTape, JudgesTheKindAsAPersonWould) {
+  ProgramMemory memory;
+  for (std::uint32_t address = 0100; address < 0140; ++address) memory.load(address, address);
+  const std::string program = punch_read_in(memory, 0100, 10, 10);
+  std::string damaged = program;
+  damaged[10 + 6 * 5] ^= 0x10;  // the sixth pair's dio is a dio no more: 5 pairs, then 26
+  std::string noise(4000, '\0');
+  std::mt19937 random(3);
+  for (char& frame : noise) frame = static_cast<char>(random());
+  // "Hi!\n" punched, and with a frame of bad parity (03) in it.
+  const std::string hi = from_hex("BC 38 BA B9 BC 89 BF 0B");
+  const std::string worn_hi = from_hex("BC 38 03 BA B9 BC 89 BF 0B");
+  // A loader read in by one pair and its jmp, and the block dio 100,
+  // dio 103, 1, 2, 3 and its checksum 640211.
+  const std::string blocks = from_hex(
+      "9A BF 80  BF BF BF  B0 BF 80  00 00  9A 81 80  9A 81 83  80 80 81  80 80 82  80 80 83"
+      "  B4 82 89  B0 81 80");
+  const std::string to_program = "--text reads it as text";
+  const std::string to_text = "--program reads it as a program";
+  const std::string to_either = "--program reads it as a program, --text as text";
+  const struct {
+    const char* name;
+    std::string tape;
+    bool whole;
+    TapeKind kind;
+    Certainty certainty;
+    std::string evidence;
+    std::string otherwise;
+    std::uint64_t leader;
+  } cases[] = {
+      {"empty", "", true, TapeKind::kEmpty, Certainty::kSure, "", "", 0},
+      {"blank", std::string(100, '\0'), true, TapeKind::kBlank, Certainty::kSure,
+       "its frames, none with a hole", "", 100},
+      {"blank start", std::string(100, '\0'), false, TapeKind::kBlank, Certainty::kLikely,
+       "its first 100 frames, none with a hole", "", 100},
+      {"program", program, true, TapeKind::kProgram, Certainty::kSure,
+       "32 read-in pairs in a row and a jmp after them", to_program, 10},
+      {"program after long leader", std::string(70000, '\0') + program, true, TapeKind::kProgram,
+       Certainty::kSure, "32 read-in pairs in a row and a jmp after them", to_program, 70010},
+      {"program start", program.substr(0, 10 + 6 * 9), false, TapeKind::kProgram, Certainty::kSure,
+       "9 read-in pairs in a row in the 54 frames from its first hole", to_program, 10},
+      {"damaged program", damaged, true, TapeKind::kDamagedProgram, Certainty::kLikely,
+       "26 read-in pairs in a row and a jmp after them", to_program, 10},
+      {"blocks", blocks, true, TapeKind::kProgram, Certainty::kSure,
+       "1 read-in pair, a jmp after it and 1 block whose checksum matches", to_program, 0},
+      {"program cut short", words({0320100, 1, 0320101}), true, TapeKind::kDamagedProgram,
+       Certainty::kGuess, "the only 3 words before the tape ends, which begin a read-in part",
+       to_program, 0},
+      {"text", hi, true, TapeKind::kText, Certainty::kSure,
+       "8 of 8 frames with holes read as characters", to_text, 0},
+      {"worn text", worn_hi, true, TapeKind::kDamagedText, Certainty::kLikely,
+       "8 of 9 frames with holes read as characters", to_text, 0},
+      {"ascii", "Hi!\n", true, TapeKind::kAscii, Certainty::kSure, "its bytes, all printable ASCII",
+       "tapewise -f punches it", 0},
+      {"ascii start", "Hi!\n", false, TapeKind::kAscii, Certainty::kLikely,
+       "its first 4 bytes, all printable ASCII", "tapewise -f punches it", 0},
+      {"noise", noise, true, TapeKind::kOther, Certainty::kCannotTell, "", to_either, 0},
+      {"one pair", words({0320100, 1}), true, TapeKind::kOther, Certainty::kCannotTell, "",
+       to_either, 0},
+  };
+  for (const auto& c : cases) {
+    const TapeJudgement judgement = judge_tape(c.tape, c.whole);
+    EXPECT_EQ(judgement.kind, c.kind) << c.name << ": " << judgement.what;
+    EXPECT_EQ(judgement.certainty, c.certainty) << c.name;
+    EXPECT_EQ(judgement.evidence, c.evidence) << c.name;
+    EXPECT_EQ(judgement.otherwise, c.otherwise) << c.name;
+    EXPECT_EQ(judgement.leader_frames, c.leader) << c.name;
+  }
+  EXPECT_EQ(judge_tape(damaged).what, "a damaged program tape");
+  EXPECT_EQ(describe(judge_tape(damaged)),
+            "likely, from 26 read-in pairs in a row and a jmp after them; --text reads it as text");
+  EXPECT_EQ(judge_tape(noise).what, "neither a program nor FIO-DEC text: binary or random bytes");
+  EXPECT_EQ(judge_tape(words({0320100, 1})).what,
+            "neither a program nor FIO-DEC text: binary frames, as a program's are, but no "
+            "program's words");
+  EXPECT_EQ(describe(judge_tape(noise)), "cannot tell; " + to_either);
+  // Blank leader that the caller passed over itself counts the same.
+  const TapeJudgement after_leader = judge_tape(program.substr(10), true, 10);
+  EXPECT_EQ(after_leader.kind, TapeKind::kProgram);
+  EXPECT_EQ(after_leader.leader_frames, 10U);
+  EXPECT_EQ(judge_tape("", true, 5).kind, TapeKind::kBlank);
+  // tape_kind() keeps to the kinds it always gave.
+  EXPECT_EQ(tape_kind(damaged), TapeKind::kProgram);
+  EXPECT_EQ(tape_kind(words({0320100, 1, 0320101})), TapeKind::kProgram);
+  EXPECT_EQ(tape_kind(worn_hi), TapeKind::kText);
+  EXPECT_EQ(tape_kind("Hi!\n"), TapeKind::kOther);
+  EXPECT_EQ(describe(Certainty::kGuess), "a guess");
+}
+
 }  // namespace
 }  // namespace tapewise

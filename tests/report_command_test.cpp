@@ -14,6 +14,9 @@ TEST(ReportCommand, RunsAsAProcess) {
 #else
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"worn_text",
                    {},
                    from_hex(kWornText),
-                   std::string("tape: a FIO-DEC text tape\n") + kNumbers +
+                   std::string("tape: a damaged FIO-DEC text tape\n"
+                               "judged: likely, from 8 of 9 frames with holes read as "
+                               "characters; --program reads it as a program\n") +
+                       kNumbers +
                        "leader: none\n"
                        "text: frames 0-8, closing frame 8\n"
                        "input_frames: 9\n"
@@ -263,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"bad_checksum_field_7",
                    {"--field", "7"},
                    from_hex(kBadChecksum),
-                   std::string("tape: a program tape\n") + kNumbers +
+                   std::string("tape: a damaged program tape\n"
+                               "judged: a guess, from 1 read-in pair and a jmp after it; --text "
+                               "reads it as text\n") +
+                       kNumbers +
                        "field: 70000-77777\n"
                        "read-in: frames 0-8, 1 word, address 77700, jmp 77700\n"
                        "block 1: frames 11-28, 3 words, addresses 70100-70102, checksum 640212 "
@@ -342,6 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    from_hex("FF FF FF C0 C0"),
                    "tape: neither a program nor FIO-DEC text: binary or random bytes\n"
+                   "judged: cannot tell; --program reads it as a program, --text as text\n"
                    "input_frames: 5\n",
                    "",
                    1},
@@ -501,6 +511,132 @@ TEST(ReportCommand, FindsDroppedFramesPastTheFirstPiece) {
                          "result: cut short\n");
   EXPECT_EQ(run.status, 1);
 }
+
+std::string source_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  EXPECT_TRUE(file.good()) << path;
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Tapes as users met them, damaged as tapes are: what the report must say
+// of each first (its kind, and how sure the judgement is), and last.
+struct JudgedCase {
+  const char* name;
+  std::string tape;
+  std::string head;
+  std::string last;
+  int status;
+  friend void PrintTo(const JudgedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class JudgedTest : public ::testing::TestWithParam<JudgedCase> {};
+
+TEST_P(JudgedTest, SaysTheKindAndHowSure) {
+  const JudgedCase& c = GetParam();
+  const test_support::CommandRun run = run_command(kReport, {}, c.tape);
+  EXPECT_TRUE(run.out.starts_with(c.head)) << run.out.substr(0, 400);
+  EXPECT_TRUE(run.out.ends_with(c.last)) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, c.status);
+}
+
+std::string spacewar() { return source_file(TAPEWISE_TEST_DATA "/spacewar/spacewar.rim"); }
+
+// Spacewar! with one frame changed: frame 300 is the first frame of the
+// eleventh read-in pair's dio (the read-in part starts at frame 240).
+std::string spacewar_with(std::size_t frame, unsigned char bits) {
+  std::string tape = spacewar();
+  tape[frame] = static_cast<char>(static_cast<unsigned char>(tape[frame]) ^ bits);
+  return tape;
+}
+
+std::string blank(std::size_t frames) { return std::string(frames, '\0'); }
+
+std::string random_bytes(std::size_t size) {
+  std::mt19937 random(1);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
+// "HI" in channels 1 to 8 across nine frames of leader, a picture that a
+// person reads and the reader takes for words.
+const char* const kTitle = "FF 88 88 88 FF 00 C1 FF C1";
+
+// examples/hello.tape with 45% of its frames worn, 38 of its 85: the
+// first 38 of frames 0-8, 20-28, ... (so 0-8, 20-28, 40-48, 60-68, 80 and
+// 81; its closing frame, 84, is not among them), each losing its lowest
+// hole. 10 of them go blank, and 47 of the 75 frames left with holes are
+// unworn, read as before.
+std::string worn_hello() {
+  std::string tape = source_file(TAPEWISE_EXAMPLES_DIR "/hello.tape");
+  std::size_t worn = 0;
+  for (std::size_t i = 0; i < tape.size() && worn < 38; ++i) {
+    if (i % 20 >= 9) continue;
+    const auto frame = static_cast<unsigned char>(tape[i]);
+    tape[i] = static_cast<char>(frame & (frame - 1));
+    ++worn;
+  }
+  return tape;
+}
+
+const std::string kSpacewarDamaged =
+    "tape: a damaged program tape\n"
+    "judged: likely, from 10 read-in pairs in a row, a jmp after them and 46 blocks whose "
+    "checksums match; --text reads it as text\n" +
+    std::string(kNumbers);
+const std::string kProgramRimDamaged =
+    "tape: a damaged program tape\n"
+    "judged: likely, from 19 read-in pairs in a row and a jmp after them; --text reads it as "
+    "text\n" +
+    std::string(kNumbers);
+
+INSTANTIATE_TEST_SUITE_P(
+    Tapes, JudgedTest,
+    ::testing::Values(
+        JudgedCase{"spacewar_after_70000_blank_frames", blank(70000) + spacewar(),
+                   std::string("tape: a program tape\n") + kNumbers + "field: 0-7777\n",
+                   "faults: 0\nresult: intact\n", 0},
+        JudgedCase{"spacewar_damaged_after_70000_blank_frames",
+                   blank(70000) + spacewar_with(300, 0x10), kSpacewarDamaged, "result: damaged\n",
+                   1},
+        JudgedCase{"spacewar_bit_1_changed", spacewar_with(300, 0x02), kSpacewarDamaged,
+                   "result: damaged\n", 1},
+        JudgedCase{"spacewar_bit_4_changed", spacewar_with(300, 0x10), kSpacewarDamaged,
+                   "result: damaged\n", 1},
+        JudgedCase{"spacewar_bit_5_changed", spacewar_with(300, 0x20), kSpacewarDamaged,
+                   "result: damaged\n", 1},
+        // Without bit 7 the frame is no frame of a word, and every word after
+        // it is read a frame late until the reader finds its way.
+        JudgedCase{"spacewar_bit_7_changed", spacewar_with(300, 0x80), kSpacewarDamaged,
+                   "result: damaged\n", 1},
+        JudgedCase{"spacewar_cut_at_frame_250", spacewar().substr(0, 250),
+                   std::string("tape: a damaged program tape\n"
+                               "judged: a guess, from the only 3 words before the tape ends, "
+                               "which begin a read-in part; --text reads it as text\n") +
+                       kNumbers,
+                   "result: damaged\n", 1},
+        JudgedCase{"program_after_100_random_bytes",
+                   random_bytes(100) + source_file(TAPEWISE_EXAMPLES_DIR "/program.rim"),
+                   kProgramRimDamaged, "result: damaged\n", 1},
+        JudgedCase{"program_with_a_title_in_its_leader",
+                   blank(10) + from_hex(kTitle) + blank(10) +
+                       source_file(TAPEWISE_EXAMPLES_DIR "/program.rim"),
+                   kProgramRimDamaged, "result: damaged\n", 1},
+        JudgedCase{"text_with_45_percent_worn", worn_hello(),
+                   std::string("tape: a damaged FIO-DEC text tape\n"
+                               "judged: likely, from 47 of 75 frames with holes read as "
+                               "characters; --program reads it as a program\n") +
+                       kNumbers,
+                   "result: damaged\n", 1},
+        JudgedCase{"ascii_text", source_file(TAPEWISE_EXAMPLES_DIR "/hello.txt"),
+                   "tape: an ASCII text file\n"
+                   "judged: sure, from its bytes, all printable ASCII; tapewise -f punches it\n"
+                   "input_frames: 78\n",
+                   "input_frames: 78\n", 1}),
+    [](const ::testing::TestParamInfo<JudgedCase>& param) {
+      return std::string(param.param.name);
+    });
 
 }  // namespace
 }  // namespace tapewise

@@ -9,7 +9,7 @@
 //   for (const auto& field : tapewise::count_fields<tapewise::DecoderCounts>())
 //     std::printf("%s %llu\n", field.name, counts.*field.member);  // "input_frames 85"
 //
-// A kind (PartKind, FaultKind, TapeKind) is named by an id, which stays as
+// A kind (PartKind, FaultKind, TapeKind, Certainty) is named by an id, which stays as
 // it is from one version to the next: kind_id(FaultKind::kNotDio) is
 // "not_dio". kind_names<Kind>() lists them, each at the index of its
 // enumerator's value.
@@ -118,12 +118,22 @@ inline constexpr std::array<KindName<FaultKind>, 6> kFaultKindNames = {{
     {FaultKind::kLoadedTwice, "loaded_twice"},
 }};
 
-inline constexpr std::array<KindName<TapeKind>, 5> kTapeKindNames = {{
+inline constexpr std::array<KindName<TapeKind>, 8> kTapeKindNames = {{
     {TapeKind::kEmpty, "empty"},
     {TapeKind::kBlank, "blank"},
     {TapeKind::kProgram, "program"},
     {TapeKind::kText, "text"},
     {TapeKind::kOther, "other"},
+    {TapeKind::kDamagedProgram, "damaged_program"},
+    {TapeKind::kDamagedText, "damaged_text"},
+    {TapeKind::kAscii, "ascii"},
+}};
+
+inline constexpr std::array<KindName<Certainty>, 4> kCertaintyNames = {{
+    {Certainty::kSure, "sure"},
+    {Certainty::kLikely, "likely"},
+    {Certainty::kGuess, "guess"},
+    {Certainty::kCannotTell, "cannot_tell"},
 }};
 
 namespace names_check {
@@ -160,7 +170,8 @@ static_assert(lists_every_count(kEncoderCountFields) && lists_every_count(kDecod
               "every count is named once");
 static_assert(lists_every_kind(kPartKindNames, PartKind::kBlock) &&
                   lists_every_kind(kFaultKindNames, FaultKind::kLoadedTwice) &&
-                  lists_every_kind(kTapeKindNames, TapeKind::kOther),
+                  lists_every_kind(kTapeKindNames, TapeKind::kAscii) &&
+                  lists_every_kind(kCertaintyNames, Certainty::kCannotTell),
               "every kind is named once, at its value");
 
 }  // namespace names_check
@@ -185,7 +196,7 @@ constexpr const auto& count_fields() noexcept {
   }
 }
 
-// The ids of PartKind, FaultKind or TapeKind, each at the index of its
+// The ids of PartKind, FaultKind, TapeKind or Certainty, each at the index of its
 // enumerator's value: a std::array of KindName<Kind>.
 template <class Kind>
 constexpr const auto& kind_names() noexcept {
@@ -193,15 +204,18 @@ constexpr const auto& kind_names() noexcept {
     return kPartKindNames;
   } else if constexpr (std::is_same_v<Kind, FaultKind>) {
     return kFaultKindNames;
-  } else {
-    static_assert(std::is_same_v<Kind, TapeKind>, "not a kind of the library");
+  } else if constexpr (std::is_same_v<Kind, TapeKind>) {
     return kTapeKindNames;
+  } else {
+    static_assert(std::is_same_v<Kind, Certainty>, "not a kind of the library");
+    return kCertaintyNames;
   }
 }
 
 // The kind's id: "read_in", "block"; "bad_checksum", "not_dio",
 // "empty_block", "cut_short", "after_end", "loaded_twice"; "empty",
-// "blank", "program", "text", "other".
+// "blank", "program", "text", "other", "damaged_program", "damaged_text",
+// "ascii"; "sure", "likely", "guess", "cannot_tell".
 template <class Kind>
 constexpr const char* kind_id(Kind kind) noexcept {
   return kind_names<Kind>()[static_cast<std::size_t>(kind)].id;

@@ -297,12 +297,82 @@ TAPEWISE_API const char* program_frame_meaning_label(int meaning) noexcept;
 // What a tape looks like, from its first frames: a program (it reads as
 // read-in pairs without a fault), FIO-DEC text (most of its frames with
 // holes read as characters), blank (no holes), empty, or none of these.
-enum class TapeKind : std::uint8_t { kEmpty, kBlank, kProgram, kText, kOther };
-// tape is the start of the tape, or all of it; whole says which.
+// The kinds after kOther are judge_tape()'s alone: a program or a text tape
+// with damage in the frames judged, and a file of ASCII text, not a tape.
+enum class TapeKind : std::uint8_t {
+  kEmpty,
+  kBlank,
+  kProgram,
+  kText,
+  kOther,
+  kDamagedProgram,
+  kDamagedText,
+  kAscii,
+};
+// tape is the start of the tape, or all of it; whole says which. The kind
+// is judge_tape()'s, with a damaged program tape called kProgram, a damaged
+// text tape kText and ASCII text kOther, as they were before those kinds
+// were told apart: so it is always one of the first five.
 TAPEWISE_API TapeKind tape_kind(std::string_view tape, bool whole = true);
 // "a program tape", "a FIO-DEC text tape", "blank tape", "an empty file",
-// "neither a program nor FIO-DEC text: binary or random bytes".
+// "neither a program nor FIO-DEC text: binary or random bytes",
+// "a damaged program tape", "a damaged FIO-DEC text tape",
+// "an ASCII text file".
 TAPEWISE_API std::string_view describe(TapeKind kind) noexcept;
+
+// How sure a judgement of a tape's kind is.
+enum class Certainty : std::uint8_t {
+  kSure,        // nothing else reads so
+  kLikely,      // damage or a start cut short leaves room for doubt
+  kGuess,       // from a few words only
+  kCannotTell,  // neither a program nor text: what it looks like is all
+};
+// "sure", "likely", "a guess", "cannot tell".
+TAPEWISE_API std::string_view describe(Certainty certainty) noexcept;
+
+// Blank frames before the first with holes are passed over, however many;
+// from there judge_tape() reads at most this many frames, which say enough.
+inline constexpr std::size_t kJudgedFrames = std::size_t{64} << 10;
+
+// A tape's kind judged as a person looking at it would: a program tape
+// that has lost a frame or gained a bit is still a program tape, damaged,
+// and read as one.
+struct TapeJudgement {
+  TapeKind kind = TapeKind::kEmpty;
+  Certainty certainty = Certainty::kSure;
+  // The words for the tape: describe(kind), but for kOther what it looks
+  // like, "neither a program nor FIO-DEC text: binary or random bytes".
+  std::string what;
+  // What the judgement rests on: "21 read-in pairs in a row and a jmp
+  // after them and 46 blocks whose checksums match"; empty for kOther.
+  std::string evidence;
+  // What else reads the tape, and how: "--text reads it as text", the
+  // options of tapewise-report; "tapewise -f punches it" for ASCII text;
+  // empty for blank tape and an empty file.
+  std::string otherwise;
+  // The blank frames passed over, and how many frames were judged after
+  // them.
+  std::uint64_t leader_frames = 0;
+  std::uint64_t judged_frames = 0;
+
+  // How the tape is read: kProgram for both program kinds, kText for both
+  // text kinds, the kind itself for the rest, which are not read.
+  TapeKind reading() const noexcept {
+    if (kind == TapeKind::kDamagedProgram) return TapeKind::kProgram;
+    if (kind == TapeKind::kDamagedText) return TapeKind::kText;
+    return kind;
+  }
+};
+// tape is the start of the tape, or all of it; whole says which; a caller
+// that has passed over blank leader itself gives its length as
+// leader_frames. The damage judged is only what the frames judged show: a
+// tape judged a program tape may still have faults further on.
+TAPEWISE_API TapeJudgement judge_tape(std::string_view tape, bool whole = true,
+                                      std::uint64_t leader_frames = 0);
+// The judgement in one line: "likely, from 10 read-in pairs in a row and
+// 46 blocks whose checksums match; --text reads it as text", "cannot tell;
+// --program reads it as a program, --text as text".
+TAPEWISE_API std::string describe(const TapeJudgement& judgement);
 
 // Punching: the words loaded in memory (addresses of its own field, 0 to
 // 07777) and the start address (its low 12 bits).
