@@ -2,7 +2,8 @@
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
 # this processor runs, and tapewise-unlist reading the binary tape's listing
-# back; then runs the converters' microbenchmarks, times the Python module
+# back, and the assembler (benchmarks/assembler.sh); then runs the
+# converters' microbenchmarks, times the Python module
 # against the same calls in C++ (benchmarks/python_bench.py), tapewise.js
 # under node (benchmarks/tapewise_js.js) and the page in headless Chromium
 # (benchmarks/page_in_chromium.js).
@@ -148,6 +149,9 @@ echo "| \`-f\` | $(peak "$tapewise" -f <"$data/small.txt") KiB | $(peak "$tapewi
 echo "| \`-a\` | $(peak "$tapewise" -a <"$data/small.txt") KiB | $(peak "$tapewise" -a <"$data/text.tape") KiB |"
 echo "| listing | $(peak "$tapewise" <"$data/small.txt") KiB | $(peak "$tapewise" <"$data/random.bin") KiB |"
 echo "| report of a program tape | $(peak "$report" --program "$data/small.txt" || true) KiB | $(peak "$report" --program "$data/program.tape" || true) KiB |"
+
+# The assembler, each run a whole process, against true.
+benchmarks/assembler.sh "$build" "$runs"
 
 for kernel in "${kernels[@]}"; do
   echo

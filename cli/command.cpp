@@ -33,6 +33,34 @@ const KnownOption* find_option(std::span<const KnownOption> known, std::string_v
   return found;
 }
 
+// "-abc": the options of those letters, the last of them maybe taking the
+// rest of the argument, or the next, as its value.
+std::optional<std::string> parse_letters(int argc, const char* const* argv, int& index,
+                                         std::span<const KnownOption> known, CommandLine& line) {
+  const std::string_view arg = argv[index];
+  for (std::size_t at = 1; at < arg.size(); ++at) {
+    const KnownOption* found = nullptr;
+    for (const KnownOption& option : known) {
+      if (option.letter != '\0' && option.letter == arg[at]) found = &option;
+    }
+    if (found == nullptr) return "invalid option -- '" + std::string(1, arg[at]) + "'";
+    GivenOption given{.name = found->name, .value = {}};
+    if (found->takes_value) {
+      if (at + 1 < arg.size()) {
+        given.value = arg.substr(at + 1);
+      } else if (index + 1 < argc) {
+        given.value = argv[++index];
+      } else {
+        return "option requires an argument -- '" + std::string(1, arg[at]) + "'";
+      }
+      line.options.push_back(given);
+      return std::nullopt;
+    }
+    line.options.push_back(given);
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> parse_command_line(int argc, const char* const* argv,
@@ -49,7 +77,10 @@ std::optional<std::string> parse_command_line(int argc, const char* const* argv,
       options_end = true;
       continue;
     }
-    if (!arg.starts_with("--")) return "invalid option -- '" + std::string(arg.substr(1, 1)) + "'";
+    if (!arg.starts_with("--")) {
+      if (auto problem = parse_letters(argc, argv, index, known, line)) return problem;
+      continue;
+    }
     const std::string_view body = arg.substr(2);
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
@@ -149,7 +180,9 @@ long Input::read_full(std::span<unsigned char> bytes) const {
   return static_cast<long>(filled);
 }
 
-Output::Output() : sink_(STDOUT_FILENO) { waiting_.reserve(kReadSize * 2); }
+Output::Output() : Output(STDOUT_FILENO) {}
+
+Output::Output(int fd) : sink_(fd) { waiting_.reserve(kReadSize * 2); }
 
 void Output::put(std::string_view text) {
   if (!ok()) return;

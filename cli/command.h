@@ -20,10 +20,12 @@ namespace tapewise::command {
 // read and of output that cannot be written, as cmp(1) has it.
 inline constexpr int kExitTrouble = 2;
 
-// A long option, "--name" or "--name VALUE" or "--name=VALUE".
+// A long option, "--name" or "--name VALUE" or "--name=VALUE"; with a
+// letter, also "-l", "-l VALUE" or "-lVALUE".
 struct KnownOption {
   std::string_view name;
   bool takes_value = false;
+  char letter = '\0';
 };
 
 struct GivenOption {
@@ -39,7 +41,8 @@ struct CommandLine {
 // Reads argv as GNU programs do: options and operands in any order, "--"
 // ends the options, "-" alone is an operand, an option may be shortened to
 // any prefix that names only one, and its value is the rest after "=" or
-// the next argument. Returns the problem, as GNU words it ("unrecognized
+// the next argument. Letters may stand together ("-ab"), the last of them
+// taking a value. Returns the problem, as GNU words it ("unrecognized
 // option '--x'"), or nothing.
 std::optional<std::string> parse_command_line(int argc, const char* const* argv,
                                               std::span<const KnownOption> known,
@@ -89,6 +92,8 @@ class Input {
 class Output {
  public:
   Output();
+  // The same into a file that the caller opened, and closes.
+  explicit Output(int fd);
   void put(std::string_view text);
   void put(char c) { put(std::string_view(&c, 1)); }
   // count bytes of 0x00, written straight through.

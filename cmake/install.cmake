@@ -1,5 +1,5 @@
 # What `cmake --install` lays out under the prefix: the programs
-# (tapewise, tapewise-unlist and tapewise-report), their manual pages and
+# (tapewise, tapewise-unlist, tapewise-report and tapewise-asm), their manual pages and
 # the example tapes those use, and for other programs the library, its
 # headers, example programs and manual page, a CMake package (find_package(tapewise) gives tapewise::tapewise)
 # and tapewise.pc. Every path is relative to the prefix, so the tree can be
@@ -15,14 +15,15 @@
 # (python3-tapewise).
 include(CMakePackageConfigHelpers)
 
-install(TARGETS tapewise tapewise_unlist tapewise_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-        COMPONENT program)
-install(FILES man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1
+install(TARGETS tapewise tapewise_unlist tapewise_report tapewise_asm
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+install(FILES man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1 man/tapewise-asm.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES man/tapewise.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 
 # The manual pages carry the version in their footers.
-foreach(page man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1 man/tapewise.3)
+foreach(page man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1 man/tapewise-asm.1
+             man/tapewise.3)
   file(STRINGS ${page} title REGEX "^\\.TH ")
   if(NOT title MATCHES "\"tapewise ${PROJECT_VERSION}\"")
     message(FATAL_ERROR "${page} is not for version ${PROJECT_VERSION}: ${title}")
@@ -50,7 +51,7 @@ install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libt
 # library go with its headers. None is made executable: they are read, or
 # given to sh, from there.
 install(FILES examples/hello.txt examples/hello.tape examples/words.tape examples/words.list
-              examples/worn.tape examples/program.rim
+              examples/worn.tape examples/program.rim examples/hello.mac
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT program)
 install(FILES examples/pdp1/run.sh examples/pdp1/read.sim examples/pdp1/punch.sim
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/pdp1 COMPONENT program)
@@ -62,6 +63,7 @@ install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
               include/tapewise/names.h include/tapewise/octal.h
               include/tapewise/frame_reader.h include/tapewise/places.h
               include/tapewise/assembler.h
+              include/tapewise/loader_tape.h
               ${PROJECT_BINARY_DIR}/include/tapewise/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 

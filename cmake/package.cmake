@@ -3,8 +3,8 @@
 # and makes from that one build the packages Debian would, in
 # build/deb/:
 #
-#   tapewise          the programs tapewise, tapewise-unlist and
-#                     tapewise-report, their manual pages and the example
+#   tapewise          the programs tapewise, tapewise-unlist,
+#                     tapewise-report and tapewise-asm, their manual pages and the example
 #                     tapes; each has the library linked in, so it needs
 #                     no other package
 #   libtapewise1      the shared library, libtapewise.so.1
@@ -59,18 +59,20 @@ and loader blocks, checksums, start address and the memory they load.")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tapewise)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "PDP-1 paper-tape images: convert, list, unlist and report
+set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "PDP-1 paper-tape images: convert, list, unlist, report and assemble
 ${tapewise_about}
 
-This package holds the three programs and their manual pages, tapewise(1),
-tapewise-unlist(1) and tapewise-report(1). tapewise (-f for text to tape,
--a for tape to text, no option for the listing) reads standard input and
-writes standard output in constant memory, and reports read and write
-errors. tapewise-unlist reads a listing, maybe edited by hand, back into
+This package holds the four programs and their manual pages, tapewise(1),
+tapewise-unlist(1), tapewise-report(1) and tapewise-asm(1). tapewise (-f
+for text to tape, -a for tape to text, no option for the listing) reads
+standard input and writes standard output in constant memory, and
+reports read and write errors. tapewise-unlist reads a listing, maybe edited by hand, back into
 its tape. tapewise-report says what a tape holds and whether it is intact:
 a text tape's dropped frames, a program tape's parts and faults, or the
-memory it loads, as words or as instructions. The example tapes that the
-manual pages use are in /usr/share/doc/tapewise/examples/.")
+memory it loads, as words or as instructions. tapewise-asm assembles PDP-1
+MACRO source into a tape that the PDP-1 loads by itself. The example tapes
+and source that the manual pages use are in
+/usr/share/doc/tapewise/examples/.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise1)
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)

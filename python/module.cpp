@@ -27,7 +27,9 @@
 #include <utility>
 #include <vector>
 
+#include "tapewise/assembler.h"
 #include "tapewise/frame_reader.h"
+#include "tapewise/loader_tape.h"
 #include "tapewise/names.h"
 #include "tapewise/octal.h"
 #include "tapewise/places.h"
@@ -990,6 +992,147 @@ void bind_converter(py::module_& module, const char* name, const char* doc, auto
 
 }  // namespace
 
+// The assembler's results, as Python has them: memory as a dict, the
+// start or None, symbols as (name, value, kind) triples, and the tape that loads
+// itself, or None where it cannot be punched.
+struct PyAssembly {
+  tapewise::Assembly assembly;
+  py::dict memory;
+  py::object tape = py::none();
+};
+
+PyAssembly py_assembly(tapewise::Assembly&& assembly) {
+  py::dict memory = memory_dict(assembly.memory);
+  PyAssembly result{std::move(assembly), std::move(memory)};
+  const tapewise::Assembly& held = result.assembly;
+  if (held.ok() && held.start) {
+    try {
+      result.tape = py::bytes(tapewise::punch_loader_tape(held.memory, *held.start));
+    } catch (const tapewise::LoaderCollision&) {
+      // No room for the loader: tape stays None, as punch_loader_tape says why.
+    }
+  }
+  return result;
+}
+
+// A source: one text (str, or bytes-like), or a sequence of (name, text)
+// pairs read one after another.
+std::vector<tapewise::AssemblySource> sources_of(py::handle source, const std::string& name) {
+  const auto text_of = [](py::handle text) {
+    if (py::isinstance<py::str>(text)) return text.cast<std::string>();
+    Bytes<"source"> bytes;
+    bytes.hold(text);
+    return std::string(bytes.bytes());
+  };
+  if (py::isinstance<py::str>(source) || PyObject_CheckBuffer(source.ptr()) != 0) {
+    return {tapewise::AssemblySource{name, text_of(source)}};
+  }
+  if (!py::isinstance<py::sequence>(source)) {
+    throw py::type_error(std::string("source must be str, bytes-like, or a sequence of (name, "
+                                     "text) pairs, not '") +
+                         Py_TYPE(source.ptr())->tp_name + "'");
+  }
+  std::vector<tapewise::AssemblySource> sources;
+  for (const py::handle item : source) {
+    const auto pair = py::reinterpret_borrow<py::sequence>(item);
+    if (!py::isinstance<py::tuple>(item) || py::len(pair) != 2 ||
+        !py::isinstance<py::str>(pair[0])) {
+      throw py::type_error("each file of source must be a (name, text) pair");
+    }
+    sources.push_back({pair[0].cast<std::string>(), text_of(pair[1])});
+  }
+  return sources;
+}
+
+const char* symbol_kind(tapewise::AssemblySymbolKind kind) {
+  switch (kind) {
+    case tapewise::AssemblySymbolKind::kTag: return "tag";
+    case tapewise::AssemblySymbolKind::kParameter: return "parameter";
+    case tapewise::AssemblySymbolKind::kVariable: return "variable";
+    case tapewise::AssemblySymbolKind::kMacro: return "macro";
+  }
+  return "tag";
+}
+
+void bind_assembler(py::module_& module) {
+  using tapewise::AssemblyListingLine;
+  using tapewise::AssemblyMessage;
+  py::class_<AssemblyMessage>(module, "AssemblyMessage", "An error or a warning of a source.")
+      .def_property_readonly(
+          "severity",
+          [](const AssemblyMessage& message) {
+            return message.severity == tapewise::AssemblySeverity::kError ? "error" : "warning";
+          })
+      .def_readonly("file", &AssemblyMessage::file)
+      .def_readonly("line", &AssemblyMessage::line)
+      .def_readonly("column", &AssemblyMessage::column)
+      .def_readonly("text", &AssemblyMessage::text)
+      .def("formatted", &AssemblyMessage::formatted, "'FILE:LINE:COLUMN: error: TEXT'.")
+      .def("__repr__", [](const AssemblyMessage& message) {
+        return "<AssemblyMessage " + message.formatted() + ">";
+      });
+  py::class_<AssemblyListingLine>(module, "AssemblyListingLine",
+                                  "A line of the source, with the word it stored, if any.")
+      .def_readonly("file", &AssemblyListingLine::file)
+      .def_readonly("line", &AssemblyListingLine::line)
+      .def_readonly("location", &AssemblyListingLine::location)
+      .def_readonly("word", &AssemblyListingLine::word)
+      .def_readonly("text", &AssemblyListingLine::text);
+  py::class_<PyAssembly>(module, "Assembly", "What a source assembled into.")
+      .def_property_readonly("ok", [](const PyAssembly& a) { return a.assembly.ok(); })
+      .def_readonly("memory", &PyAssembly::memory)
+      .def_property_readonly("start", [](const PyAssembly& a) { return a.assembly.start; })
+      .def_property_readonly(
+          "symbols",
+          [](const PyAssembly& a) {
+            py::list symbols;
+            for (const auto& symbol : a.assembly.symbols) {
+              symbols.append(py::make_tuple(symbol.name, symbol.value, symbol_kind(symbol.kind)));
+            }
+            return symbols;
+          })
+      .def_property_readonly("listing", [](const PyAssembly& a) { return a.assembly.listing; })
+      .def_property_readonly("messages", [](const PyAssembly& a) { return a.assembly.messages; })
+      .def_readonly("tape", &PyAssembly::tape)
+      .def("__repr__", [](const PyAssembly& a) {
+        return std::string("<Assembly: ") + (a.assembly.ok() ? "ok" : "errors") + ", " +
+               std::to_string(py::len(a.memory)) + " words, start " +
+               (a.assembly.start ? "0o" + tapewise::octal(*a.assembly.start) : "None") + ">";
+      });
+
+  module.def(
+      "assemble",
+      [](py::handle source, const std::string& name) {
+        return py_assembly(tapewise::assemble(sources_of(source, name)));
+      },
+      py::arg("source"), py::arg("name") = "-",
+      "Assembles PDP-1 MACRO source: a str or bytes named name, or a sequence of (name, text)\n"
+      "pairs read one after another. Returns an Assembly; its tape loads itself.");
+  module.def(
+      "read_memory_listing",
+      [](py::handle source, const std::string& name) {
+        return py_assembly(tapewise::read_memory_listing(sources_of(source, name)));
+      },
+      py::arg("source"), py::arg("name") = "-",
+      "Reads memory as tapewise-report --memory prints it ('ADDRESS:\\tWORD' lines, octal)\n"
+      "into an Assembly with no start.");
+  module.def(
+      "punch_loader_tape",
+      [](const MemoryWords& memory, Start start, Count<"leader"> leader, Count<"trailer"> trailer) {
+        try {
+          return py::bytes(tapewise::punch_loader_tape(
+              memory.memory, static_cast<std::uint32_t>(start.value), leader.value, trailer.value));
+        } catch (const tapewise::LoaderCollision& collision) {
+          throw py::value_error(collision.what());
+        }
+      },
+      py::arg("memory"), py::arg("start"), py::arg("leader") = tapewise::kTapeLeader,
+      py::arg("trailer") = tapewise::kTapeTrailer,
+      "The tape that loads itself: a read-in part that loads tapewise's loader, then memory\n"
+      "in loader blocks and 'jmp start'. Raises ValueError where memory leaves the loader no\n"
+      "room, naming the addresses.");
+}
+
 PYBIND11_MODULE(_tapewise, module) {
   module.doc() =
       "PDP-1 paper-tape images: ASCII text to a FIO-DEC tape and back, the listing of a binary\n"
@@ -1282,6 +1425,7 @@ PYBIND11_MODULE(_tapewise, module) {
         return py::bytes(mended);
       },
       py::arg("data"), "The tape with each complete block's checksum punched anew to match.");
+  bind_assembler(module);
 
   // What each frame means, and where each byte of a job's input goes.
   const auto names = [](const char* (*name)(int) noexcept) {

@@ -85,6 +85,11 @@ worn=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-report examples/worn.tape
 memory=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-report --memory examples/program.rim)
 [[ $memory == $'100:\t'* ]] ||
   { echo "tapewise-report --memory examples/program.rim in /usr/share/doc/tapewise: $memory"; exit 1; }
+# tapewise-asm's example, from there too: the tape it punches loads the
+# program at 100, as the report of it says.
+hello=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-asm examples/hello.mac | /usr/bin/tapewise-report)
+[[ $hello == *$'\nstart: 100\n'*$'\nresult: intact' ]] ||
+  { echo "tapewise-asm examples/hello.mac in /usr/share/doc/tapewise: $hello"; exit 1; }
 [[ -f /usr/share/doc/libtapewise-dev/examples/damage.cpp ]] ||
   { echo "libtapewise-dev has no examples/damage.cpp"; exit 1; }
 # The module, from /usr/lib/python3/dist-packages, by Debian's python3 run

@@ -13,13 +13,17 @@ Lister and Unlister. What each frame means to tape to text and to the
 listing: frame_meanings() and FrameReader; where each input byte of a job
 ends in its output: Places. Program tapes: read_program(), ProgramReader,
 program_frames(), instruction(), tape_kind(), punch_read_in(),
-punch_blocks() and mend_checksums().
+punch_blocks() and mend_checksums(). PDP-1 MACRO source: assemble(), into
+a tape that loads itself, punch_loader_tape(), and read_memory_listing().
 
 Input is any bytes-like object (bytes, bytearray, memoryview, mmap), read
 in place; output is bytes. See docs/python.md.
 """
 
 from tapewise._tapewise import (
+    Assembly,
+    AssemblyListingLine,
+    AssemblyMessage,
     Decoder,
     DecoderCounts,
     Encoder,
@@ -41,6 +45,7 @@ from tapewise._tapewise import (
     Unlister,
     UnlisterCounts,
     __version__,
+    assemble,
     decode,
     encode,
     frame_meanings,
@@ -55,7 +60,9 @@ from tapewise._tapewise import (
     program_frame_meanings,
     program_frames,
     punch_blocks,
+    punch_loader_tape,
     punch_read_in,
+    read_memory_listing,
     read_program,
     tape_kind,
     text_meaning_ids,
@@ -64,6 +71,9 @@ from tapewise._tapewise import (
 )
 
 __all__ = [
+    "Assembly",
+    "AssemblyListingLine",
+    "AssemblyMessage",
     "Decoder",
     "DecoderCounts",
     "Encoder",
@@ -85,6 +95,7 @@ __all__ = [
     "Unlister",
     "UnlisterCounts",
     "__version__",
+    "assemble",
     "decode",
     "encode",
     "frame_meanings",
@@ -99,7 +110,9 @@ __all__ = [
     "program_frame_meanings",
     "program_frames",
     "punch_blocks",
+    "punch_loader_tape",
     "punch_read_in",
+    "read_memory_listing",
     "read_program",
     "tape_kind",
     "text_meaning_ids",
