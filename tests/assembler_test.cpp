@@ -163,7 +163,146 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"1\n4/ 2", {"w.mac:3:4: error: word assembled over another at 4 (from line 2)"}},
         ErrorCase{"text /hello/",
                   {"w.mac:2:1: error: the pseudo-instruction text is not built "
-                   "into tapewise"}}));
+                   "into tapewise"}},
+        ErrorCase{"\tflexo abc",
+                  {"w.mac:2:2: error: the pseudo-instruction flexo is not built "
+                   "into tapewise"}},
+        ErrorCase{"char r1\ndimension a(5)\nequals a, b\nnoinput\nexpunge",
+                  {"w.mac:2:1: error: the pseudo-instruction char is not built into tapewise",
+                   "w.mac:3:1: error: the pseudo-instruction dimension is not built into tapewise",
+                   "w.mac:4:1: error: the pseudo-instruction equals is not built into tapewise",
+                   "w.mac:5:1: error: the pseudo-instruction noinput is not built into tapewise",
+                   "w.mac:6:1: error: the pseudo-instruction expunge is not built into tapewise"}},
+        ErrorCase{"term", {"w.mac:2:1: error: term without define"}},
+        // Values that do not fit: a location over 12 bits, and the counter
+        // run past the end of memory.
+        ErrorCase{"10000/", {"w.mac:2:1: error: location 10000 does not fit in 12 bits"}},
+        ErrorCase{"7777/\n1\n2", {"w.mac:4:1: error: the location counter has passed 7777"}},
+        // What the first pass must know where it stands.
+        ErrorCase{"x/\nx=5",
+                  {"w.mac:2:1: error: a location must be known where it is set (it "
+                   "uses a symbol defined later)"}},
+        ErrorCase{"repeat n, 1\nn=5",
+                  {"w.mac:2:1: error: a repeat count must be known where it "
+                   "stands (it uses a symbol defined later)"}},
+        ErrorCase{"1 2)", {"w.mac:2:4: error: unexpected ')'"}},
+        ErrorCase{"x, 1\nlac \\x",
+                  {"w.mac:3:6: error: x is already a tag; it cannot be a variable"}},
+        // Inside a macro: at the body's line, with the call that made it; an
+        // argument's own error at the call.
+        ErrorCase{"define m A\nlac A zz\nterm\nm 1\nm yy",
+                  {"w.mac:3:7: error: undefined symbol zz (in m, called at line 5)",
+                   "w.mac:3:7: error: undefined symbol zz (in m, called at line 6)",
+                   "w.mac:6:3: error: undefined symbol yy"}},
+        // The limits: a macro that calls itself, a repeat too long, constants
+        // too deep, a source that never ends.
+        ErrorCase{"define loop\nloop\nterm\nloop",
+                  {"w.mac:3:1: error: macro calls nest more than 64 deep (does loop call "
+                   "itself?) (in loop, called at line 3)"}},
+        ErrorCase{"repeat 10001, 1", {"w.mac:2:8: error: repeat 10001 is more than 10000 times"}},
+        ErrorCase{"lac ((((((((((((((((((((((((((((((((((1",
+                  {"w.mac:2:37: error: constants nest more than 32 deep"}},
+        ErrorCase{"define m\nrepeat 10000, 0/\nterm\nrepeat 10000, m",
+                  {"w.mac:3:1: error: the source makes more than 1048576 statements: a macro or "
+                   "repeat without end? (in m, called at line 5)"}}));
+
+// The title is the first line that is not blank; a start without an
+// address ends a part, and the next line that is not blank is the next
+// part's title. Neither title is assembled.
+TEST(Titles, BeginEachPart) {
+  const Assembly assembly =
+      assemble("\n  \nmacros 1963\n1\nstart\n\nlac 77\n2\nstart 4\n", "p.mac");
+  EXPECT_EQ(errors(assembly),
+            std::vector<std::string>{"p.mac:7:1: warning: the title line looks like code; it is "
+                                     "not assembled"});
+  EXPECT_EQ(loaded(assembly.memory), (std::vector<std::string>{"4: 000001", "5: 000002"}));
+}
+
+TEST(Titles, WarnWhereTheyLookLikeCode) {
+  for (const char* title : {"\tlac 5", "x, 7", "100/", "n=5", "jmp 4", "repeat 2, 1"}) {
+    const Assembly assembly = assemble(std::string(title) + "\nstart 4\n", "t.mac");
+    EXPECT_EQ(errors(assembly),
+              std::vector<std::string>{"t.mac:1:1: warning: the title line looks like code; it "
+                                       "is not assembled"})
+        << title;
+  }
+  for (const char* title : {"spacewar 3.1  24 sep 62", "macro fio-dec system@ june 1963"}) {
+    EXPECT_EQ(errors(assemble(std::string(title) + "\nstart 4\n")), std::vector<std::string>{})
+        << title;
+  }
+}
+
+TEST(Start, WarnsOfTextAfterItAndOfNone) {
+  EXPECT_EQ(errors(assemble("t\n1\nstart 4\n\nlac 5\n", "s.mac")),
+            std::vector<std::string>{"s.mac:5:1: warning: text after start is not assembled"});
+  const Assembly none = assemble("t\n1\n", "s.mac");
+  EXPECT_EQ(errors(none),
+            std::vector<std::string>{"s.mac:2:1: warning: no start: the program has no start "
+                                     "address"});
+  EXPECT_TRUE(none.ok());
+  EXPECT_FALSE(none.start.has_value());
+  EXPECT_EQ(loaded(none.memory), std::vector<std::string>{"4: 000001"});
+}
+
+// CR LF reads as LF, columns and all.
+TEST(LineEnds, CrLfIsLf) {
+  const Assembly assembly = assemble("t\r\n100/\r\nlac 5\t/ note\r\nzz\r\nstart 100\r\n", "c.mac");
+  EXPECT_EQ(errors(assembly), std::vector<std::string>{"c.mac:4:1: error: undefined symbol zz"});
+  const Assembly good = assemble("t\r\n100/\r\nlac 5\t/ note\r\nstart 100\r\n");
+  EXPECT_EQ(loaded(good.memory), std::vector<std::string>{"100: 200005"});
+  EXPECT_EQ(good.start, std::optional<std::uint32_t>(0100));
+}
+
+// Files are read one after another as one source: the macros of the first
+// serve the second, and each message names its own file.
+TEST(Files, AreOneSource) {
+  const Assembly assembly = assemble(
+      std::vector<AssemblySource>{{"macros.mac", "macros\ndefine put A\nlac A\nterm\nstart\n"},
+                                  {"main.mac", "main\n100/\nput 7\nput zz\nstart 100\n"}});
+  EXPECT_EQ(errors(assembly), std::vector<std::string>{"main.mac:4:5: error: undefined symbol zz"});
+  const Assembly good = assemble(
+      std::vector<AssemblySource>{{"macros.mac", "macros\ndefine put A\nlac A\nterm\nstart\n"},
+                                  {"main.mac", "main\n100/\nput 7\nstart 100\n"}});
+  EXPECT_EQ(loaded(good.memory), std::vector<std::string>{"100: 200007"});
+}
+
+// The listing: each word with the line that made it (a macro call's words
+// with the call), the constants with the line that places them, and a line
+// that stores nothing once, without location or word.
+TEST(Listing, GivesEachWordItsLine) {
+  const Assembly assembly =
+      assemble("t\n100/\ndefine two A\nA\nA\nterm\ntwo 3\nlac (5\nconstants\nstart 100\n", "l.mac");
+  ASSERT_TRUE(assembly.ok());
+  std::vector<std::string> listed;
+  for (const AssemblyListingLine& entry : assembly.listing) {
+    std::ostringstream text;
+    text << entry.file << ':' << entry.line << ' ';
+    if (entry.location) text << std::oct << *entry.location << ' ';
+    if (entry.word) text << octal_text(*entry.word) << ' ';
+    text << entry.text;
+    listed.push_back(text.str());
+  }
+  EXPECT_EQ(listed, (std::vector<std::string>{
+                        "l.mac:1 t", "l.mac:2 100/", "l.mac:3 define two A", "l.mac:4 A",
+                        "l.mac:5 A", "l.mac:6 term", "l.mac:7 100 000003 two 3",
+                        "l.mac:7 101 000003 two 3", "l.mac:8 102 200103 lac (5",
+                        "l.mac:9 103 000005 constants", "l.mac:10 start 100"}));
+}
+
+// The source's own symbols, sorted, each with its kind; no permanent ones.
+TEST(Symbols, AreTheSourcesOwn) {
+  const Assembly assembly =
+      assemble("t\n100/\nb, lac \\v\nn=3\ndefine m\nterm\nvariables\nstart 100\n");
+  ASSERT_TRUE(assembly.ok());
+  std::vector<std::string> symbols;
+  for (const AssemblySymbol& symbol : assembly.symbols) {
+    std::ostringstream text;
+    text << symbol.name << ' ' << std::oct << symbol.value << ' ' << static_cast<int>(symbol.kind);
+    symbols.push_back(text.str());
+  }
+  // Kinds: 0 tag, 1 parameter, 2 variable, 3 macro.
+  EXPECT_EQ(symbols, (std::vector<std::string>{"b 100 0", "m 0 3", "n 3 1", "v 101 2"}));
+}
 
 std::string read_file(const std::string& path) {
   std::ifstream file(path, std::ios::binary);

@@ -57,19 +57,21 @@ struct Value {
 Value plus(Value a, Value b) { return {oc::add(a.word, b.word), a.known && b.known}; }
 Value minus(Value a, Value b) { return {oc::subtract(a.word, b.word), a.known && b.known}; }
 
-struct UserSymbol {
+struct Macro;
+
+// Every name the assembler knows, in one table, so that a name costs one
+// search: the permanent symbols, the source's own, and the macros' names.
+struct Symbol {
   std::uint32_t value = 0;
   AssemblySymbolKind kind = AssemblySymbolKind::kTag;
   bool known = false;
-  int pass = 0;  // the pass that last gave it a value
+  bool source = false;           // the source gave it its value
+  bool permanent = false;        // a permanent symbol (which the source may give another value)
+  int pass = 0;                  // the pass that last gave it a value
+  const Macro* macro = nullptr;  // the macro of this name, in this pass
 };
 
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const noexcept {
-    return std::hash<std::string_view>{}(name);
-  }
-};
+using assembler::NameHash;
 // Hashes of the assembler's own keep the tables' code out of the library's
 // exports, where a map of std types alone would put it.
 struct NumberHash {
@@ -86,9 +88,10 @@ std::string decimal(std::size_t n) {
   return text;
 }
 
-using SymbolTable = std::unordered_map<std::string, UserSymbol, NameHash, std::equal_to<>>;
+using SymbolTable = std::unordered_map<std::string, Symbol, NameHash, std::equal_to<>>;
 
 struct Macro {
+  std::string name;
   std::vector<std::string> dummies;
   std::size_t body_begin = 0;  // line indices, terminator excluded
   std::size_t body_end = 0;
@@ -96,7 +99,6 @@ struct Macro {
 
 // A macro call being assembled: its dummies' values and R, where it began.
 struct Call {
-  const std::string* name;
   const Macro* macro;
   std::vector<Value> arguments;
   std::uint32_t origin;
@@ -139,20 +141,38 @@ enum class Pseudo : std::uint8_t {
   kNotBuilt,
 };
 
+struct PseudoName {
+  std::string_view name;
+  Pseudo kind;
+};
+constexpr std::array<PseudoName, 17> kPseudoNames = {{
+    {"define", Pseudo::kDefine},
+    {"terminate", Pseudo::kTerminate},
+    {"termin", Pseudo::kTerminate},
+    {"term", Pseudo::kTerminate},
+    {"repeat", Pseudo::kRepeat},
+    {"start", Pseudo::kStart},
+    {"constants", Pseudo::kConstants},
+    {"variables", Pseudo::kVariables},
+    {"decimal", Pseudo::kDecimal},
+    {"octal", Pseudo::kOctal},
+    {"text", Pseudo::kNotBuilt},
+    {"flexo", Pseudo::kNotBuilt},
+    {"char", Pseudo::kNotBuilt},
+    {"dimension", Pseudo::kNotBuilt},
+    {"equals", Pseudo::kNotBuilt},
+    {"noinput", Pseudo::kNotBuilt},
+    {"expunge", Pseudo::kNotBuilt},
+}};
+
+// Asked of the first word of nearly every field, so it rules out most
+// words by their length before it compares any.
 Pseudo pseudo(std::string_view name) {
-  static const std::unordered_map<std::string_view, Pseudo> names = {
-      {"define", Pseudo::kDefine},       {"terminate", Pseudo::kTerminate},
-      {"termin", Pseudo::kTerminate},    {"term", Pseudo::kTerminate},
-      {"repeat", Pseudo::kRepeat},       {"start", Pseudo::kStart},
-      {"constants", Pseudo::kConstants}, {"variables", Pseudo::kVariables},
-      {"decimal", Pseudo::kDecimal},     {"octal", Pseudo::kOctal},
-      {"text", Pseudo::kNotBuilt},       {"flexo", Pseudo::kNotBuilt},
-      {"char", Pseudo::kNotBuilt},       {"dimension", Pseudo::kNotBuilt},
-      {"equals", Pseudo::kNotBuilt},     {"noinput", Pseudo::kNotBuilt},
-      {"expunge", Pseudo::kNotBuilt},
-  };
-  const auto found = names.find(name);
-  return found == names.end() ? Pseudo::kNone : found->second;
+  if (name.size() < 4 || name.size() > 9) return Pseudo::kNone;
+  for (const PseudoName& entry : kPseudoNames) {
+    if (entry.name == name) return entry.kind;
+  }
+  return Pseudo::kNone;
 }
 
 std::string_view token_at(std::string_view text, std::size_t pos) {
@@ -202,9 +222,19 @@ class Assembler {
  public:
   explicit Assembler(const std::vector<AssemblySource>& sources) : sources_(sources) {
     split_lines();
+    const auto& permanent = assembler::permanent_symbols();
+    symbols_.reserve(permanent.size() * 2);
+    for (const auto& symbol : permanent) {
+      Symbol entry;
+      entry.value = symbol.value;
+      entry.known = true;
+      entry.permanent = true;
+      symbols_.emplace(symbol.name, entry);
+    }
   }
 
   Assembly run() {
+    result_.listing.reserve(lines_.size() + lines_.size() / 2);
     for (pass_ = 1; pass_ <= 2; ++pass_) run_pass();
     finish();
     return std::move(result_);
@@ -239,7 +269,7 @@ class Assembler {
     if (!calls_.empty()) {
       const Call& call = calls_.back();
       const SourceLine& at = line(call.line);
-      text += " (in " + *call.name + ", called at line " + decimal(at.number) + ")";
+      text += " (in " + call.macro->name + ", called at line " + decimal(at.number) + ")";
     }
     const SourceLine& where = line(line_index);
     result_.messages.push_back(
@@ -267,6 +297,7 @@ class Assembler {
     variable_block_ = 0;
     pending_variables_.clear();
     macros_.clear();
+    for (auto& entry : symbols_) entry.second.macro = nullptr;
     stored_wrapped_ = false;
     // Only the places of the blocks carry over into the second pass.
     for (ConstantBlock& block : constant_blocks_) block.slots.clear();
@@ -285,7 +316,7 @@ class Assembler {
     }
     if (!ended_) {
       place_leftovers();
-      if (!lines_.empty()) {
+      if (!lines_.empty() && !stopped_) {
         warning(lines_.size() - 1, 0, "no start: the program has no start address");
       }
     }
@@ -427,33 +458,46 @@ class Assembler {
 
   // --- symbols
 
+  // Which of the call's dummies the name is (their count for none). Asked
+  // of every name in a body, so it compares the sizes first.
+  static std::size_t dummy_index(const Call& call, std::string_view name) {
+    const auto& dummies = call.macro->dummies;
+    for (std::size_t n = 0; n < dummies.size(); ++n) {
+      if (dummies[n].size() == name.size() &&
+          std::equal(name.begin(), name.end(), dummies[n].begin())) {
+        return n;
+      }
+    }
+    return dummies.size();
+  }
+
   std::optional<Value> dummy(std::string_view name) const {
     if (calls_.empty()) return std::nullopt;
     const Call& call = calls_.back();
-    if (name == "R") return Value{call.origin, true};
-    const auto& dummies = call.macro->dummies;
-    for (std::size_t n = 0; n < dummies.size(); ++n) {
-      if (dummies[n] == name) return call.arguments[n];
-    }
-    return std::nullopt;
+    if (name.size() == 1 && name[0] == 'R') return Value{call.origin, true};
+    const std::size_t n = dummy_index(call, name);
+    if (n == call.macro->dummies.size()) return std::nullopt;
+    return call.arguments[n];
   }
 
   Value symbol_value(std::string_view name, std::size_t column) {
     if (const auto value = dummy(name)) return *value;
     const auto found = symbols_.find(name);
     if (found != symbols_.end() && found->second.known) return {found->second.value, true};
-    if (found == symbols_.end()) {
-      if (const auto value = permanent_symbol(name)) return {*value, true};
-    }
     if (pass_ == 1) return {0, false};
     error(column, "undefined symbol " + std::string(name));
     return {0, true};
   }
 
-  bool defined_here(std::string_view name) const {
-    const auto found = symbols_.find(name);
-    if (found != symbols_.end()) return found->second.pass == pass_;
-    return permanent_symbol(name).has_value();
+  // Whether the name has a value at this point of this pass.
+  bool defined_here(const Symbol& symbol) const {
+    return symbol.source ? symbol.pass == pass_ : symbol.permanent;
+  }
+
+  Symbol& entry(std::string_view name) {
+    auto found = symbols_.find(name);
+    if (found == symbols_.end()) found = symbols_.emplace(std::string(name), Symbol{}).first;
+    return found->second;
   }
 
   void tag(std::string_view name, std::size_t column) {
@@ -467,15 +511,12 @@ class Assembler {
     }
     const bool in_macro = !calls_.empty();
     const std::uint32_t value = in_macro ? location_ - calls_.back().origin : location_;
-    auto found = symbols_.find(name);
-    if (found == symbols_.end()) {
-      if (const auto permanent = permanent_symbol(name)) {
-        check({*permanent, true}, column);
-        return;
-      }
-      found = symbols_.emplace(std::string(name), UserSymbol{}).first;
-    } else if (found->second.pass == pass_) {
-      UserSymbol& symbol = found->second;
+    Symbol& symbol = entry(name);
+    if (!symbol.source && symbol.permanent) {
+      check({symbol.value, true}, column);
+      return;
+    }
+    if (symbol.source && symbol.pass == pass_) {
       if (symbol.kind == AssemblySymbolKind::kTag) {
         if (symbol.value != value) {
           error(column, "tag " + std::string(name) + " given two values: " + octal(symbol.value) +
@@ -488,7 +529,16 @@ class Assembler {
         return;
       }
     }
-    found->second = {value, AssemblySymbolKind::kTag, true, pass_};
+    define_symbol(symbol, value, AssemblySymbolKind::kTag, true);
+  }
+
+  void define_symbol(Symbol& symbol, std::uint32_t value, AssemblySymbolKind kind,
+                     bool known) const {
+    symbol.value = value;
+    symbol.kind = kind;
+    symbol.known = known;
+    symbol.source = true;
+    symbol.pass = pass_;
   }
 
   void check(Value value, std::size_t column) {
@@ -511,35 +561,28 @@ class Assembler {
     }
     if (!calls_.empty()) {
       Call& call = calls_.back();
-      const auto& dummies = call.macro->dummies;
-      for (std::size_t n = 0; n < dummies.size(); ++n) {
-        if (dummies[n] == name) {
-          call.arguments[n] = value;
-          return stop;
-        }
+      const std::size_t n = dummy_index(call, name);
+      if (n < call.arguments.size()) {
+        call.arguments[n] = value;
+        return stop;
       }
     }
-    auto found = symbols_.find(name);
-    if (found == symbols_.end()) {
-      found = symbols_.emplace(std::string(name), UserSymbol{}).first;
-    } else if (found->second.kind != AssemblySymbolKind::kParameter &&
-               found->second.pass == pass_) {
+    Symbol& symbol = entry(name);
+    if (symbol.source && symbol.kind != AssemblySymbolKind::kParameter && symbol.pass == pass_) {
       error(column, std::string(name) + " is a tag or variable; it cannot be assigned");
       return stop;
     }
-    found->second = {value.word, AssemblySymbolKind::kParameter, value.known, pass_};
+    define_symbol(symbol, value.word, AssemblySymbolKind::kParameter, value.known);
     return stop;
   }
 
   Value variable(std::string_view name, std::size_t column) {
-    auto found = symbols_.find(name);
-    if (found == symbols_.end()) {
-      found = symbols_.emplace(std::string(name), UserSymbol{}).first;
-      found->second = {0, AssemblySymbolKind::kVariable, false, pass_};
-      pending_variables_.push_back(&*found);
+    Symbol& symbol = entry(name);
+    if (!symbol.source) {
+      define_symbol(symbol, 0, AssemblySymbolKind::kVariable, false);
+      pending_variables_.push_back(&symbol);
       return {0, false};
     }
-    UserSymbol& symbol = found->second;
     if (symbol.kind != AssemblySymbolKind::kVariable) {
       error(column, std::string(name) + " is already a " +
                         (symbol.kind == AssemblySymbolKind::kTag ? "tag" : "parameter") +
@@ -785,9 +828,9 @@ class Assembler {
 
   void place_variables() {
     if (pass_ == 1) {
-      for (auto* entry : pending_variables_) {
-        entry->second.value = location_++;
-        entry->second.known = true;
+      for (Symbol* symbol : pending_variables_) {
+        symbol->value = location_++;
+        symbol->known = true;
       }
       variable_sizes_.push_back(pending_variables_.size());
       pending_variables_.clear();
@@ -824,7 +867,8 @@ class Assembler {
     }
     if (pass_ == 2 && unknown_locations_.contains(key(line_, pos))) return;
     if (count.word > kMaxRepeat) {
-      error(after, "repeat " + octal(count.word) + " is more than " + octal(kMaxRepeat) + " times");
+      error(skip_blanks(text, after, end),
+            "repeat " + octal(count.word) + " is more than " + octal(kMaxRepeat) + " times");
       return;
     }
     for (std::uint32_t n = 0; n < count.word && !stopped_ && !ended_; ++n) {
@@ -870,6 +914,7 @@ class Assembler {
       return;
     }
     Macro macro;
+    macro.name = name;
     macro.body_begin = index + 1;
     macro.body_end = std::min(last, lines_.size());
     at += name.size();
@@ -885,21 +930,26 @@ class Assembler {
       macro.dummies.emplace_back(dummy_name);
       at += dummy_name.size();
     }
-    macros_[std::string(name)] = std::move(macro);
+    Macro& defined = macros_[std::string(name)];
+    defined = std::move(macro);
+    entry(name).macro = &defined;
   }
 
   // The macro a statement's first word calls: its own name, or a beginning
   // of one macro's name that no other shares and that is not a symbol.
-  const std::pair<const std::string, Macro>* macro_called(std::string_view word) const {
-    if (macros_.empty()) return nullptr;
-    const auto exact = macros_.find(word);
-    if (exact != macros_.end()) return &*exact;
-    if (dummy(word) || defined_here(word)) return nullptr;
-    auto found = macros_.lower_bound(word);
-    if (found == macros_.end() || found->first.compare(0, word.size(), word) != 0) return nullptr;
-    const auto next = std::next(found);
+  const Macro* macro_called(std::string_view word) const {
+    const auto found = symbols_.find(word);
+    if (found != symbols_.end()) {
+      if (found->second.macro != nullptr) return found->second.macro;
+      if (defined_here(found->second)) return nullptr;
+    }
+    if (macros_.empty() || dummy(word)) return nullptr;
+    // The first name that begins with the word, if no other does.
+    const auto first = macros_.lower_bound(word);
+    if (first == macros_.end() || first->first.compare(0, word.size(), word) != 0) return nullptr;
+    const auto next = std::next(first);
     if (next != macros_.end() && next->first.compare(0, word.size(), word) == 0) return nullptr;
-    return &*found;
+    return &first->second;
   }
 
   // The arguments run to the end of the line or a comment, split at
@@ -914,8 +964,8 @@ class Assembler {
       const bool last = stop >= end || text[stop] == '/';
       if (at == stop && last) return;  // nothing more, or a comment
       if (given >= dummies) {
-        error(at,
-              *frame.name + " takes " + decimal(dummies) + " argument" + (dummies == 1 ? "" : "s"));
+        error(at, frame.macro->name + " takes " + decimal(dummies) + " argument" +
+                      (dummies == 1 ? "" : "s"));
         return;
       }
       if (at < stop) {
@@ -929,15 +979,13 @@ class Assembler {
     }
   }
 
-  void call(const std::pair<const std::string, Macro>& called, std::size_t index, std::size_t pos,
-            std::size_t after, std::size_t end) {
-    const Macro& macro = called.second;
-    Call frame{&called.first, &macro, std::vector<Value>(macro.dummies.size()),
-               location_,     line_,  pos};
+  void call(const Macro& macro, std::size_t index, std::size_t pos, std::size_t after,
+            std::size_t end) {
+    Call frame{&macro, std::vector<Value>(macro.dummies.size()), location_, line_, pos};
     arguments(frame, index, after, end);
     if (calls_.size() >= kMaxCallDepth) {
       error(pos, "macro calls nest more than " + decimal(kMaxCallDepth) + " deep (does " +
-                     called.first + " call itself?)");
+                     macro.name + " call itself?)");
       return;
     }
     calls_.push_back(std::move(frame));
@@ -962,7 +1010,7 @@ class Assembler {
       result_.start.reset();
     }
     for (const auto& [name, symbol] : symbols_) {
-      if (!symbol.known) continue;
+      if (!symbol.source || !symbol.known) continue;
       result_.symbols.push_back({name, symbol.value, symbol.kind});
     }
     for (const auto& entry : macros_) {
@@ -1004,7 +1052,7 @@ class Assembler {
   std::vector<Call> calls_;
   std::vector<ConstantBlock> constant_blocks_;
   std::size_t constant_block_ = 0;
-  std::vector<std::pair<const std::string, UserSymbol>*> pending_variables_;
+  std::vector<Symbol*> pending_variables_;
   std::vector<std::size_t> variable_sizes_;
   std::size_t variable_block_ = 0;
   std::unordered_set<std::uint64_t, NumberHash> unknown_locations_;

@@ -11,20 +11,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "program/instruction_names.h"
 
 namespace tapewise::assembler {
 namespace {
 
-// A hash of its own keeps the table's code out of the library's exports,
-// where a map of std types alone would put it.
-struct NameHash {
-  std::size_t operator()(const std::string& name) const noexcept {
-    return std::hash<std::string>{}(name);
-  }
-};
-using Table = std::unordered_map<std::string, std::uint32_t, NameHash>;
+using Table = std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>>;
 
 std::string digit(std::uint32_t n) { return std::string(1, static_cast<char>('0' + n)); }
 
@@ -149,13 +143,26 @@ Table make_table() {
   return table;
 }
 
+const Table& table() {
+  static const Table made = make_table();
+  return made;
+}
+
 }  // namespace
 
+const std::vector<PermanentSymbol>& permanent_symbols() {
+  static const std::vector<PermanentSymbol> all = [] {
+    std::vector<PermanentSymbol> symbols;
+    for (const auto& [name, value] : table()) symbols.push_back({name, value});
+    return symbols;
+  }();
+  return all;
+}
+
 std::optional<std::uint32_t> permanent_symbol(std::string_view name) {
-  static const Table table = make_table();
-  // The names are short: a key made of one fits the string's own buffer.
-  const auto found = table.find(std::string(name));
-  if (found == table.end()) return std::nullopt;
+  const Table& names = table();
+  const auto found = names.find(name);
+  if (found == names.end()) return std::nullopt;
   return found->second;
 }
 
