@@ -1,0 +1,354 @@
+// The source of a program: which words the machine runs, found by
+// following it from its start; a name for each address those words refer
+// to; then the words in order, the ones it runs as instructions and the
+// rest as octal, and a cross-reference of the names.
+#include "program_source/writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "program_source/macro_forms.h"
+#include "tapewise/octal.h"
+
+namespace tapewise::source {
+namespace {
+
+constexpr std::uint32_t kIndirect = 010000;
+
+// What the program does with an address, one bit each.
+enum Mark : std::uint8_t {
+  kRunThrough = 1,  // the machine runs the word there, and goes on from it
+  kExecuted = 2,    // the word there is run as an instruction, here or by xct
+  kJumpedTo = 4,    // a jmp (or the start) goes there
+  kCalled = 010,    // a jsp or jda goes there
+  kReferred = 020,  // another instruction names it
+};
+constexpr std::uint8_t kNamed = kJumpedTo | kCalled | kReferred;
+
+constexpr std::uint32_t kJmp = 030;
+constexpr std::uint32_t kJsp = 031;
+constexpr std::uint32_t kCalJda = 07;
+constexpr std::uint32_t kXct = 04;
+// How deep an xct of an xct is followed; the machine would go on, but no
+// program does, and a loop of them must end.
+constexpr int kXctDepth = 4;
+
+constexpr bool skips(std::uint32_t opcode) {
+  return opcode == 032 || opcode == 023 || opcode == 024 || opcode == 025;  // skp isp sad sas
+}
+
+// The words the machine reaches from the start. Only what the words say
+// for certain is followed: an indirect jump's target word may be patched
+// as the program runs, so it leads nowhere here, and a jsp's or jda's
+// return is the word after the call, wherever the subroutine goes.
+class Trace {
+ public:
+  Trace(const ProgramMemory& memory, std::optional<std::uint32_t> start) : memory_(memory) {
+    if (start) {
+      marks_[*start & kAddressMask] |= kJumpedTo;
+      go(*start);
+    }
+    while (!pending_.empty()) {
+      const std::uint32_t address = pending_.back();
+      pending_.pop_back();
+      marks_[address] |= kExecuted;
+      successors(address, memory_.word(address), 0);
+    }
+  }
+
+  std::array<std::uint8_t, kFieldWords>& marks() { return marks_; }
+
+ private:
+  void go(std::uint32_t address) {
+    address &= kAddressMask;
+    if (!memory_.loaded(address) || (marks_[address] & kRunThrough) != 0) return;
+    marks_[address] |= kRunThrough;
+    pending_.push_back(address);
+  }
+
+  // Where the machine goes after running word at address (or, for an xct
+  // there, the word it executes).
+  void successors(std::uint32_t address, std::uint32_t word, int depth) {
+    const std::uint32_t opcode = word >> 13;
+    const bool indirect = (word & kIndirect) != 0;
+    const std::uint32_t target = word & kAddressMask;
+    const std::uint32_t next = address + 1;
+    if (opcode == 0) return;  // no instruction: the machine stops
+    if (opcode == kJmp) {
+      if (!indirect) go(target);
+      return;
+    }
+    if (opcode == kJsp || opcode == kCalJda) {
+      if (opcode == kJsp && !indirect) go(target);
+      if (opcode == kCalJda) go(indirect ? target + 1 : 0101);
+      go(return_point(next));
+      return;
+    }
+    if (opcode == kXct && !indirect && depth < kXctDepth && memory_.loaded(target)) {
+      marks_[target] |= kExecuted;
+      successors(address, memory_.word(target), depth + 1);
+      return;
+    }
+    go(next);
+    if (skips(opcode)) go(next + 1);
+  }
+
+  // Where a subroutine called from just before next comes back: next, or
+  // past the words after the call that are no instruction, which the
+  // machine would stop at, and so are the subroutine's arguments (as a
+  // call is followed by the address of a table it reads).
+  std::uint32_t return_point(std::uint32_t next) const {
+    constexpr int kArguments = 4;
+    for (int i = 0; i < kArguments && memory_.loaded(next) && memory_.word(next) >> 13 == 0; ++i)
+      next = (next + 1) & kAddressMask;
+    return next;
+  }
+
+  const ProgramMemory& memory_;
+  std::array<std::uint8_t, kFieldWords> marks_{};
+  std::vector<std::uint32_t> pending_;
+};
+
+// What a name is made of: a letter that says how the address is used, and
+// its four octal digits. No permanent symbol is a letter and four digits.
+std::string name_of(std::uint32_t address, std::uint8_t marks) {
+  char use = 'a';
+  if ((marks & kCalled) != 0) {
+    use = 's';
+  } else if ((marks & kJumpedTo) != 0) {
+    use = 'j';
+  }
+  return use + octal(address, 4);
+}
+
+// The mark that a memory reference gives the address it names.
+std::uint8_t reference_mark(std::uint32_t word) {
+  const std::uint32_t opcode = word >> 13;
+  if ((word & kIndirect) == 0 && opcode == kJmp) return kJumpedTo;
+  if ((word & kIndirect) == 0 && opcode == kJsp) return kCalled;
+  if (opcode == kCalJda) return kCalled;  // jda: cal's address is written as a number
+  return kReferred;
+}
+
+struct Reference {
+  std::uint32_t address;
+  std::size_t line;  // 0 for the start
+};
+
+// The text, counting its lines as they are written.
+class Text {
+ public:
+  void line(std::string_view text) {
+    text_ += text;
+    text_ += '\n';
+    ++lines_;
+  }
+  void comment(std::string_view text) {
+    std::string line_text = "/ ";
+    line_text += text;
+    line(line_text);
+  }
+  // A paragraph of comment in lines of at most 78 columns, broken at
+  // blanks.
+  void paragraph(std::string_view text) {
+    constexpr std::size_t kWidth = 78 - 2;
+    while (text.size() > kWidth) {
+      std::size_t cut = text.rfind(' ', kWidth);
+      if (cut == std::string_view::npos || cut == 0) cut = text.find(' ');
+      if (cut == std::string_view::npos) break;
+      comment(text.substr(0, cut));
+      text = text.substr(cut + 1);
+    }
+    comment(text);
+  }
+  // The number the next line will have.
+  std::size_t next_line() const { return lines_ + 1; }
+  std::string take() && { return std::move(text_); }
+
+ private:
+  std::string text_;
+  std::size_t lines_ = 0;
+};
+
+// Tabs from column `at` to the column of the comments, 32, at least one.
+void tab_to_comment(std::string& line, std::size_t at) {
+  constexpr std::size_t kCommentColumn = 32;
+  do {
+    line += '\t';
+    at = (at / 8 + 1) * 8;
+  } while (at < kCommentColumn);
+}
+
+class SourceWriter {
+ public:
+  SourceWriter(const ProgramMemory& memory, std::optional<std::uint32_t> start,
+               const SourceHeader& header)
+      : memory_(memory), start_(start), header_(header) {
+    Trace trace(memory, start);
+    marks_ = trace.marks();
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if (!memory.loaded(address) || (marks_[address] & kExecuted) == 0) continue;
+      forms_[address] = macro_form(memory.word(address));
+      if (forms_[address] && forms_[address]->address) {
+        marks_[*forms_[address]->address] |= reference_mark(memory.word(address));
+      }
+    }
+  }
+
+  std::string write() && {
+    write_header();
+    write_parameters();
+    write_words();
+    write_cross_reference();
+    text_.line(start_ ? "start " + name_of(*start_ & kAddressMask, marks_[*start_ & kAddressMask])
+                      : std::string("start"));
+    return std::move(text_).take();
+  }
+
+ private:
+  void write_header() {
+    text_.line(header_.title);
+    for (const std::string& paragraph : header_.comment) text_.paragraph(paragraph);
+    if (header_.faults.empty()) {
+      text_.comment("Faults: none.");
+    } else {
+      text_.comment("Faults:");
+      for (const PlacedFault& fault : header_.faults) text_.comment("  " + fault.text);
+    }
+  }
+
+  // The addresses the program names but does not load get their names as
+  // parameters.
+  void write_parameters() {
+    bool first = true;
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if ((marks_[address] & kNamed) == 0 || memory_.loaded(address)) continue;
+      if (first) text_.comment("Addresses the program names but does not load:");
+      first = false;
+      text_.line(name_of(address, marks_[address]) + "=" + octal(address));
+    }
+  }
+
+  void write_words() {
+    std::vector<std::vector<std::string>> faults_at(kFieldWords);
+    for (const PlacedFault& fault : header_.faults) {
+      if (fault.address && memory_.loaded(*fault.address & kAddressMask))
+        faults_at[*fault.address & kAddressMask].push_back(fault.text);
+    }
+    std::optional<std::uint32_t> expected;
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if (!memory_.loaded(address)) continue;
+      if (expected != address) text_.line(octal(address) + "/");
+      expected = address + 1;
+      for (const std::string& fault : faults_at[address]) text_.comment("fault: " + fault);
+      write_word(address);
+    }
+  }
+
+  void write_word(std::uint32_t address) {
+    std::string line;
+    if ((marks_[address] & kNamed) != 0) line = name_of(address, marks_[address]) + ",";
+    line += '\t';
+    const std::uint32_t word = memory_.word(address);
+    const std::optional<MacroForm>& form = forms_[address];
+    if (form) {
+      line += form->text;
+      if (form->address) {
+        const std::uint32_t named = *form->address;
+        line += ' ' + name_of(named, marks_[named]);
+        references_.push_back({named, text_.next_line()});
+      }
+    } else {
+      const std::string digits = octal(word);
+      line += digits;
+      // A word the machine does not run, shown as the instruction it would
+      // be, where it would be one.
+      if (const std::optional<MacroForm> would_be = macro_form(word)) {
+        tab_to_comment(line, 8 + digits.size());
+        line += "/ " + numeric_text(*would_be);
+      }
+    }
+    text_.line(line);
+  }
+
+  void write_cross_reference() {
+    if (start_) references_.push_back({*start_ & kAddressMask, 0});
+    std::stable_sort(references_.begin(), references_.end(),
+                     [](const Reference& a, const Reference& b) { return a.address < b.address; });
+    text_.comment("Cross-reference: each name, its address, and the lines that refer to it.");
+    constexpr std::size_t kPerLine = 12;
+    for (std::size_t i = 0; i < references_.size();) {
+      const std::uint32_t address = references_[i].address;
+      std::string line = name_of(address, marks_[address]) + "\t" + octal(address, 4) + "\t";
+      std::size_t on_line = 0;
+      for (; i < references_.size() && references_[i].address == address; ++i) {
+        if (on_line == kPerLine) {
+          text_.comment(line);
+          line = "\t\t";
+          on_line = 0;
+        }
+        if (on_line != 0) line += ' ';
+        line += references_[i].line == 0 ? std::string("start") : decimal(references_[i].line);
+        ++on_line;
+      }
+      text_.comment(line);
+    }
+  }
+
+  const ProgramMemory& memory_;
+  std::optional<std::uint32_t> start_;
+  const SourceHeader& header_;
+  std::array<std::uint8_t, kFieldWords> marks_{};
+  std::vector<std::optional<MacroForm>> forms_ = std::vector<std::optional<MacroForm>>(kFieldWords);
+  std::vector<Reference> references_;
+  Text text_;
+};
+
+}  // namespace
+
+std::string decimal(std::size_t number) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + number % 10));
+    number /= 10;
+  } while (number != 0);
+  return digits;
+}
+
+std::string write_source(const ProgramMemory& memory, std::optional<std::uint32_t> start,
+                         const SourceHeader& header) {
+  return SourceWriter(memory, start, header).write();
+}
+
+std::string address_runs(const ProgramMemory& memory) {
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (!memory.loaded(address)) continue;
+    if (!runs.empty() && runs.back().second + 1 == address) {
+      runs.back().second = address;
+    } else {
+      runs.emplace_back(address, address);
+    }
+  }
+  // A tape of scattered words would give a header of runs: the first
+  // few say where the words are.
+  constexpr std::size_t kRunsShown = 6;
+  const std::size_t shown = std::min(runs.size(), kRunsShown);
+  std::string text;
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i != 0) text += i + 1 == runs.size() ? " and " : ", ";
+    text += octal(runs[i].first);
+    if (runs[i].second != runs[i].first) text += "-" + octal(runs[i].second);
+  }
+  if (shown < runs.size()) text += " and " + decimal(runs.size() - shown) + " runs more";
+  return text;
+}
+
+}  // namespace tapewise::source
