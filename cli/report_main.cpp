@@ -1,6 +1,6 @@
 // tapewise-report: what a tape holds, and whether it is whole.
 //
-//   tapewise-report [--text | --program] [--memory | --disassemble]
+//   tapewise-report [--text | --program] [--memory | --disassemble | --source]
 //                   [--field N] [FILE]
 #include <algorithm>
 #include <array>
@@ -17,6 +17,7 @@
 #include "tapewise/frame_reader.h"
 #include "tapewise/names.h"
 #include "tapewise/octal.h"
+#include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
@@ -42,6 +43,9 @@ constexpr std::string_view kHelp =
     "  --memory        print the memory the program tape loads instead, a line\n"
     "                  for each address loaded: address, tab, the word in octal\n"
     "  --disassemble   the same, each word as an instruction\n"
+    "  --source        print the program as PDP-1 MACRO source instead, which\n"
+    "                  tapewise-asm assembles into a tape that loads the same\n"
+    "                  words and starts at the same address\n"
     "  --field N       load into field N (0 to 17 octal, or its first address,\n"
     "                  10000 to 170000 octal)\n"
     "  --help          show this help and exit\n"
@@ -53,17 +57,18 @@ constexpr std::string_view kHelp =
     "\n"
     "See tapewise-report(1).\n";
 
-constexpr std::array<KnownOption, 7> kOptions{{
+constexpr std::array<KnownOption, 8> kOptions{{
     {.name = "text"},
     {.name = "program"},
     {.name = "memory"},
     {.name = "disassemble"},
+    {.name = "source"},
     {.name = "field", .takes_value = true},
     {.name = "help"},
     {.name = "version"},
 }};
 
-enum class Show { kReport, kMemory, kDisassembly };
+enum class Show { kReport, kMemory, kDisassembly, kSource };
 
 struct Choice {
   std::optional<TapeKind> kind;  // --text or --program
@@ -348,6 +353,27 @@ int report_program(const Input& input, const TapeStart& tape, const Choice& choi
   return intact ? 0 : 1;
 }
 
+// The program as MACRO source: the whole tape is read before the first
+// line can be written, since a name is written where a later word refers
+// to it.
+int report_source(const Input& input, const TapeStart& tape, const Choice& choice, Output& out) {
+  ProgramSourceReader reader(input.shown(), choice.field);
+  const auto feed = [&](std::span<const unsigned char> piece) {
+    reader.write(piece.data(), piece.size());
+  };
+  tape.replay(feed);
+  if (!read_rest(input, feed)) return kExitTrouble;
+  reader.close();
+  if (reader.program_words() == 0) {
+    // A source of no words would say nothing of why.
+    say_loads_nothing(input, tape, reader.intact() ? reader.start() : std::nullopt);
+  } else {
+    out.put(reader.source());
+  }
+  if (!out.flush()) return write_error(kName, out.error());
+  return reader.intact() ? 0 : 1;
+}
+
 int report_text(const Input& input, const TapeStart& tape, Output& out) {
   TextReport report;
   const auto feed = [&](std::span<const unsigned char> piece) { report.feed(piece); };
@@ -383,6 +409,19 @@ bool says_more(const TapeJudgement& judgement) {
   }
 }
 
+// The options that print something else than the report, by the order of
+// Show.
+constexpr std::array<std::string_view, 3> kShowOptions = {"memory", "disassemble", "source"};
+
+std::string_view show_option(Show show) { return kShowOptions[static_cast<std::size_t>(show) - 1]; }
+
+std::optional<Show> shown_by(std::string_view option) {
+  for (std::size_t i = 0; i < kShowOptions.size(); ++i) {
+    if (kShowOptions[i] == option) return static_cast<Show>(i + 1);
+  }
+  return std::nullopt;
+}
+
 // One option of the report's: a usage error's status, or nothing.
 std::optional<int> take(const GivenOption& option, Choice& choice) {
   if (option.name == "text" || option.name == "program") {
@@ -392,12 +431,13 @@ std::optional<int> take(const GivenOption& option, Choice& choice) {
     }
     choice.kind = kind;
     choice.kind_option = option.name;
-  } else if (option.name == "memory" || option.name == "disassemble") {
-    const Show show = option.name == "memory" ? Show::kMemory : Show::kDisassembly;
-    if (choice.show != Show::kReport && choice.show != show) {
-      return usage_error(kName, "--memory and --disassemble exclude each other");
+  } else if (const auto show = shown_by(option.name)) {
+    if (choice.show != Show::kReport && choice.show != *show) {
+      const auto [first, second] = std::minmax(choice.show, *show);
+      return usage_error(kName, "--" + std::string(show_option(first)) + " and --" +
+                                    std::string(show_option(second)) + " exclude each other");
     }
-    choice.show = show;
+    choice.show = *show;
   } else if (option.name == "field") {
     const auto field = parse_field(option.value);
     if (!field) {
@@ -421,9 +461,8 @@ std::optional<int> choose(const CommandLine& command, Choice& choice) {
   }
   if (choice.show != Show::kReport) {
     if (choice.kind == TapeKind::kText) {
-      return usage_error(kName,
-                         std::string(choice.show == Show::kMemory ? "--memory" : "--disassemble") +
-                             " reads a program: it cannot go with --text");
+      return usage_error(kName, "--" + std::string(show_option(choice.show)) +
+                                    " reads a program: it cannot go with --text");
     }
     choice.kind = TapeKind::kProgram;
   }
@@ -471,7 +510,9 @@ int main(int argc, char** argv) {
   }
   switch (kind) {
     case TapeKind::kText: return report_text(input, tape, out);
-    case TapeKind::kProgram: return report_program(input, tape, choice, out);
+    case TapeKind::kProgram:
+      if (choice.show == Show::kSource) return report_source(input, tape, choice, out);
+      return report_program(input, tape, choice, out);
     default: return report_other(input, tape, kind, out);
   }
   return kExitTrouble;

@@ -60,6 +60,7 @@ install(FILES examples/damage.cpp examples/kernel.cpp
 
 # The public headers, and nothing of the library's insides.
 install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
+              include/tapewise/program_source.h
               include/tapewise/names.h include/tapewise/octal.h
               include/tapewise/frame_reader.h include/tapewise/places.h
               include/tapewise/assembler.h

@@ -33,6 +33,7 @@
 #include "tapewise/names.h"
 #include "tapewise/octal.h"
 #include "tapewise/places.h"
+#include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tapewise.h"
 
@@ -1426,6 +1427,28 @@ PYBIND11_MODULE(_tapewise, module) {
       },
       py::arg("data"), "The tape with each complete block's checksum punched anew to match.");
   bind_assembler(module);
+
+  module.def(
+      "program_source",
+      [](const Data& data, const std::string& name, Field field) {
+        const MaybeReleased released(data.large());
+        return tapewise::program_source(data.bytes(), name, static_cast<unsigned>(field.value));
+      },
+      py::arg("data"), py::arg("name") = "-", py::arg("field") = 0,
+      "The program of a tape as PDP-1 MACRO source, which assembles into a tape that loads\n"
+      "the same words and starts at the same address; name is the tape's, for its title\n"
+      "and header ('-' is standard input). Read into another field, the source is the same\n"
+      "but for a line of its header that names the field.");
+  module.def(
+      "memory_source",
+      [](const MemoryWords& memory, std::optional<Start> start, const std::string& title) {
+        std::optional<std::uint32_t> from;
+        if (start) from = static_cast<std::uint32_t>(start->value);
+        return tapewise::memory_source(memory.memory, from, title);
+      },
+      py::arg("memory"), py::arg("start") = py::none(), py::arg("title") = "program",
+      "The words of memory (a dict of address to word) as MACRO source started at start,\n"
+      "under the title line title; addresses and start count by their low 12 bits.");
 
   // What each frame means, and where each byte of a job's input goes.
   const auto names = [](const char* (*name)(int) noexcept) {

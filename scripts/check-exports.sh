@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks what a shared libtapewise exports: every defined dynamic symbol,
 # demangled, must be a name of the public API in include/tapewise/tapewise.h,
-# include/tapewise/program_tape.h, include/tapewise/frame_reader.h,
-# include/tapewise/places.h, include/tapewise/octal.h and
-# include/tapewise/assembler.h
+# include/tapewise/program_tape.h, include/tapewise/program_source.h,
+# include/tapewise/frame_reader.h, include/tapewise/places.h,
+# include/tapewise/octal.h and include/tapewise/assembler.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -72,6 +72,14 @@ api=(
   "tapewise::ProgramReader::(close\(\)|start\(\) const|memory\(\) const|counts\(\) const)"
   "tapewise::program_frames\(unsigned char const\*, $size, unsigned int, unsigned char\*, unsigned char\*, unsigned char\*, unsigned int\*, unsigned int\*\)"
   "tapewise::program_frame_meaning_(id|label)\(int\)"
+  # program_source.h
+  "tapewise::memory_source(\[abi:cxx11\])?\(tapewise::ProgramMemory const&, std::optional<unsigned int>, $view\)"
+  "tapewise::program_source(\[abi:cxx11\])?\($view, $view, unsigned int\)"
+  "tapewise::ProgramSourceReader::ProgramSourceReader\(($view, unsigned int|tapewise::ProgramSourceReader&&)\)"
+  "tapewise::ProgramSourceReader::~ProgramSourceReader\(\)"
+  "tapewise::ProgramSourceReader::operator=\(tapewise::ProgramSourceReader&&\)"
+  "tapewise::ProgramSourceReader::write\(unsigned char const\*, $size\)"
+  "tapewise::ProgramSourceReader::(close\(\)|source(\[abi:cxx11\])?\(\) const|program_words\(\) const|start\(\) const|intact\(\) const)"
   # frame_reader.h
   "tapewise::(text|list)_meaning_(id|label)\(int\)"
   "tapewise::FrameReader::read\(unsigned char const\*, $size, unsigned char\*, unsigned char\*, unsigned char\*, unsigned int\*, unsigned char\*\)"

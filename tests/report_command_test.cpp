@@ -313,6 +313,43 @@ INSTANTIATE_TEST_SUITE_P(
                    "10100:\tLAC 10100\n10101:\t000005\n",
                    "",
                    0},
+        // The program as source: lac 100 at 100, where the tape starts it,
+        // and 5, which the machine stops at.
+        ReportCase{"source",
+                   {"--source"},
+                   from_hex(kReadIn),
+                   "standard input as macro source\n"
+                   "/ The program of the tape on standard input, given back as MACRO source by\n"
+                   "/ tapewise.\n"
+                   "/ The tape is read-in pairs only, with no loader: they store the program, 2\n"
+                   "/ words, and their jmp starts it at 100.\n"
+                   "/ Assemble it with tapewise-asm --rim, which punches read-in pairs again.\n"
+                   "/ The words the program reaches from its start are written as instructions,\n"
+                   "/ each address they refer to with a name; the others as octal words, each "
+                   "with\n"
+                   "/ the instruction it would be in a comment.\n"
+                   "/ Faults: none.\n"
+                   "100/\n"
+                   "j0100,\tlac j0100\n"
+                   "\t5\n"
+                   "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
+                   "/ j0100\t0100\t12 start\n"
+                   "start j0100\n",
+                   "",
+                   0},
+        ReportCase{
+            "source_of_a_text_tape_that_loads_nothing",
+            {"--source"},
+            from_hex(kHi),
+            "",
+            std::string(kLoadsNoWord) + "not a program tape, it looks like a FIO-DEC text tape\n",
+            1},
+        ReportCase{"source_of_a_tape_that_only_starts",
+                   {"--source"},
+                   from_hex("00 00 B0 81 80 00"),
+                   "",
+                   "tapewise-report: -: loads no word, only starts at 100\n",
+                   0},
         // Any tape is read as a program, and what it loads printed, with
         // no word on standard error; where it loads nothing, one line says
         // why.
@@ -368,6 +405,21 @@ INSTANTIATE_TEST_SUITE_P(
             "",
             std::string("tapewise-report: --memory and --disassemble exclude each other\n") + kTry,
             2},
+        ReportCase{
+            "disassembly_and_source",
+            {"--source", "--disassemble"},
+            "",
+            "",
+            std::string("tapewise-report: --disassemble and --source exclude each other\n") + kTry,
+            2},
+        ReportCase{"source_of_text",
+                   {"--source", "--text"},
+                   "",
+                   "",
+                   std::string("tapewise-report: --source reads a program: it cannot go with "
+                               "--text\n") +
+                       kTry,
+                   2},
         ReportCase{"memory_of_text",
                    {"--text", "--memory"},
                    "",
@@ -431,6 +483,20 @@ TEST(ReportCommand, ReadsAFile) {
 }
 
 // The file is read, not standard input, which holds a program.
+// The source of a damaged tape names the file, and the fault at the block
+// it is in; the exit status says the tape is damaged, as for --memory.
+TEST(ReportCommand, GivesTheSourceOfADamagedTapeWithItsFault) {
+  const std::string path = file_holding("damaged.tape", from_hex(kBadChecksum));
+  const auto run = run_command(kReport, {"--source", path}, "");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "damaged.tape as macro source\n");
+  EXPECT_NE(run.out.find("\n100/\n/ fault: frame 26: block 1: checksum 640212 punched, 640211 "
+                         "computed\nj0100,\t1\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 1);
+}
+
 TEST(ReportCommand, NamesTheFileThatHoldsNoProgram) {
   const std::string path = file_holding("empty.tape", "");
   const auto run = run_command(kReport, {"--disassemble", path}, from_hex(kReadIn));

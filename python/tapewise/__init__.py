@@ -14,7 +14,9 @@ listing: frame_meanings() and FrameReader; where each input byte of a job
 ends in its output: Places. Program tapes: read_program(), ProgramReader,
 program_frames(), instruction(), tape_kind(), punch_read_in(),
 punch_blocks() and mend_checksums(). PDP-1 MACRO source: assemble(), into
-a tape that loads itself, punch_loader_tape(), and read_memory_listing().
+a tape that loads itself, punch_loader_tape(), and read_memory_listing();
+a program tape, or memory, given back as source: program_source() and
+memory_source().
 
 Input is any bytes-like object (bytes, bytearray, memoryview, mmap), read
 in place; output is bytes. See docs/python.md.
@@ -55,10 +57,12 @@ from tapewise._tapewise import (
     list,
     list_meaning_ids,
     list_meanings,
+    memory_source,
     mend_checksums,
     program_frame_meaning_ids,
     program_frame_meanings,
     program_frames,
+    program_source,
     punch_blocks,
     punch_loader_tape,
     punch_read_in,
@@ -105,10 +109,12 @@ __all__ = [
     "list",
     "list_meaning_ids",
     "list_meanings",
+    "memory_source",
     "mend_checksums",
     "program_frame_meaning_ids",
     "program_frame_meanings",
     "program_frames",
+    "program_source",
     "punch_blocks",
     "punch_loader_tape",
     "punch_read_in",

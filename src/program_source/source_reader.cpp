@@ -47,13 +47,14 @@ constexpr std::string_view kHowWritten =
     "they refer to with a name; the others as octal words, each with the instruction it would "
     "be in a comment.";
 
-}  // namespace
-
 // The reader's listener, which keeps the words of the read-in part apart
-// from the words of the blocks.
-class ProgramSourceReader::State final : public ProgramListener {
+// from the words of the blocks. (In this file alone, so that nothing of it
+// is exported, as a class inside ProgramSourceReader would be.)
+class SourceReading final : public ProgramListener {
  public:
-  State(std::string_view name, unsigned field)
+  SourceReading(const SourceReading&) = delete;
+  SourceReading& operator=(const SourceReading&) = delete;
+  SourceReading(std::string_view name, unsigned field)
       : name_(name), field_(field), reader_(*this, field) {}
 
   bool wants_words() const override { return true; }
@@ -109,7 +110,8 @@ class ProgramSourceReader::State final : public ProgramListener {
     source::SourceHeader header;
     const std::string name = title_name(name_);
     header.title = name + " as macro source";
-    header.comment.push_back("The program of the tape " + name +
+    header.comment.push_back("The program of the tape " +
+                             (name_ == "-" ? std::string("on standard input") : name) +
                              ", given back as MACRO source by tapewise.");
     const std::string words = words_text(program.size());
     if (has_blocks_) {
@@ -169,6 +171,14 @@ class ProgramSourceReader::State final : public ProgramListener {
   bool intact_ = false;
 };
 
+}  // namespace
+
+class ProgramSourceReader::State {
+ public:
+  State(std::string_view name, unsigned field) : reading(name, field) {}
+  SourceReading reading;
+};
+
 ProgramSourceReader::ProgramSourceReader(std::string_view name, unsigned field)
     : state_(std::make_unique<State>(name, field)) {}
 ProgramSourceReader::ProgramSourceReader(ProgramSourceReader&& other) noexcept = default;
@@ -176,13 +186,17 @@ ProgramSourceReader& ProgramSourceReader::operator=(ProgramSourceReader&& other)
 ProgramSourceReader::~ProgramSourceReader() = default;
 
 bool ProgramSourceReader::write(const unsigned char* bytes, std::size_t size) {
-  return state_->write(bytes, size);
+  return state_->reading.write(bytes, size);
 }
-bool ProgramSourceReader::close() { return state_->close(); }
-const std::string& ProgramSourceReader::source() const noexcept { return state_->source(); }
-std::size_t ProgramSourceReader::program_words() const noexcept { return state_->program_words(); }
-std::optional<std::uint32_t> ProgramSourceReader::start() const noexcept { return state_->start(); }
-bool ProgramSourceReader::intact() const noexcept { return state_->intact(); }
+bool ProgramSourceReader::close() { return state_->reading.close(); }
+const std::string& ProgramSourceReader::source() const noexcept { return state_->reading.source(); }
+std::size_t ProgramSourceReader::program_words() const noexcept {
+  return state_->reading.program_words();
+}
+std::optional<std::uint32_t> ProgramSourceReader::start() const noexcept {
+  return state_->reading.start();
+}
+bool ProgramSourceReader::intact() const noexcept { return state_->reading.intact(); }
 
 std::string program_source(std::string_view tape, std::string_view name, unsigned field) {
   ProgramSourceReader reader(name, field);
