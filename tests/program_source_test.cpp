@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
 #include <iomanip>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "program_source/macro_forms.h"
+#include "tapewise/assembler.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise {
@@ -57,9 +61,9 @@ TEST_P(Form, IsWrittenAsMacroWritesIt) {
 }
 
 // The values MACRO gives the names: memory reference opcodes in bits 0-4,
-// i = 010000, the groups' opcodes skp 640000, sft 660000, iot 720000, opr
-// 760000 with their bits; a second name of a group takes the opcode away
-// again, since MACRO adds.
+// i = 010000, the groups' opcodes skp 640000, sft 660000, iot 720000, spc
+// 740000, opr 760000 with their bits; a second name of a group takes the
+// opcode away again, since MACRO adds.
 INSTANTIATE_TEST_SUITE_P(
     Words, Form,
     ::testing::Values(
@@ -79,26 +83,39 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{0647700, "sza spa-skp sma-skp szo-skp spi-skp sni-skp"}, FormCase{0640000, "skp"},
         FormCase{0650000, "skp i"}, FormCase{0640010, "szs 10"}, FormCase{0650070, "szs 70 i"},
         FormCase{0640001, "szf 1"}, FormCase{0650001, "szf 1 i"},
-        FormCase{0641011, "szo szs 10-skp szf 1-skp"}, FormCase{0651600, "spa sma-skp szo-skp i"},
+        FormCase{0641011, "szo szs 10-skp szf 1-skp"}, FormCase{0651600, "clo"},
+        FormCase{0641600, "spa sma-skp szo-skp"},
         // Shift group: the count is that many ones, ns where they are at the
         // bottom, else the count's bits in octal.
         FormCase{0661003, "ral 2s"}, FormCase{0675017, "sar 4s"}, FormCase{0663777, "rcl 9s"},
         FormCase{0675377, "sar 8s"}, FormCase{0671001, "rar 1s"}, FormCase{0677777, "scr 9s"},
         FormCase{0666077, "sil 6s"}, FormCase{0672177, "rir 7s"}, FormCase{0661070, "ral 70"},
         FormCase{0661000, "ral"}, FormCase{0660000, "sft"}, FormCase{0664000, nullptr},
-        // In-out transfer: iot, the wait, the device's bits.
-        FormCase{0730003, "iot i 3"}, FormCase{0720007, "iot 7"}, FormCase{0724007, "iot 4007"},
+        // In-out transfer: a command by its name (cks 720033, ioh 730000); a
+        // device by its name, whose value waits (010000) for tyo 730003 and
+        // dpy 730007 but not for tyi 720004; any other as iot and its bits.
+        FormCase{0730003, "tyo"}, FormCase{0720003, "tyo-i"}, FormCase{0720004, "tyi"},
+        FormCase{0730004, "tyi i"}, FormCase{0720007, "dpy-i"}, FormCase{0724007, "dpy-i 4000"},
+        FormCase{0720033, "cks"}, FormCase{0730000, "ioh"}, FormCase{0720021, "iot 21"},
+        FormCase{0730077, "iot i 77"},
         // Operate group: lia 020 lai 040 lap 0100 cla 0200 hlt 0400 cma 01000
         // lat 02000 cli 04000 cmi 010000; clf 1-7, stf 011-017.
         FormCase{0760200, "cla"}, FormCase{0761200, "cla cma-opr"}, FormCase{0760000, "opr"},
         FormCase{0760400, "hlt"}, FormCase{0760001, "clf 1"}, FormCase{0760017, "stf 7"},
         FormCase{0764201, "cla cli-opr clf 1-opr"}, FormCase{0770000, "cmi"},
-        FormCase{0762200, "cla lat-opr"}, FormCase{0760060, "lia lai-opr"},
-        FormCase{0760010, nullptr},
-        // No form: opcode 00, the special group, and the two zeros, which
-        // MACRO may give either of for a sum that is zero.
-        FormCase{0000000, nullptr}, FormCase{0001234, nullptr}, FormCase{0740000, nullptr},
-        FormCase{0777777, nullptr}, FormCase{0120000, nullptr}));
+        FormCase{0760060, "lia lai-opr"},
+        // lat is 762200 and lap 760300: each clears the AC first.
+        FormCase{0762200, "lat"}, FormCase{0760300, "lap"}, FormCase{0762000, "opr 2000"},
+        FormCase{0760100, "opr 100"}, FormCase{0762300, "lap 2000"},
+        FormCase{0763200, "cma lat-opr"},
+        // The special group: spc 740000, cml 04, cll 010, ff1 1, ff2 2.
+        FormCase{0740000, "spc"}, FormCase{0740004, "cml"}, FormCase{0740003, "ff1 ff2-spc"},
+        FormCase{0750014, "cml cll-spc i"}, FormCase{0760010, nullptr},
+        // The PDP-1D's lch.
+        FormCase{0120000, "lch 0", true},
+        // No form: opcode 00, and the two zeros, which MACRO may give
+        // either of for a sum that is zero.
+        FormCase{0000000, nullptr}, FormCase{0001234, nullptr}, FormCase{0777777, nullptr}));
 
 // A read-in tape, pair by pair: dio Y, the word for Y; then jmp.
 std::string read_in_tape(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
@@ -211,6 +228,140 @@ TEST(ProgramSource, ReadsTheSameHoweverTheTapeIsCut) {
   EXPECT_EQ(reader.program_words(), 3U);
   EXPECT_FALSE(reader.intact());  // its checksum is wrong
   EXPECT_EQ(reader.start(), 0200U);
+}
+
+// Every word that has a form assembles back to exactly itself: the forms
+// of all 2^18 words, 04000 to a source, with each address as a number.
+TEST(ProgramSource, EveryFormAssemblesBackToItsWord) {
+  std::size_t formed = 0;
+  for (std::uint32_t first = 0; first <= 0777777; first += 04000) {
+    std::string text = "forms\n0/\n";
+    std::vector<std::uint32_t> words;
+    for (std::uint32_t word = first; word < first + 04000; ++word) {
+      if (const auto form = source::macro_form(word)) {
+        text += "\t" + numeric_text(*form) + "\n";
+        words.push_back(word);
+      }
+    }
+    const Assembly assembly = assemble(text, "forms.mac");
+    ASSERT_TRUE(assembly.ok()) << assembly.messages.front().formatted();
+    for (std::uint32_t address = 0; address < words.size(); ++address) {
+      ASSERT_EQ(assembly.memory.word(address), words[address])
+          << std::oct << words[address] << " written "
+          << numeric_text(*source::macro_form(words[address]));
+    }
+    formed += words.size();
+  }
+  // All but opcode 0, the two zeros and the shapes no group has.
+  EXPECT_GT(formed, 0777777U - 020000U - 010000U);
+}
+
+std::map<std::uint32_t, std::uint32_t> loaded(const ProgramMemory& memory) {
+  std::map<std::uint32_t, std::uint32_t> words;
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (memory.loaded(address)) words[address] = memory.word(address);
+  }
+  return words;
+}
+
+// The source assembles into exactly the words and start given, without a
+// word of warning but that a program without a start has none.
+void expect_assembles_to(const std::string& text, const ProgramMemory& memory,
+                         std::optional<std::uint32_t> start) {
+  const Assembly assembly = assemble(text, "given.mac");
+  for (const AssemblyMessage& message : assembly.messages) {
+    const bool no_start = message.severity == AssemblySeverity::kWarning &&
+                          message.text.find("no start") != std::string::npos;
+    if (!no_start || start) ADD_FAILURE() << message.formatted();
+  }
+  EXPECT_EQ(loaded(assembly.memory), loaded(memory));
+  EXPECT_EQ(assembly.start, start);
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(text.empty()) << path;
+  return text;
+}
+
+// The program tapes of the suite: the example read-in tape, as it loads;
+// Spacewar!, whose read-in part is its loader at 7751-7775; and the two
+// small tapes above.
+TEST(ProgramSource, AssemblesIntoTheProgramOfEachTape) {
+  const std::string rim = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim");
+  const Program example = read_program(rim);
+  expect_assembles_to(program_source(rim, "program.rim"), example.memory, 0100U);
+
+  const std::string spacewar = read_file(TAPEWISE_TEST_DATA "/spacewar/spacewar.rim");
+  const Program program = read_program(spacewar);
+  ProgramMemory blocks;
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (program.memory.loaded(address) && (address < 07751 || address > 07775))
+      blocks.load(address, program.memory.word(address));
+  }
+  expect_assembles_to(program_source(spacewar, "spacewar.rim"), blocks, 4U);
+
+  ProgramMemory small;
+  for (const auto& [address, word] :
+       std::vector<std::pair<std::uint32_t, std::uint32_t>>{{0100, 0620110},
+                                                            {0101, 0200200},
+                                                            {0102, 0650100},
+                                                            {0103, 0600100},
+                                                            {0104, 0760400},
+                                                            {0105, 0},
+                                                            {0106, 0200100},
+                                                            {0110, 0260111},
+                                                            {0111, 0600000}}) {
+    small.load(address, word);
+  }
+  expect_assembles_to(program_source(kSmallTape), small, 0100U);
+  ProgramMemory block;
+  block.load(0200, 0600200);
+  block.load(0201, 0);
+  block.load(0202, 1);
+  expect_assembles_to(program_source(kBlockTape), block, 0200U);
+}
+
+// Random programs: words at random addresses, some of them instructions
+// that refer to others (jumps, calls, skips, loads, xct) and the rest
+// random, with a random start; each as memory, as a read-in tape and as
+// blocks behind a loader.
+TEST(ProgramSource, RandomProgramsAssembleBackExactly) {
+  constexpr std::array<std::uint32_t, 12> kReferring = {0600000, 0620000, 0170000, 0100000,
+                                                        0200000, 0240000, 0610000, 0460000,
+                                                        0520000, 0260000, 0640100, 0650200};
+  for (unsigned seed = 0; seed < 60; ++seed) {
+    std::mt19937 random(seed);
+    ProgramMemory memory;
+    const std::uint32_t runs = 1 + random() % 6;
+    for (std::uint32_t run = 0; run < runs; ++run) {
+      const std::uint32_t first = random() % 07700;
+      const std::uint32_t length = 1 + random() % 0100;
+      for (std::uint32_t address = first; address < first + length; ++address) {
+        std::uint32_t word = random() & 0777777;
+        if (random() % 2 == 0) {
+          const std::uint32_t opcode = kReferring[random() % kReferring.size()];
+          word = opcode >= 0640000 ? opcode : opcode | ((first + random() % (length + 2)) & 07777);
+        }
+        memory.load(address, word);
+      }
+    }
+    const std::optional<std::uint32_t> start =
+        random() % 8 == 0 ? std::nullopt : std::optional<std::uint32_t>(random() % 07777);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    expect_assembles_to(memory_source(memory, start, "random"), memory, start);
+    if (!start) continue;
+    expect_assembles_to(program_source(punch_read_in(memory, *start, 5, 5), "random.rim"), memory,
+                        start);
+    ProgramMemory loader;
+    loader.load(07775, 0);
+    loader.load(07776, 0600000);
+    expect_assembles_to(
+        program_source(punch_blocks(punch_read_in(loader, 07775), memory, *start, 020),
+                       "random.bin"),
+        memory, start);
+  }
 }
 
 }  // namespace

@@ -1,66 +1,91 @@
-// A word as MACRO writes it. MACRO adds the values of the syllables of an
-// expression in ones' complement, so a form is built up one syllable at a
-// time with its value, and kept only if the sum is the word: the groups'
-// names each hold the group's opcode, which a second name adds again and
-// "-skp" or "-opr" takes away ("sza spi-skp" is 640100 + 642000 - 640000).
+// A word as MACRO writes it. The names are the disassembler's
+// (program/instruction_names.h) and their values the assembler's own
+// permanent symbols, so a form means to the assembler what it says. MACRO
+// adds the syllables of an expression in ones' complement, so a form is
+// built up a syllable at a time with its value, and kept only if the sum
+// is the word: each name of a group holds the group's opcode, which a
+// second name adds again and "-skp" or "-opr" takes away ("sza spi-skp" is
+// 640100 + 642000 - 640000).
 //
 //   word 652100:  opcode 032, the skip group; I; SZA (0100) and SPI (02000)
 //                 -> "sza spi-skp i"
 #include "program_source/macro_forms.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "assembler/ones_complement.h"
+#include "assembler/permanent_symbols.h"
+#include "program/instruction_names.h"
 #include "tapewise/octal.h"
 
 namespace tapewise::source {
 namespace {
 
+namespace names = instruction_names;
+
 constexpr std::uint32_t kWordMask = 0777777;
-constexpr std::uint32_t kIndirect = 010000;
 constexpr std::uint32_t kAddressMask = 07777;
+constexpr std::uint32_t kGroupBits = 017777;  // all but the opcode
 
-constexpr std::uint32_t negate(std::uint32_t value) { return ~value & kWordMask; }
+constexpr std::uint32_t opcode_of(std::uint32_t opcode) { return opcode << 13; }
 
-static_assert(ones_add(0640100, ones_add(0642000, negate(0640000))) == 0642100);
-static_assert(ones_add(0777776, 2) == 1, "the carry out of bit 0 comes in at bit 17");
+std::string lower(std::string_view name) {
+  std::string text(name);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A name's value as the assembler has it; a name it lacks counts as 0, and
+// the sum then shows the form is wrong.
+std::uint32_t value_of(std::string_view name) {
+  return assembler::permanent_symbol(name).value_or(0);
+}
 
 // A form as it is built, and the sum of its syllables so far.
 class Builder {
  public:
-  // Syllables joined by blanks, which MACRO adds.
+  // Syllables joined by a blank, which MACRO adds.
   void add(std::string_view syllables, std::uint32_t value) {
     if (!text_.empty()) text_ += ' ';
     text_ += syllables;
-    sum_ = ones_add(sum_, value);
+    sum_ = ones_complement::add(sum_, value);
   }
+  void add_name(std::string_view name) { add(name, value_of(name)); }
+  void add_number(std::uint32_t number) { add(octal(number), number); }
   // "-name", directly after what is there.
-  void subtract(std::string_view name, std::uint32_t value) {
+  void subtract_name(std::string_view name) {
     text_ += '-';
     text_ += name;
-    sum_ = ones_add(sum_, negate(value));
+    sum_ = ones_complement::subtract(sum_, value_of(name));
   }
-  // A name of a group after the first: the group's opcode, which the name
-  // holds, is taken away again.
-  void add_to_group(std::string_view name, std::uint32_t value, std::string_view group,
-                    std::uint32_t opcode) {
-    const bool first = text_.empty();
-    add(name, value);
-    if (!first) subtract(group, opcode);
+  // A name of a group, whose value holds the group's opcode: after the
+  // first, the opcode is taken away again.
+  void add_to_group(std::string_view syllables, std::uint32_t value, std::string_view group) {
+    const bool first = !grouped_;
+    grouped_ = true;
+    add(syllables, value);
+    if (!first) subtract_name(group);
   }
+  bool grouped() const { return grouped_; }
   // The address a memory reference names: its tag's value, which the writer
   // puts after the text.
   void address(std::uint32_t address) {
     address_ = address;
-    sum_ = ones_add(sum_, address);
+    sum_ = ones_complement::add(sum_, address);
   }
 
-  // The form, if it is the word; a sum of zero is none, since MACRO may
-  // give either of the two zeros for it.
+  // The form, if it is the word; a sum of zero is none, since the adder
+  // may give either of the two zeros for it.
   std::optional<MacroForm> form_of(std::uint32_t word) && {
     if (sum_ != word || word == 0 || word == kWordMask) return std::nullopt;
     return MacroForm{std::move(text_), address_};
@@ -69,168 +94,175 @@ class Builder {
  private:
   std::string text_;
   std::uint32_t sum_ = 0;
+  bool grouped_ = false;
   std::optional<std::uint32_t> address_;
 };
 
-struct BitName {
-  std::uint32_t bit;
-  std::string_view name;
-};
+// The names of a group's bits that the word's bits hold, in the order of
+// names: a name that stands for more bits than one (the assembler's lat
+// is cla and the test word) is taken first where all its bits are there.
+// Returns the bits that no name took.
+template <std::size_t N>
+std::uint32_t add_bit_names(Builder& form, std::uint32_t bits,
+                            const std::array<names::BitName, N>& table, std::string_view group) {
+  const std::uint32_t opcode = value_of(group);
+  std::array<std::string, N> name{};
+  std::array<std::uint32_t, N> covers{};
+  std::array<bool, N> taken{};
+  for (std::size_t i = 0; i < N; ++i) {
+    name[i] = lower(table[i].name);
+    covers[i] = value_of(name[i]) & kGroupBits;
+  }
+  for (const int most : {2, 1}) {
+    for (std::size_t i = 0; i < N; ++i) {
+      if (covers[i] == 0 || std::popcount(covers[i]) < most || (bits & covers[i]) != covers[i])
+        continue;
+      taken[i] = true;
+      bits &= ~covers[i];
+    }
+  }
+  for (std::size_t i = 0; i < N; ++i) {
+    if (taken[i]) form.add_to_group(name[i], opcode | covers[i], group);
+  }
+  return bits;
+}
 
-// The instructions with an address, by opcode (bits 0-4), as MACRO names
-// them; empty where the opcode is a group of its own or no instruction.
-// Opcode 07 is cal, or jda with the indirect bit; 034 is law.
-constexpr std::array<std::string_view, 040> kAddressed = {
-    "",    "and", "ior", "xor", "xct", "",    "",    "cal",  // 00-07
-    "lac", "lio", "dac", "dap", "dip", "dio", "dzm", "",     // 10-17
-    "add", "sub", "idx", "isp", "sad", "sas", "mul", "div",  // 20-27
-    "jmp", "jsp", "",    "",    "law", "",    "",    "",     // 30-37
-};
-constexpr std::uint32_t kCalJda = 07;
-constexpr std::uint32_t kLaw = 034;
-constexpr std::uint32_t kSkip = 032;
-constexpr std::uint32_t kShift = 033;
-constexpr std::uint32_t kIot = 035;
-constexpr std::uint32_t kOperate = 037;
-
-constexpr std::uint32_t kSkipOpcode = 0640000;
-constexpr std::uint32_t kShiftOpcode = 0660000;
-constexpr std::uint32_t kIotOpcode = 0720000;
-constexpr std::uint32_t kOperateOpcode = 0760000;
-
-// The skip group's conditions, skipping when any holds (or, with the
-// indirect bit, when none does).
-constexpr std::array<BitName, 6> kSkipConditions = {{
-    {00100, "sza"},
-    {00200, "spa"},
-    {00400, "sma"},
-    {01000, "szo"},
-    {02000, "spi"},
-    {04000, "sni"},
-}};
+// What no name took, as a number after the names, or after the bare group.
+void add_rest(Builder& form, std::uint32_t rest, std::string_view group) {
+  if (!form.grouped()) form.add_name(group);
+  if (rest != 0) form.add_number(rest);
+}
 
 std::optional<MacroForm> skip(std::uint32_t word) {
   Builder form;
-  for (const BitName& condition : kSkipConditions) {
-    if ((word & condition.bit) != 0) {
-      form.add_to_group(condition.name, kSkipOpcode | condition.bit, "skp", kSkipOpcode);
-    }
+  // "spa sma szo i" skips never and clears the overflow on the way: MACRO
+  // has a name for that word alone.
+  if (word == value_of("clo")) {
+    form.add_name("clo");
+    return std::move(form).form_of(word);
   }
+  const std::uint32_t rest = add_bit_names(form, word & 07700, names::kSkipConditions, "skp");
   // A sense switch that must be off is szs and its number times 010, as
-  // spacewar's "senseswitch" macro writes it; a program flag is szf and its
+  // spacewar's "senseswitch" macro writes it; a program flag szf and its
   // number.
   const std::uint32_t sense_switch = word & 070;
   const std::uint32_t flag = word & 07;
-  if (sense_switch != 0) {
-    form.add_to_group("szs " + octal(sense_switch), kSkipOpcode | sense_switch, "skp", kSkipOpcode);
-  }
-  if (flag != 0) form.add_to_group("szf " + octal(flag), kSkipOpcode | flag, "skp", kSkipOpcode);
-  if ((word & 07777) == 0) form.add("skp", kSkipOpcode);
-  if ((word & kIndirect) != 0) form.add("i", kIndirect);
+  if (sense_switch != 0)
+    form.add_to_group("szs " + octal(sense_switch), value_of("szs") + sense_switch, "skp");
+  if (flag != 0) form.add_to_group("szf " + octal(flag), value_of("szf") + flag, "skp");
+  add_rest(form, rest, "skp");
+  if ((word & names::kIndirect) != 0) form.add_name("i");
   return std::move(form).form_of(word);
 }
 
-// The shift group by bits 5-8: right (010), shift rather than rotate (04),
-// and the registers, 1 AC, 2 IO, 3 both.
-constexpr std::array<std::string_view, 020> kShifts = {
-    "", "ral", "ril", "rcl", "", "sal", "sil", "scl",
-    "", "rar", "rir", "rcr", "", "sar", "sir", "scr",
-};
-
-// The count is the number of ones in bits 9-17; ns is n of them at the
-// bottom, the count as it is usually written.
-std::string shift_count(std::uint32_t count) {
-  for (unsigned ones = 1; ones <= 9; ++ones) {
-    if (count == (1U << ones) - 1) return std::string{static_cast<char>('0' + ones), 's'};
-  }
-  return octal(count);
-}
-
+// The shift group: the name says rotate or shift, the registers and the
+// way; the count is the number of ones in bits 9-17, ns where they are n
+// at the bottom, as it is usually written, else the bits in octal.
 std::optional<MacroForm> shift(std::uint32_t word) {
   const std::uint32_t kind = (word >> 9) & 017;
+  const std::uint32_t registers = kind & 3;
   const std::uint32_t count = word & 0777;
   Builder form;
-  if (kShifts[kind].empty()) {
+  if (registers == 0) {
     // No register to shift: the simulator names only the bare group.
-    if ((word & 017777) == 0) form.add("sft", kShiftOpcode);
+    if ((word & kGroupBits) == 0) form.add_name("sft");
     return std::move(form).form_of(word);
   }
-  form.add(kShifts[kind], kShiftOpcode | kind << 9);
-  if (count != 0) form.add(shift_count(count), count);
+  std::string name;
+  name += (kind & names::kShiftNotRotate) != 0 ? 's' : 'r';
+  name += static_cast<char>(
+      std::tolower(static_cast<unsigned char>(names::kShiftRegisters[registers - 1])));
+  name += (kind & names::kShiftRight) != 0 ? 'r' : 'l';
+  form.add_name(name);
+  if (count != 0 && std::has_single_bit(count + 1)) {
+    form.add_name(std::string{static_cast<char>('0' + std::countr_one(count)), 's'});
+  } else if (count != 0) {
+    form.add_number(count);
+  }
   return std::move(form).form_of(word);
 }
 
-// An in-out transfer: iot, the indirect bit that waits for the device, and
-// the device's bits in octal.
+// An in-out transfer: a command by its name; a device by its name, with
+// the wait (the indirect bit) put in or taken out where the name does not
+// already say it (the assembler's dpy waits, so 720007 is "dpy-i"), and
+// the device's own bits in octal; any other as iot and its bits.
 std::optional<MacroForm> iot(std::uint32_t word) {
   Builder form;
-  form.add("iot", kIotOpcode);
-  if ((word & kIndirect) != 0) form.add("i", kIndirect);
-  if ((word & 07777) != 0) form.add(octal(word & 07777), word & 07777);
+  const std::uint32_t code = word & kGroupBits;
+  for (const names::IotName& command : names::kIotCommands) {
+    if (command.code != code) continue;
+    form.add_name(lower(command.name));
+    return std::move(form).form_of(word);
+  }
+  const bool waits = (word & names::kIndirect) != 0;
+  for (const names::IotName& device : names::kIotDevices) {
+    if (device.code != (word & 077)) continue;
+    const std::string name = lower(device.name);
+    form.add_name(name);
+    const bool name_waits = (value_of(name) & names::kIndirect) != 0;
+    if (waits && !name_waits) form.add_name("i");
+    if (!waits && name_waits) form.subtract_name("i");
+    if ((word & 07700) != 0) form.add_number(word & 07700);
+    return std::move(form).form_of(word);
+  }
+  form.add_name("iot");
+  if (waits) form.add_name("i");
+  if ((word & kAddressMask) != 0) form.add_number(word & kAddressMask);
   return std::move(form).form_of(word);
 }
 
-// The operate group: each of bits 5-13 an operation; bits 14-17 clear
-// (1-7) or set (011-017) a program flag.
-constexpr std::array<BitName, 9> kOperations = {{
-    {000020, "lia"},
-    {000040, "lai"},
-    {000100, "lap"},
-    {000200, "cla"},
-    {000400, "hlt"},
-    {001000, "cma"},
-    {002000, "lat"},
-    {004000, "cli"},
-    {010000, "cmi"},
-}};
-
+// The operate group: the operations of bits 5-13, then a program flag
+// cleared (1-7) or set (011-017) by clf or stf and its number.
 std::optional<MacroForm> operate(std::uint32_t word) {
-  constexpr std::uint32_t kSetFlag = 010;
   Builder form;
-  if ((word & 017777) == 0) {
-    form.add("opr", kOperateOpcode);
-    return std::move(form).form_of(word);
-  }
   const std::uint32_t flag = word & 07;
   // 010 without a flag sets none, and the simulator shows the word in
   // octal.
-  if (flag == 0 && (word & kSetFlag) != 0) return std::nullopt;
-  for (const BitName& operation : kOperations) {
-    if ((word & operation.bit) != 0) {
-      form.add_to_group(operation.name, kOperateOpcode | operation.bit, "opr", kOperateOpcode);
-    }
-  }
+  if (flag == 0 && (word & names::kSetFlag) != 0) return std::nullopt;
+  const std::uint32_t rest = add_bit_names(form, word & 017760, names::kOperations, "opr");
   if (flag != 0) {
-    const bool set = (word & kSetFlag) != 0;
-    form.add_to_group(std::string(set ? "stf " : "clf ") + octal(flag),
-                      kOperateOpcode | (word & 017), "opr", kOperateOpcode);
+    const std::string_view name = (word & names::kSetFlag) != 0 ? "stf" : "clf";
+    form.add_to_group(std::string(name) + " " + octal(flag), value_of(name) + flag, "opr");
   }
+  add_rest(form, rest, "opr");
+  return std::move(form).form_of(word);
+}
+
+// The PDP-1D's special group: its operations, the flip-flops, and the
+// indirect bit.
+std::optional<MacroForm> special(std::uint32_t word) {
+  Builder form;
+  std::uint32_t rest = add_bit_names(form, word & 07774, names::kSpecialOperations, "spc");
+  rest |= add_bit_names(form, word & 3, names::kFlipFlops, "spc");
+  add_rest(form, rest, "spc");
+  if ((word & names::kIndirect) != 0) form.add_name("i");
   return std::move(form).form_of(word);
 }
 
 std::optional<MacroForm> memory_reference(std::uint32_t word) {
   const std::uint32_t opcode = word >> 13;
-  const bool indirect = (word & kIndirect) != 0;
-  const std::string_view name = kAddressed[opcode];
-  if (name.empty()) return std::nullopt;
+  const bool indirect = (word & names::kIndirect) != 0;
+  if (names::kAddressed[opcode].empty()) return std::nullopt;
   Builder form;
   const std::uint32_t address = word & kAddressMask;
-  if (opcode == kCalJda) {
+  if (opcode == names::kCalJda) {
     // Opcode 07 with the indirect bit is jda, whose name holds that bit;
-    // cal's address is no reference (it always calls 100), nor is law's
-    // (a number), so both are written as numbers.
+    // cal's address is no reference (it always calls 100), so it is
+    // written as a number.
     if (indirect) {
-      form.add("jda", 0170000);
+      form.add_name("jda");
       form.address(address);
     } else {
-      form.add("cal " + octal(address), 0160000 | address);
+      form.add_name("cal");
+      if (address != 0) form.add_number(address);
     }
     return std::move(form).form_of(word);
   }
-  form.add(name, opcode << 13);
-  if (indirect) form.add("i", kIndirect);
-  if (opcode == kLaw) {
-    if (address != 0) form.add(octal(address), address);
+  form.add_name(lower(names::kAddressed[opcode]));
+  if (indirect) form.add_name("i");
+  if (opcode == names::kLaw) {
+    // law's address is a number, which it loads.
+    if (address != 0) form.add_number(address);
   } else {
     form.address(address);
   }
@@ -242,10 +274,11 @@ std::optional<MacroForm> memory_reference(std::uint32_t word) {
 std::optional<MacroForm> macro_form(std::uint32_t word) {
   word &= kWordMask;
   switch (word >> 13) {
-    case kSkip: return skip(word);
-    case kShift: return shift(word);
-    case kIot: return iot(word);
-    case kOperate: return operate(word);
+    case names::kSkip: return skip(word);
+    case names::kShift: return shift(word);
+    case names::kIot: return iot(word);
+    case names::kSpecial: return special(word);
+    case names::kOperate: return operate(word);
     default: return memory_reference(word);
   }
 }

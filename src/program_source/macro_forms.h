@@ -18,19 +18,12 @@ struct MacroForm {
 };
 
 // The form of word, or none where only its octal digits say it exactly: a
-// word the simulator shows no instruction for, or one whose sum of
-// syllables would be ones' complement zero, which 0 and 777777 both are.
+// word of opcode 0 (no instruction) or of no group's shape, and the two
+// zeros, 0 and 777777, since a sum of syllables may give either.
 std::optional<MacroForm> macro_form(std::uint32_t word);
 
 // The form with the address written as a number: "lac i 1234".
 std::string numeric_text(const MacroForm& form);
-
-// The ones' complement sum of two words, with the end-around carry, as
-// MACRO adds syllables.
-constexpr std::uint32_t ones_add(std::uint32_t a, std::uint32_t b) {
-  const std::uint32_t sum = a + b;
-  return sum > 0777777 ? (sum + 1) & 0777777 : sum;
-}
 
 }  // namespace tapewise::source
 
