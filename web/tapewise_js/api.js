@@ -10,6 +10,9 @@
   api.tapeKind = tapeKind;
   api.programFrames = programFrames;
   api.ProgramReader = ProgramReader;
+  api.assemble = assemble;
+  api.readMemoryListing = readMemoryListing;
+  api.punchLoaderTape = punchLoaderTape;
 
   api.Encoder = Encoder;
   api.Decoder = Decoder;

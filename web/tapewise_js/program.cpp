@@ -1,8 +1,8 @@
 // Program tapes as tapewise.js calls them: what a tape loads, read whole or
 // in pieces; each word as an instruction; what each frame is to the reader,
 // for a picture of the tape; what a tape looks like; and program tapes
-// punched from memory. Plain C functions over numbers and pointers into the
-// module's memory, which web/tapewise_js/tapewise_api.js wraps in objects,
+// punched from memory, a tape that loads itself among them. Plain C functions over numbers and
+// pointers into the module's memory, which web/tapewise_js/tapewise_api.js wraps in objects,
 // Uint8Arrays and Errors.
 //
 // Parts, faults and counts go to JavaScript as doubles, in the order of
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tapewise/loader_tape.h"
 #include "tapewise/names.h"
 #include "tapewise/program_tape.h"
 
@@ -293,6 +294,24 @@ EMSCRIPTEN_KEEPALIVE Made* tw_punch_blocks(const unsigned char* read_in, std::si
                                   static_cast<std::size_t>(block_words),
                                   static_cast<std::size_t>(trailer));
   });
+}
+// The tape that loads itself: tapewise's loader in the read-in part, then
+// the blocks.
+EMSCRIPTEN_KEEPALIVE Made* tw_punch_loader_tape(const std::uint32_t* addresses,
+                                                const std::uint32_t* words, std::size_t size,
+                                                std::uint32_t start, double leader,
+                                                double trailer) {
+  return tapewise::web::made_by([&] {
+    return tapewise::punch_loader_tape(tapewise::web::memory_of(addresses, words, size), start,
+                                       static_cast<std::size_t>(leader),
+                                       static_cast<std::size_t>(trailer));
+  });
+}
+EMSCRIPTEN_KEEPALIVE double tw_tape_leader_default() {
+  return static_cast<double>(tapewise::kTapeLeader);
+}
+EMSCRIPTEN_KEEPALIVE double tw_tape_trailer_default() {
+  return static_cast<double>(tapewise::kTapeTrailer);
 }
 EMSCRIPTEN_KEEPALIVE Made* tw_mend_checksums(const unsigned char* tape, std::size_t size) {
   return tapewise::web::made_by(
