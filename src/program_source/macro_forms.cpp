@@ -37,7 +37,6 @@ constexpr std::uint32_t kWordMask = 0777777;
 constexpr std::uint32_t kAddressMask = 07777;
 constexpr std::uint32_t kGroupBits = 017777;  // all but the opcode
 
-constexpr std::uint32_t opcode_of(std::uint32_t opcode) { return opcode << 13; }
 
 std::string lower(std::string_view name) {
   std::string text(name);
