@@ -37,7 +37,6 @@ constexpr std::uint32_t kWordMask = 0777777;
 constexpr std::uint32_t kAddressMask = 07777;
 constexpr std::uint32_t kGroupBits = 017777;  // all but the opcode
 
-
 std::string lower(std::string_view name) {
   std::string text(name);
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
