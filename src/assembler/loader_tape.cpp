@@ -53,7 +53,10 @@ std::string loaded_runs(const ProgramMemory& memory, std::uint32_t first, std::u
     while (address <= last && memory.loaded(address)) ++address;
     if (!runs.empty()) runs += ", ";
     runs += octal(run_first);
-    if (address - 1 != run_first) runs += "-" + octal(address - 1);
+    if (address - 1 != run_first) {
+      runs += '-';
+      runs += octal(address - 1);
+    }
   }
   return runs;
 }
@@ -109,15 +112,24 @@ std::string punch_loader_tape(const ProgramMemory& memory, std::uint32_t start, 
   const std::optional<std::uint32_t> origin = loader_origin(memory);
   if (!origin) {
     const std::uint32_t top = loader_top_origin();
-    throw LoaderCollision("the program leaves no " + std::to_string(loader_size()) +
-                          " free addresses together for the loader: it loads " +
-                          loaded_runs(memory, top, kLoaderTop) + " of the loader's place " +
-                          octal(top) + "-" + octal(kLoaderTop) +
-                          " (the --rim form needs no loader)");
+    // Appended a piece at a time: g++ 12 at -O3 takes "text" + string for
+    // an overlapping copy (-Wrestrict).
+    std::string why = "the program leaves no ";
+    why += std::to_string(loader_size());
+    why += " free addresses together for the loader: it loads ";
+    why += loaded_runs(memory, top, kLoaderTop);
+    why += " of the loader's place ";
+    why += octal(top);
+    why += '-';
+    why += octal(kLoaderTop);
+    why += " (the --rim form needs no loader)";
+    throw LoaderCollision(why);
   }
   const Assembly loader = assemble_loader(*origin);
   if (!loader.ok() || !loader.start) {
-    throw std::logic_error("the loader does not assemble at " + octal(*origin));
+    std::string why = "the loader does not assemble at ";
+    why += octal(*origin);
+    throw std::logic_error(why);
   }
   ProgramMemory read_in = loader.memory;
   if (memory.loaded(kAddressMask)) read_in.load(kAddressMask, memory.word(kAddressMask));
