@@ -17,6 +17,7 @@ TEST(ReportCommand, RunsAsAProcess) {
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@ using test_support::from_hex;
 using test_support::run_command;
 
 constexpr const char* kReport = TAPEWISE_REPORT_BINARY;
+constexpr const char* kAsm = TAPEWISE_ASM_BINARY;
 constexpr const char* kTry = "Try 'tapewise-report --help' for more information.\n";
 constexpr const char* kNumbers =
     "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n";
@@ -495,6 +497,66 @@ TEST(ReportCommand, GivesTheSourceOfADamagedTapeWithItsFault) {
       << run.out;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.status, 1);
+}
+
+// The "address:\tword" lines of --memory, but those from first to last.
+std::string memory_without(const std::string& memory, unsigned first, unsigned last) {
+  std::istringstream lines(memory);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    const unsigned address = std::stoul(line.substr(0, line.find(':')), nullptr, 8);
+    if (address < first || address > last) kept += line + "\n";
+  }
+  return kept;
+}
+
+// What follows "KEY" in the report's line that starts with it.
+std::string after(const std::string& report, const std::string& key) {
+  const std::size_t at = report.find("\n" + key);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + 1 + key.size();
+  return report.substr(from, report.find('\n', from) - from);
+}
+
+// The source of a tape through tapewise-asm, and of its tape through
+// tapewise-report --memory, loads what the tape's program loads, and starts
+// where it starts: with --rim, all that the new tape loads; in blocks, all
+// but the new loader, at the addresses its read-in part names.
+TEST(ReportCommand, SourceThroughTapewiseAsmLoadsTheSameProgram) {
+  struct Tape {
+    std::string path;
+    unsigned loader_first, loader_last;  // the tape's own loader, none where first > last
+    std::string start;
+  };
+  for (const Tape& tape : {Tape{TAPEWISE_EXAMPLES_DIR "/program.rim", 1, 0, "100"},
+                           Tape{TAPEWISE_TEST_DATA "/spacewar/spacewar.rim", 07751, 07775, "4"}}) {
+    SCOPED_TRACE(tape.path);
+    const auto original = run_command(kReport, {"--memory", tape.path}, "");
+    ASSERT_EQ(original.status, 0);
+    const std::string program = memory_without(original.out, tape.loader_first, tape.loader_last);
+    const auto source = run_command(kReport, {"--source", tape.path}, "");
+    ASSERT_EQ(source.status, 0);
+    for (const bool rim : {true, false}) {
+      const auto punched = run_command(
+          kAsm, rim ? std::vector<std::string>{"--rim"} : std::vector<std::string>{}, source.out);
+      EXPECT_EQ(punched.err, "");
+      ASSERT_EQ(punched.status, 0);
+      const auto report = run_command(kReport, {}, punched.out);
+      EXPECT_EQ(after(report.out, "start: "), tape.start);
+      EXPECT_EQ(after(report.out, "result: "), "intact");
+      unsigned first = 1;
+      unsigned last = 0;
+      if (!rim) {
+        // "read-in: frames 240-416, 29 words, addresses 7741-7775, jmp 7741"
+        const std::string read_in = after(report.out, "read-in: ");
+        const std::size_t at = read_in.find("addresses ") + 10;
+        first = std::stoul(read_in.substr(at), nullptr, 8);
+        last = std::stoul(read_in.substr(read_in.find('-', at) + 1), nullptr, 8);
+      }
+      const auto memory = run_command(kReport, {"--memory"}, punched.out);
+      EXPECT_EQ(memory_without(memory.out, first, last), program) << (rim ? "--rim" : "blocks");
+    }
+  }
 }
 
 TEST(ReportCommand, NamesTheFileThatHoldsNoProgram) {

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Tapes given back as MACRO source by tapewise-report --source and punched
+# again by tapewise-asm, against the tapes themselves, as the PDP-1 (simh's
+# pdp1) loads them:
+#  1. spacewar.rim, a tape of blocks behind its loader, and its source
+#     punched in blocks behind tapewise's loader: booted from the reader up
+#     to a breakpoint at the start, 4, both leave the same memory at every
+#     address but the two loaders' own;
+#  2. examples/program.rim, read-in pairs only, and its source punched
+#     with --rim, as its header says: loaded by "load", both leave the same
+#     memory at every address, and the same PC, the start.
+# Usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM (see simulator.sh).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+spacewar_rim="$here/../data/spacewar/spacewar.rim"
+program_rim="$here/../../examples/program.rim"
+# Before simulator.sh moves to its work folder.
+asm_binary=$(realpath "${2:?usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM}")
+# shellcheck source=tests/pdp1/simulator.sh
+source "$here/simulator.sh"
+report=("${tapewise[@]}")
+# shellcheck disable=SC2206  # meant to split at spaces
+asm=(${TAPEWISE_TEST_EMULATOR:-} "$asm_binary")
+
+# Spacewar's loader is at 7751-7775 and keeps what it reads of a block at
+# 7776 and 7777; tapewise's, 29 words, ends at 7775.
+loaders_first=07741
+loaders_last=07777
+
+# run NAME HOW TAPE: loads TAPE with "load", or boots it from the reader up
+# to a breakpoint at 4; NAME.memory has every address's word, less the
+# loaders' where it was booted, and NAME.pc the PC.
+run() {
+  local how
+  case $2 in
+    load) how="load $3" ;;
+    boot) how=$'attach -r ptr '"$3"$'\nbreak 4\nboot ptr' ;;
+  esac
+  cat >"$1.sim" <<EOF
+set console log=$1.log
+$how
+echo ==memory
+examine 0-7777
+echo ==end
+examine pc
+quit
+EOF
+  simulate "$1"
+  sed -n '/^==memory$/,/^==end$/p' "$1.log" | { grep -E $'^[0-7]+:\t' || true; } |
+    while IFS=$': \t' read -r address word; do
+      if [[ $2 == load ]] || ((8#$address < loaders_first || 8#$address > loaders_last)); then
+        printf '%s\t%s\n' "$address" "$word"
+      fi
+    done >"$1.memory"
+  sed -n 's/^PC:\t*//p' "$1.log" | tail -1 >"$1.pc"
+}
+
+echo "== 1. spacewar.rim, given back as source and punched in blocks"
+cp "$spacewar_rim" spacewar.rim
+"${report[@]}" --source spacewar.rim >spacewar.mac || fail "tapewise-report --source spacewar.rim"
+"${asm[@]}" -o again.tape spacewar.mac || fail "tapewise-asm of spacewar.rim's source"
+run spacewar boot spacewar.rim
+run again boot again.tape
+same "spacewar.rim's source punched again, booted, against spacewar.rim" spacewar.memory again.memory
+# Spacewar loads 2537 words; most are not zero.
+(($(grep -cv $'\t000000$' spacewar.memory) > 2000)) || fail "spacewar: too little memory loaded"
+[[ $(cat again.pc) == 000004 ]] || fail "again.tape: the PC is not 4: $(cat again.pc)"
+
+echo "== 2. program.rim, given back as source and punched with --rim"
+cp "$program_rim" program.rim
+"${report[@]}" --source program.rim >program.mac || fail "tapewise-report --source program.rim"
+grep -q 'tapewise-asm --rim' program.mac || fail "program.mac does not say to assemble it with --rim"
+"${asm[@]}" --rim -o again.rim program.mac || fail "tapewise-asm --rim of program.rim's source"
+run program load program.rim
+run again-rim load again.rim
+same "program.rim's source punched again, loaded, against program.rim" program.memory again-rim.memory
+same "the start of program.rim and of its source punched again" program.pc again-rim.pc
+grep -qE $'^100\t220120$' program.memory || fail "program.rim: lio 120 is not at 100"
+
+finish
