@@ -817,11 +817,56 @@ struct FrameMeanings {
   py::bytes bits;
 };
 
+// A title as Python gives it: (first, end), or None.
+tapewise::TextTitle title_of(std::optional<std::pair<std::uint64_t, std::uint64_t>> title) {
+  if (!title) return {};
+  if (title->second < title->first) throw py::value_error("a title ends after its first frame");
+  return {title->first, title->second};
+}
+std::optional<std::pair<std::uint64_t, std::uint64_t>> title_tuple(tapewise::TextTitle title) {
+  if (title.empty()) return std::nullopt;
+  return std::make_pair(title.first, title.end);
+}
+
+// A whole text tape read as its ends and its text.
+struct TextTape {
+  tapewise::TextTapeCounts counts;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> title;
+  std::uint64_t text_first_frame = 0;
+  std::optional<std::uint64_t> closing_frame;
+  py::dict first_frames;
+  bool intact = false;
+};
+
+TextTape read_text_tape(const Data& data) {
+  tapewise::TextTapeReader reader;
+  {
+    const MaybeReleased released(data.large());
+    reader.write(reinterpret_cast<const unsigned char*>(data.bytes().data()), data.bytes().size());
+    reader.close();
+  }
+  TextTape tape;
+  tape.counts = reader.counts();
+  tape.title = title_tuple(reader.title());
+  tape.text_first_frame = reader.text_first_frame();
+  if (reader.has_closing_frame()) tape.closing_frame = reader.closing_frame();
+  for (const tapewise::TextMeaning meaning :
+       {tapewise::TextMeaning::kBadParity, tapewise::TextMeaning::kBit6,
+        tapewise::TextMeaning::kNoCharacter, tapewise::TextMeaning::kAfterClosing}) {
+    tape.first_frames[tapewise::text_meaning_id(static_cast<int>(meaning))] =
+        reader.first_frames(meaning);
+  }
+  tape.intact = reader.intact();
+  return tape;
+}
+
 // A FrameReader, its state for one call at a time as a converter's.
 class FrameReaderObject {
  public:
   FrameReaderObject() = default;
   explicit FrameReaderObject(const tapewise::FrameReader& reader) : reader_(reader) {}
+  explicit FrameReaderObject(std::optional<std::pair<std::uint64_t, std::uint64_t>> title)
+      : reader_(title_of(title)) {}
 
   FrameMeanings read(const Data& input) {
     const std::size_t size = input.bytes().size();
@@ -1152,6 +1197,11 @@ PYBIND11_MODULE(_tapewise, module) {
       module, "DecoderCounts",
       "Tape to text: input_frames = characters + shift_frames + blank_frames + "
       "bad_parity_frames + bit6_frames + no_character_frames.");
+  bind_counts<tapewise::TextTapeCounts>(
+      module, "TextTapeCounts",
+      "A text tape: input_frames = leader_frames + text_frames + trailer_frames + "
+      "after_closing_frames; text_frames = characters + shift_frames + blank_frames + "
+      "bad_parity_frames + bit6_frames + no_character_frames.");
   bind_counts<tapewise::ListerCounts>(
       module, "ListerCounts",
       "The listing: input_frames = dots + 3 * words + partial_word_frames + skipped_frames.");
@@ -1480,8 +1530,10 @@ PYBIND11_MODULE(_tapewise, module) {
       module, "FrameReader",
       "What each frame of a tape means to tape to text and to the listing, read in pieces cut\n"
       "anywhere: the case and the word carry on from piece to piece. Calls from several\n"
-      "threads take turns, each whole.");
-  frame_reader.def(py::init<>());
+      "threads take turns, each whole. Given a title, (first, end) as text_title() finds it,\n"
+      "it reads the title's frames as leader_title.");
+  frame_reader.def(py::init<std::optional<std::pair<std::uint64_t, std::uint64_t>>>(),
+                   py::arg("title") = py::none());
   frame_reader.def("read", locked(&FrameReaderObject::read), py::arg("data"),
                    "The meanings of the piece's frames: a FrameMeanings.");
   frame_reader.def("skip", locked(&FrameReaderObject::skip), py::arg("data"),
@@ -1492,10 +1544,36 @@ PYBIND11_MODULE(_tapewise, module) {
   module.def(
       "frame_meanings",
       [](const Data& data) {
-        FrameReaderObject fresh;
+        FrameReaderObject fresh(title_tuple(tapewise::text_title(
+            reinterpret_cast<const unsigned char*>(data.bytes().data()), data.bytes().size())));
         return fresh.read(data);
       },
-      py::arg("data"), "What each frame of a whole tape means, as one FrameReader reads them.");
+      py::arg("data"),
+      "What each frame of a whole tape means, as one FrameReader reads them, told the title\n"
+      "in the tape's leader.");
+  module.def(
+      "text_title",
+      [](const Data& data) {
+        return title_tuple(tapewise::text_title(
+            reinterpret_cast<const unsigned char*>(data.bytes().data()), data.bytes().size()));
+      },
+      py::arg("data"),
+      "Where a title punched in the leader of a text tape is, (first, end), frames first to\n"
+      "end - 1, or None; judged from the tape's first title_reach frames.");
+  module.attr("title_reach") = tapewise::kTitleReach;
+  py::class_<TextTape>(module, "TextTape",
+                       "A whole text tape read as its ends and its text, as tapewise-report "
+                       "reads it.")
+      .def_readonly("counts", &TextTape::counts)
+      .def_readonly("title", &TextTape::title)
+      .def_readonly("text_first_frame", &TextTape::text_first_frame)
+      .def_readonly("closing_frame", &TextTape::closing_frame)
+      .def_readonly("first_frames", &TextTape::first_frames)
+      .def_readonly("intact", &TextTape::intact);
+  module.def("read_text_tape", &read_text_tape, py::arg("data"),
+             "Reads a whole text tape: a TextTape, with its counts, title, closing frame, the\n"
+             "first ten frames of bad_parity, bit6, no_character and after_closing, and whether\n"
+             "it is intact.");
 
   py::class_<ProgramFrames>(
       module, "ProgramFrames",

@@ -10,7 +10,8 @@ tape) to a byte. The jobs of the tapewise program, on whole buffers:
 
 and as streams of any length, fed in pieces cut anywhere: Encoder, Decoder,
 Lister and Unlister. What each frame means to tape to text and to the
-listing: frame_meanings() and FrameReader; where each input byte of a job
+listing: frame_meanings() and FrameReader; a text tape's title, ends and
+damage: text_title() and read_text_tape(); where each input byte of a job
 ends in its output: Places. Program tapes: read_program(), ProgramReader,
 program_frames(), instruction(), tape_kind(), punch_read_in(),
 punch_blocks() and mend_checksums(). PDP-1 MACRO source: assemble(), into
@@ -44,6 +45,8 @@ from tapewise._tapewise import (
     ProgramFrames,
     ProgramPart,
     ProgramReader,
+    TextTape,
+    TextTapeCounts,
     Unlister,
     UnlisterCounts,
     __version__,
@@ -68,9 +71,12 @@ from tapewise._tapewise import (
     punch_read_in,
     read_memory_listing,
     read_program,
+    read_text_tape,
     tape_kind,
     text_meaning_ids,
     text_meanings,
+    text_title,
+    title_reach,
     unlist,
 )
 
@@ -96,6 +102,8 @@ __all__ = [
     "ProgramFrames",
     "ProgramPart",
     "ProgramReader",
+    "TextTape",
+    "TextTapeCounts",
     "Unlister",
     "UnlisterCounts",
     "__version__",
@@ -120,9 +128,12 @@ __all__ = [
     "punch_read_in",
     "read_memory_listing",
     "read_program",
+    "read_text_tape",
     "tape_kind",
     "text_meaning_ids",
     "text_meanings",
+    "text_title",
+    "title_reach",
     "unlist",
 ]
 

@@ -53,6 +53,46 @@ def test_frame_reader_in_pieces():
     assert (meanings.character, meanings.word.tolist()) == (b"H\n", [1, 1])
 
 
+# A made text tape: four blank frames of leader; a title, "HIT" drawn in
+# holes a column to a frame (H as FF 88 88 FF, I as 81 FF 81, T as 80 80
+# FF 80 80, whose 80s read as spaces), a blank frame between letters;
+# sixteen blank frames; "Hi" and the closing frame; three blank frames, a
+# "1" after the closing frame, one more blank frame.
+TITLED = bytes.fromhex(
+    "00000000 ff8888ff 00 81ff81 00 8080ff8080" + "00" * 16 + "bc38bab90b 000000 01 00")
+
+
+def test_a_text_tapes_ends():
+    assert tapewise.text_title(TITLED) == (4, 18)
+    assert tapewise.text_title(b"\0\xbc\x38\x0b") is None
+    meanings = tapewise.frame_meanings(TITLED)
+    assert text_ids(meanings) == (
+        ["leader"] * 4 + ["leader_title"] * 14 + ["leader"] * 16
+        + ["shift_up", "character", "shift_down", "character", "closing",
+           "trailer", "trailer", "trailer", "after_closing", "trailer"])
+    # The title's 80s are no spaces; the "1" after the closing frame is read.
+    assert meanings.character.replace(b"\0", b"") == b"Hi@1"
+    told = tapewise.FrameReader((4, 18)).read(TITLED)
+    assert told.text == meanings.text
+    assert tapewise.text_meaning_ids[tapewise.FrameReader().read(TITLED).text[13]] == "character"
+    with pytest.raises(ValueError):
+        tapewise.FrameReader((5, 4))
+
+    tape = tapewise.read_text_tape(TITLED)
+    assert tape.counts.as_dict() == {
+        "input_frames": 44, "leader_frames": 34, "title_frames": 14, "text_frames": 5,
+        "trailer_frames": 4, "after_closing_frames": 1, "characters": 3, "shift_frames": 2,
+        "carriage_return_frames": 0, "closing_frames": 1, "blank_frames": 0,
+        "bad_parity_frames": 0, "bit6_frames": 0, "no_character_frames": 0}
+    assert (tape.title, tape.text_first_frame, tape.closing_frame) == ((4, 18), 34, 38)
+    assert tape.first_frames == {
+        "bad_parity": [], "bit6": [], "no_character": [], "after_closing": [42]}
+    assert not tape.intact
+    # "Hi" after two blank frames, a frame of bad parity (B1), no closing frame.
+    cut = tapewise.read_text_tape(bytes.fromhex("0000 bc38bab9 b1"))
+    assert (cut.closing_frame, cut.intact, cut.first_frames["bad_parity"]) == (None, False, [6])
+
+
 # A loader read in (dio 100, hlt, jmp 100), then a block for 200 and 201
 # (dio 200, dio 202, 1, 2, checksum 320200 + 320202 + 1 + 2 = 640405), jmp 200
 # and a blank frame.

@@ -26,6 +26,8 @@
   api.list = wholeJob(Lister);
   api.unlist = wholeJob(Unlister);
   api.frameMeanings = frameMeanings;
+  api.textTitle = textTitle;
+  api.readTextTape = readTextTape;
 
   api.kernels = kernels;
   api.kernel = kernel;

@@ -14,9 +14,16 @@
   //   bits       the six bits it gives its word (two octal digits)
   // The ids stay as they are from one version to the next; the labels are
   // words for people, and may be put better.
+  //
+  // On a text tape, blank frames before the text are "leader", blank
+  // frames after its closing frame "trailer" and any other frame after it
+  // "after_closing"; a title punched in the leader as a picture is
+  // "leader_title", read as nothing, where the reader is given the title,
+  // { first, end } as textTitle() finds it (null or nothing for none).
   class FrameReader {
-    constructor() {
-      this._reader = loaded()._tw_frame_reader_new();
+    constructor(title) {
+      const { first, end } = titleOf(title);
+      this._reader = loaded()._tw_frame_reader_new(first, end);
     }
 
     read(piece) {
@@ -72,9 +79,90 @@
     }
   }
 
-  // A whole tape's meanings, as one FrameReader reads them.
+  // A title given to a FrameReader: null or nothing for none.
+  function titleOf(title) {
+    if (title === undefined || title === null) return { first: 0, end: 0 };
+    if (typeof title !== 'object') {
+      throw new TypeError('tapewise: a title is { first, end }, as textTitle() gives it, or null');
+    }
+    const first = countOf(title.first, 'the title\'s first frame');
+    const end = countOf(title.end, 'the title\'s end');
+    if (end < first) throw new RangeError('tapewise: a title ends after its first frame');
+    return { first, end };
+  }
+
+  // Where a title punched in the leader of a text tape is, frames first to
+  // end - 1, as { first, end }; null for none. Only the tape's first
+  // tapewise.titleReach frames are looked at (the rule: see the library's
+  // text_title()).
+  function textTitle(tape) {
+    const bytes = bytesOf(tape);
+    const head = bytes.subarray(0, loaded()._tw_title_reach());
+    return withModuleMemory(16 + head.length, (at) => {
+      M.HEAPU8.set(head, at + 16);
+      M._tw_text_title(at + 16, head.length, at);
+      const [first, end] = copyOut(Float64Array, at, 2);
+      return first === end ? null : { first, end };
+    });
+  }
+
+  // A whole text tape read as its ends and its text: { counts, title,
+  // textFirstFrame, closingFrame, firstFrames, intact }. counts by the
+  // library's names (leader_frames, title_frames, text_frames,
+  // trailer_frames, after_closing_frames, and the text's characters and
+  // dropped frames); title as textTitle() gives it; closingFrame null for a
+  // tape cut short; firstFrames the first ten frames of bad_parity, bit6,
+  // no_character and after_closing; intact for a tape closed by its
+  // closing frame, with no frame of its text dropped but blank ones and
+  // nothing but blank tape after it.
+  function readTextTape(tape) {
+    const bytes = bytesOf(tape);
+    const m = loaded();
+    const reader = m._tw_text_tape_new();
+    try {
+      inPieces(bytes, (at, size) => { M._tw_text_tape_write(reader, at, size); return 1; });
+      M._tw_text_tape_close(reader);
+      const n = M._tw_text_tape_numbers();
+      return withModuleMemory(8 * n, (at) => {
+        M._tw_text_tape_read(reader, at);
+        const numbers = copyOut(Float64Array, at, n);
+        const names = textTapeCountNames();
+        const counts = {};
+        names.forEach((name, i) => { counts[name] = numbers[i]; });
+        let i = names.length;
+        const title = numbers[i] === numbers[i + 1] ? null : { first: numbers[i], end: numbers[i + 1] };
+        const textFirstFrame = numbers[i + 2];
+        const closingFrame = numbers[i + 3] === 1 ? numbers[i + 4] : null;
+        const intact = numbers[i + 5] === 1;
+        i += 6;
+        const firstFrames = {};
+        const room = (n - i) / 4;
+        for (const id of ['bad_parity', 'bit6', 'no_character', 'after_closing']) {
+          firstFrames[id] = [...numbers.subarray(i + 1, i + 1 + numbers[i])];
+          i += room;
+        }
+        return { counts, title, textFirstFrame, closingFrame, firstFrames, intact };
+      });
+    } finally {
+      M._tw_text_tape_free(reader);
+    }
+  }
+
+  let textTapeCounts = null;
+  function textTapeCountNames() {
+    if (textTapeCounts === null) {
+      textTapeCounts = [];
+      for (let i = 0; M._tw_text_tape_count_name(i) !== 0; ++i) {
+        textTapeCounts.push(M.UTF8ToString(M._tw_text_tape_count_name(i)));
+      }
+    }
+    return textTapeCounts;
+  }
+
+  // A whole tape's meanings, as one FrameReader reads them, told the title
+  // the tape's leader holds.
   function frameMeanings(tape) {
-    const reader = new FrameReader();
+    const reader = new FrameReader(textTitle(tape));
     try {
       return reader.read(tape);
     } finally {

@@ -8,6 +8,8 @@
 
 const { test, before } = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const {
   root, script, examples, tapewise, hex, sameBytes, text, run, randomBytes, typed, eachKernel,
   listedBack, cut, streamed, kJobs,
@@ -140,4 +142,55 @@ test('each frame meaning\'s id, written out', () => {
     0xbd]));
   assert.deepEqual([...words.listing].map((l) => tapewise.listMeaningIds[l]), ['word_first',
     'word_second', 'word_third', 'word_first', 'dot', 'word_second', 'skipped', 'word_third']);
+});
+
+// A made text tape: four blank frames of leader; a title, "HIT" drawn in
+// holes a column to a frame (H as FF 88 88 FF, I as 81 FF 81, T as 80 80
+// FF 80 80, whose 80s read as spaces), a blank frame between letters;
+// sixteen blank frames; "Hi" and the closing frame; three blank frames, a
+// "1" after the closing frame, one more blank frame.
+const kTitled = Uint8Array.from([0, 0, 0, 0, 0xff, 0x88, 0x88, 0xff, 0, 0x81, 0xff, 0x81, 0,
+  0x80, 0x80, 0xff, 0x80, 0x80, ...new Array(16).fill(0), 0xbc, 0x38, 0xba, 0xb9, 0x0b, 0, 0, 0,
+  0x01, 0]);
+
+test('a text tape\'s ends: leader, title, trailer and what follows the closing frame', () => {
+  assert.deepEqual(tapewise.textTitle(kTitled), { first: 4, end: 18 });
+  assert.equal(tapewise.textTitle(Uint8Array.from([0, 0xbc, 0x38, 0x0b])), null);
+  const m = tapewise.frameMeanings(kTitled);
+  const ids = [...m.text].map((t) => tapewise.textMeaningIds[t]);
+  assert.deepEqual(ids, [...new Array(4).fill('leader'), ...new Array(14).fill('leader_title'),
+    ...new Array(16).fill('leader'), 'shift_up', 'character', 'shift_down', 'character', 'closing',
+    'trailer', 'trailer', 'trailer', 'after_closing', 'trailer']);
+  // The title's 80s are no spaces; the "1" after the closing frame is read.
+  assert.equal(String.fromCharCode(...m.character.filter((c) => c !== 0)), 'Hi@1');
+  // A reader told no title reads the title's 80s as the text's first frames.
+  const untold = new tapewise.FrameReader();
+  assert.equal(tapewise.textMeaningIds[untold.read(kTitled).text[13]], 'character');
+  untold.dispose();
+  assert.throws(() => new tapewise.FrameReader({ first: 5, end: 4 }), RangeError);
+
+  const read = tapewise.readTextTape(kTitled);
+  assert.deepEqual(read.counts, {
+    input_frames: 44, leader_frames: 34, title_frames: 14, text_frames: 5, trailer_frames: 4,
+    after_closing_frames: 1, characters: 3, shift_frames: 2, carriage_return_frames: 0,
+    closing_frames: 1, blank_frames: 0, bad_parity_frames: 0, bit6_frames: 0,
+    no_character_frames: 0,
+  });
+  assert.deepEqual(read.title, { first: 4, end: 18 });
+  assert.equal(read.textFirstFrame, 34);
+  assert.equal(read.closingFrame, 38);
+  assert.deepEqual(read.firstFrames, { bad_parity: [], bit6: [], no_character: [], after_closing: [42] });
+  assert.equal(read.intact, false);
+  // "Hi" after two blank frames, cut short by a frame of bad parity (B1)
+  // and no closing frame.
+  const cut = tapewise.readTextTape(Uint8Array.from([0, 0, 0xbc, 0x38, 0xba, 0xb9, 0xb1]));
+  assert.equal(cut.closingFrame, null);
+  assert.equal(cut.intact, false);
+  assert.deepEqual(cut.firstFrames.bad_parity, [6]);
+  assert.equal(cut.counts.leader_frames, 2);
+  // The example tape, hello.txt punched: intact, 85 frames of text.
+  const hello = tapewise.readTextTape(fs.readFileSync(path.join(examples, 'hello.tape')));
+  assert.equal(hello.intact, true);
+  assert.equal(hello.counts.text_frames, 85);
+  assert.equal(hello.closingFrame, 84);
 });

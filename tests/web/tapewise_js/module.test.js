@@ -90,6 +90,8 @@ test('a call before ready says to wait for it', async () => {
     kernel: () => early.kernel(),
     Decoder: () => new early.Decoder(),
     FrameReader: () => new early.FrameReader(),
+    textTitle: () => early.textTitle(new Uint8Array([0x80])),
+    readTextTape: () => early.readTextTape(new Uint8Array([0x80])),
   };
   for (const [name, call] of Object.entries(calls)) {
     assert.throws(call, (error) => notReady.test(String(error)), name);
