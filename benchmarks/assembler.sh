@@ -34,7 +34,7 @@ if [[ ! -f $random_source ]]; then
     srand(4096)
     split("lac dac add sub lio dio and ior xor sad sas idx isp dap dip jmp jsp", refs, " ")
     split("cla,cli,cma,hlt,clf 1,stf 2,sza,sma,spa,spi,szo,sza sma-szf,cla cli,lat", ops, ",")
-    print "4096 random words"
+    print "random words"
     print "0/"
     for (i = 0; i < 4096; ++i) {
       tag = i % 4 == 0 ? sprintf("t%d,", i / 4) : ""
