@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"lac ((((((((((((((((((((((((((((((((((1",
                   {"w.mac:2:37: error: constants nest more than 32 deep"}},
         ErrorCase{"define m\nrepeat 10000, 0/\nterm\nrepeat 10000, m",
-                  {"w.mac:3:1: error: the source makes more than 1048576 statements: a macro or "
+                  {"w.mac:3:1: error: the source makes more than 262144 statements: a macro or "
                    "repeat without end? (in m, called at line 5)"}}));
 
 // The title is the first line that is not blank; a start without an

@@ -39,7 +39,10 @@ using assembler::permanent_symbol;
 constexpr std::size_t kMaxCallDepth = 64;
 constexpr std::size_t kMaxConstantDepth = 32;
 constexpr std::uint32_t kMaxRepeat = 010000;
-constexpr std::size_t kMaxStatements = std::size_t{1} << 20;
+constexpr std::size_t kMaxStatements = std::size_t{1} << 18;
+// A source of errors, every one said once however often it is met, still
+// has this many at most; one more message says the rest are not.
+constexpr std::size_t kMaxMessages = 10000;
 constexpr std::uint32_t kFirstLocation = 4;
 
 struct SourceLine {
@@ -272,6 +275,16 @@ class Assembler {
       text += " (in " + call.macro->name + ", called at line " + decimal(at.number) + ")";
     }
     const SourceLine& where = line(line_index);
+    // The same message at the same place (a body's line, called again and
+    // again, or a repeat) is said once.
+    std::string key = decimal(line_index) + ':' + decimal(column) + ':' + text;
+    if (!said_.insert(std::move(key)).second) return;
+    if (result_.messages.size() == kMaxMessages) {
+      result_.messages.push_back(
+          {AssemblySeverity::kError, sources_[where.file].name, where.number, column + 1,
+           "more than " + decimal(kMaxMessages) + " messages: the rest are not given"});
+    }
+    if (result_.messages.size() > kMaxMessages) return;
     result_.messages.push_back(
         {severity, sources_[where.file].name, where.number, column + 1, std::move(text)});
   }
@@ -293,6 +306,7 @@ class Assembler {
     ended_ = false;
     statements_ = 0;
     stopped_ = false;
+    unwinding_ = false;
     constant_block_ = 0;
     variable_block_ = 0;
     pending_variables_.clear();
@@ -314,9 +328,11 @@ class Assembler {
       if (pass_ == 2 && result_.listing.size() == listed) list_nothing(index);
       index = next_line_;
     }
-    if (!ended_) {
+    if (!ended_ && !lines_.empty()) {
+      // What is placed at the end is listed with the source's last line.
+      line_ = listed_line_ = lines_.size() - 1;
       place_leftovers();
-      if (!lines_.empty() && !stopped_) {
+      if (!stopped_) {
         warning(lines_.size() - 1, 0, "no start: the program has no start address");
       }
     }
@@ -356,7 +372,7 @@ class Assembler {
 
   void statements(std::size_t index, std::size_t pos, std::size_t end) {
     const std::string_view text = line(index).text;
-    while (pos < end && !ended_ && !stopped_) {
+    while (pos < end && !ended_ && !stopped_ && !unwinding_) {
       const char c = text[pos];
       if (c == '\t' || is_blank(c)) {
         ++pos;
@@ -871,7 +887,7 @@ class Assembler {
             "repeat " + octal(count.word) + " is more than " + octal(kMaxRepeat) + " times");
       return;
     }
-    for (std::uint32_t n = 0; n < count.word && !stopped_ && !ended_; ++n) {
+    for (std::uint32_t n = 0; n < count.word && !stopped_ && !ended_ && !unwinding_; ++n) {
       statements(index, stop + 1, end);
     }
   }
@@ -986,6 +1002,7 @@ class Assembler {
     if (calls_.size() >= kMaxCallDepth) {
       error(pos, "macro calls nest more than " + decimal(kMaxCallDepth) + " deep (does " +
                      macro.name + " call itself?)");
+      unwinding_ = true;
       return;
     }
     calls_.push_back(std::move(frame));
@@ -993,7 +1010,8 @@ class Assembler {
     // the line that called.
     const std::size_t caller_line = line_;
     const std::size_t caller_next = next_body_;
-    for (std::size_t body = macro.body_begin; body < macro.body_end && !stopped_ && !ended_;) {
+    for (std::size_t body = macro.body_begin;
+         body < macro.body_end && !stopped_ && !ended_ && !unwinding_;) {
       line_ = body;
       next_body_ = body + 1;
       statements(body, 0, line(body).text.size());
@@ -1002,6 +1020,7 @@ class Assembler {
     line_ = caller_line;
     next_body_ = caller_next;
     calls_.pop_back();
+    if (calls_.empty()) unwinding_ = false;
   }
 
   void finish() {
@@ -1063,6 +1082,11 @@ class Assembler {
   bool expect_title_ = true;
   bool ended_ = false;
   bool stopped_ = false;
+  // Set where calls nest too deep: every call open returns at once, and
+  // the line that made the outermost goes on, so that a macro calling
+  // itself twice over does not make 2^64 calls.
+  bool unwinding_ = false;
+  std::unordered_set<std::string, NameHash, std::equal_to<>> said_;
   bool stored_wrapped_ = false;
   std::size_t statements_ = 0;
   std::size_t line_ = 0;         // the line being read, for messages: a macro's body line
