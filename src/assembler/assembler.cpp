@@ -307,6 +307,7 @@ class Assembler {
     statements_ = 0;
     stopped_ = false;
     unwinding_ = false;
+    repeating_ = 0;
     constant_block_ = 0;
     variable_block_ = 0;
     pending_variables_.clear();
@@ -887,9 +888,11 @@ class Assembler {
             "repeat " + octal(count.word) + " is more than " + octal(kMaxRepeat) + " times");
       return;
     }
+    ++repeating_;
     for (std::uint32_t n = 0; n < count.word && !stopped_ && !ended_ && !unwinding_; ++n) {
       statements(index, stop + 1, end);
     }
+    --repeating_;
   }
 
   // --- macros
@@ -910,6 +913,11 @@ class Assembler {
   }
 
   void define(std::size_t index, std::size_t pos, std::size_t after, std::size_t end) {
+    if (repeating_ != 0) {
+      // Its body lines follow its own line, which a repeat cannot give twice.
+      error(pos, "define cannot be repeated");
+      return;
+    }
     const std::string_view text = line(index).text;
     std::size_t at = skip_blanks(text, after, end);
     while (at < end && (text[at] == '\t' || is_blank(text[at]))) ++at;
@@ -1086,6 +1094,7 @@ class Assembler {
   // the line that made the outermost goes on, so that a macro calling
   // itself twice over does not make 2^64 calls.
   bool unwinding_ = false;
+  std::size_t repeating_ = 0;  // repeats open
   std::unordered_set<std::string, NameHash, std::equal_to<>> said_;
   bool stored_wrapped_ = false;
   std::size_t statements_ = 0;
