@@ -186,6 +186,21 @@ TEST(AsmCommand, WritesTapeListingAndSymbolsWhereTold) {
             "\t\t\tstart 100\n");
 }
 
+// A line that stores two words lists both, its text with the first.
+TEST(AsmCommand, ListsEachWordOfALine) {
+  const std::string listing = file_holding("repeat.lst", "");
+  const auto run = run_command(kAsm, {"--listing", listing, "-o", "/dev/null"},
+                               "rep\n100/\n\trepeat 2, 7\n\tstart 100\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(slurp(listing),
+            "\t\trep\n"
+            "\t\t100/\n"
+            "0100\t000007\t\trepeat 2, 7\n"
+            "0101\t000007\n"
+            "\t\t\tstart 100\n");
+}
+
 // The assembler warns of a source without a start; with no tape to end,
 // the command fails.
 TEST(AsmCommand, NeedsAStart) {
