@@ -3,7 +3,8 @@
 # demangled, must be a name of the public API in include/tapewise/tapewise.h,
 # include/tapewise/program_tape.h, include/tapewise/program_source.h,
 # include/tapewise/frame_reader.h, include/tapewise/places.h,
-# include/tapewise/octal.h and include/tapewise/assembler.h
+# include/tapewise/octal.h, include/tapewise/assembler.h and
+# include/tapewise/loader_tape.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -106,6 +107,15 @@ api=(
   "tapewise::assemble\(std::vector<tapewise::AssemblySource, std::allocator<tapewise::AssemblySource> > const&\)"
   "tapewise::assemble\($view, $view\)"
   "tapewise::AssemblyMessage::formatted(\[abi:cxx11\])?\(\) const"
+  # loader_tape.h
+  "tapewise::loader_(source|size|top_origin)\(\)"
+  "tapewise::loader_origin\(tapewise::ProgramMemory const&\)"
+  "tapewise::assemble_loader\(unsigned int\)"
+  "tapewise::punch_loader_tape(\[abi:cxx11\])?\(tapewise::ProgramMemory const&, unsigned int, $size, $size\)"
+  "tapewise::read_memory_listing\(std::vector<tapewise::AssemblySource, std::allocator<tapewise::AssemblySource> > const&\)"
+  "tapewise::read_memory_listing\($view, $view\)"
+  "(vtable|typeinfo|typeinfo name) for tapewise::LoaderCollision"
+  "tapewise::LoaderCollision::~LoaderCollision\(\)"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)
