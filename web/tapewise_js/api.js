@@ -6,6 +6,8 @@
   api.punchBlocks = punchBlocks;
   api.mendChecksums = mendChecksums;
   api.readProgram = readProgram;
+  api.programSource = programSource;
+  api.memorySource = memorySource;
   api.instruction = instruction;
   api.tapeKind = tapeKind;
   api.programFrames = programFrames;

@@ -1,9 +1,10 @@
 // Program tapes as tapewise.js calls them: what a tape loads, read whole or
 // in pieces; each word as an instruction; what each frame is to the reader,
 // for a picture of the tape; what a tape looks like; and program tapes
-// punched from memory, a tape that loads itself among them. Plain C functions over numbers and
-// pointers into the module's memory, which web/tapewise_js/tapewise_api.js wraps in objects,
-// Uint8Arrays and Errors.
+// punched from memory, a tape that loads itself among them; and a tape's
+// program, or memory, as MACRO source. Plain C functions over numbers and
+// pointers into the module's memory, which web/tapewise_js/tapewise_api.js
+// wraps in objects, Uint8Arrays and Errors.
 //
 // Parts, faults and counts go to JavaScript as doubles, in the order of
 // their fields' names, which are the C++ members' own; kinds go as numbers
@@ -14,12 +15,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tapewise/loader_tape.h"
 #include "tapewise/names.h"
+#include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise::web {
@@ -316,6 +319,29 @@ EMSCRIPTEN_KEEPALIVE double tw_tape_trailer_default() {
 EMSCRIPTEN_KEEPALIVE Made* tw_mend_checksums(const unsigned char* tape, std::size_t size) {
   return tapewise::web::made_by(
       [&] { return tapewise::mend_checksums(tapewise::web::text_of(tape, size)); });
+}
+// The program of a tape as MACRO source, its name (for the title and the
+// header) in UTF-8 after it; and the source of memory, under a title, with
+// a start of -1 for none.
+EMSCRIPTEN_KEEPALIVE Made* tw_program_source(const unsigned char* tape, std::size_t size,
+                                             const unsigned char* name, std::size_t name_size,
+                                             int field) {
+  return tapewise::web::made_by([&] {
+    return tapewise::program_source(tapewise::web::text_of(tape, size),
+                                    tapewise::web::text_of(name, name_size),
+                                    static_cast<unsigned>(field));
+  });
+}
+EMSCRIPTEN_KEEPALIVE Made* tw_memory_source(const std::uint32_t* addresses,
+                                            const std::uint32_t* words, std::size_t size,
+                                            double start, const unsigned char* title,
+                                            std::size_t title_size) {
+  return tapewise::web::made_by([&] {
+    std::optional<std::uint32_t> from;
+    if (start >= 0) from = static_cast<std::uint32_t>(start);
+    return tapewise::memory_source(tapewise::web::memory_of(addresses, words, size), from,
+                                   tapewise::web::text_of(title, title_size));
+  });
 }
 EMSCRIPTEN_KEEPALIVE double tw_block_words_default() {
   return static_cast<double>(tapewise::kBlockWordsDefault);

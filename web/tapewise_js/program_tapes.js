@@ -256,6 +256,42 @@
       (addresses, words, n, at, size) => M._tw_mend_checksums(at, size));
   }
 
+  // Text made by the module, as a punch makes bytes.
+  const sourceText = (bytes) => new TextDecoder().decode(bytes);
+
+  // The program of a tape as PDP-1 MACRO source, which assembles into a tape
+  // that loads the same words and starts at the same address: options.name
+  // is the tape's, for the title and header ("-", the default, says
+  // standard input), options.field the field to read it into, which only a
+  // line of the header tells.
+  function programSource(tape, options) {
+    const { name } = optionsOf(options);
+    const field = fieldOf(options);
+    if (name !== undefined && typeof name !== 'string') {
+      throw new TypeError('tapewise: name must be a string');
+    }
+    const bytes = bytesOf(tape);
+    const named = new TextEncoder().encode(name === undefined ? '-' : name);
+    const both = new Uint8Array(bytes.length + named.length);
+    both.set(bytes);
+    both.set(named, bytes.length);
+    return sourceText(punched({ addresses: [], words: [] }, both, (addresses, words, n, at) =>
+      M._tw_program_source(at, bytes.length, at + bytes.length, named.length, field)));
+  }
+
+  // The words of memory as MACRO source, started at start (null or
+  // undefined for none), under the title line options.title.
+  function memorySource(memory, start, options) {
+    const { title } = optionsOf(options);
+    if (title !== undefined && typeof title !== 'string') {
+      throw new TypeError('tapewise: title must be a string');
+    }
+    const given = memoryOf(memory);
+    const from = start === undefined || start === null ? -1 : startOf(start, given.field);
+    return sourceText(punched(given, new TextEncoder().encode(title === undefined ? 'program' : title),
+      (addresses, words, n, at, size) => M._tw_memory_source(addresses, words, n, from, at, size)));
+  }
+
   // A whole program tape: its parts and faults, where it starts (null for
   // nowhere), the memory it loads, and the counts.
   function readProgram(tape, options) {
