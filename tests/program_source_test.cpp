@@ -146,7 +146,7 @@ const std::string kHowWritten =
 
 TEST(ProgramSource, WritesTheWordsItRunsAsInstructionsAndTheRestAsOctal) {
   EXPECT_EQ(program_source(kSmallTape, "tapes/small.rim"),
-            "small.rim as macro source\n"
+            "source of small.rim\n"
             "/ The program of the tape small.rim, given back as MACRO source by tapewise.\n"
             "/ The tape is read-in pairs only, with no loader: they store the program, 9\n"
             "/ words, and their jmp starts it at 100.\n"
@@ -184,7 +184,7 @@ const std::string kBlockTape = read_in_tape({{07700, 0730002}, {07701, 0600000}}
                                words({0320200, 0320203, 0600200, 0, 1, 0, 0600200});
 
 std::string block_source(const std::string& field_paragraph) {
-  return "blocks.bin as macro source\n"
+  return "source of blocks.bin\n"
          "/ The program of the tape blocks.bin, given back as MACRO source by tapewise.\n"
          "/ The tape's read-in part loads its loader at 7700-7701 and starts it at 7700:\n"
          "/ the loader, which reads the tape's blocks, is not written here. 1 block\n"
@@ -316,6 +316,9 @@ TEST(ProgramSource, AssemblesIntoTheProgramOfEachTape) {
     small.load(address, word);
   }
   expect_assembles_to(program_source(kSmallTape), small, 0100U);
+  // A tape named as if it were code gives a title that is not.
+  expect_assembles_to(program_source(kSmallTape, "lac.rim"), small, 0100U);
+  expect_assembles_to(program_source(kSmallTape, "100/tape"), small, 0100U);
   ProgramMemory block;
   block.load(0200, 0600200);
   block.load(0201, 0);

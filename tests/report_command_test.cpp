@@ -320,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"source",
                    {"--source"},
                    from_hex(kReadIn),
-                   "standard input as macro source\n"
+                   "source of standard input\n"
                    "/ The program of the tape on standard input, given back as MACRO source by\n"
                    "/ tapewise.\n"
                    "/ The tape is read-in pairs only, with no loader: they store the program, 2\n"
@@ -490,7 +490,7 @@ TEST(ReportCommand, ReadsAFile) {
 TEST(ReportCommand, GivesTheSourceOfADamagedTapeWithItsFault) {
   const std::string path = file_holding("damaged.tape", from_hex(kBadChecksum));
   const auto run = run_command(kReport, {"--source", path}, "");
-  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "damaged.tape as macro source\n");
+  EXPECT_EQ(run.out.substr(0, run.out.find('\n') + 1), "source of damaged.tape\n");
   EXPECT_NE(run.out.find("\n100/\n/ fault: frame 26: block 1: checksum 640212 punched, 640211 "
                          "computed\nj0100,\t1\n"),
             std::string::npos)

@@ -29,7 +29,7 @@ HOW_WRITTEN = (
 
 def test_a_small_tapes_source_written_out():
     assert tapewise.program_source(SMALL, "tapes/small.rim") == (
-        "small.rim as macro source\n"
+        "source of small.rim\n"
         "/ The program of the tape small.rim, given back as MACRO source by tapewise.\n"
         "/ The tape is read-in pairs only, with no loader: they store the program, 2\n"
         "/ words, and their jmp starts it at 100.\n"

@@ -109,7 +109,10 @@ class SourceReading final : public ProgramListener {
   source::SourceHeader header(const ProgramMemory& program, std::optional<std::uint32_t> start) {
     source::SourceHeader header;
     const std::string name = title_name(name_);
-    header.title = name + " as macro source";
+    // MACRO punched the title readable in the leader; a word of its own
+    // first, so that no tape's name ("lac.rim", "100.rim") makes the line
+    // look like code.
+    header.title = "source of " + name;
     header.comment.push_back("The program of the tape " +
                              (name_ == "-" ? std::string("on standard input") : name) +
                              ", given back as MACRO source by tapewise.");

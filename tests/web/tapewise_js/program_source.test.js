@@ -29,7 +29,7 @@ const howWritten =
 
 test('a small tape\'s source, written out', () => {
   assert.equal(tapewise.programSource(small, { name: 'tapes/small.rim' }),
-    'small.rim as macro source\n' +
+    'source of small.rim\n' +
     '/ The program of the tape small.rim, given back as MACRO source by tapewise.\n' +
     '/ The tape is read-in pairs only, with no loader: they store the program, 2\n' +
     '/ words, and their jmp starts it at 100.\n' +
