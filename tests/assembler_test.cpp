@@ -251,6 +251,8 @@ TEST(LineEnds, CrLfIsLf) {
   const Assembly good = assemble("t\r\n100/\r\nlac 5\t/ note\r\nstart 100\r\n");
   EXPECT_EQ(loaded(good.memory), std::vector<std::string>{"100: 200005"});
   EXPECT_EQ(good.start, std::optional<std::uint32_t>(0100));
+  ASSERT_EQ(good.listing.size(), 4U);
+  EXPECT_EQ(good.listing[2].text, "lac 5\t/ note");
 }
 
 // Files are read one after another as one source: the macros of the first

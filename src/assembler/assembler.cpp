@@ -91,7 +91,9 @@ std::string decimal(std::size_t n) {
   return text;
 }
 
-using SymbolTable = std::unordered_map<std::string, Symbol, NameHash, std::equal_to<>>;
+using assembler::NameEqual;
+using assembler::same_name;
+using SymbolTable = std::unordered_map<std::string, Symbol, NameHash, NameEqual>;
 
 struct Macro {
   std::string name;
@@ -104,7 +106,7 @@ struct Macro {
 struct Call {
   const Macro* macro;
   std::vector<Value> arguments;
-  std::uint32_t origin;
+  Value origin;
   std::size_t line;  // of the call
   std::size_t column;
 };
@@ -128,7 +130,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\f'; }
 bool starts_syllable(char c) { return is_alnum(c) || c == '.' || c == '(' || c == '\\'; }
 bool all_digits(std::string_view token) {
-  return std::all_of(token.begin(), token.end(), is_digit);
+  return std::ranges::all_of(token, is_digit);
 }
 
 enum class Pseudo : std::uint8_t {
@@ -480,27 +482,36 @@ class Assembler {
   static std::size_t dummy_index(const Call& call, std::string_view name) {
     const auto& dummies = call.macro->dummies;
     for (std::size_t n = 0; n < dummies.size(); ++n) {
-      if (dummies[n].size() == name.size() &&
-          std::equal(name.begin(), name.end(), dummies[n].begin())) {
-        return n;
-      }
+      if (same_name(dummies[n], name)) return n;
     }
     return dummies.size();
   }
 
-  std::optional<Value> dummy(std::string_view name) const {
-    if (calls_.empty()) return std::nullopt;
+  // The value a name has in the call being assembled: R's, or a dummy's;
+  // null for any other name, and outside a call.
+  const Value* dummy(std::string_view name) const {
+    if (calls_.empty()) return nullptr;
     const Call& call = calls_.back();
-    if (name.size() == 1 && name[0] == 'R') return Value{call.origin, true};
+    if (name.size() == 1 && name[0] == 'R') return &call.origin;
     const std::size_t n = dummy_index(call, name);
-    if (n == call.macro->dummies.size()) return std::nullopt;
-    return call.arguments[n];
+    return n == call.arguments.size() ? nullptr : &call.arguments[n];
+  }
+
+  // The entry of the name at this place of the source, or null. A field's
+  // first word is looked up as a macro's name and then as a symbol: the
+  // second time is the first's answer, as the entries never move.
+  const Symbol* find_symbol(std::string_view name) const {
+    if (name.data() == last_name_.data() && name.size() == last_name_.size()) return last_symbol_;
+    const auto found = symbols_.find(name);
+    last_name_ = name;
+    last_symbol_ = found == symbols_.end() ? nullptr : &found->second;
+    return last_symbol_;
   }
 
   Value symbol_value(std::string_view name, std::size_t column) {
-    if (const auto value = dummy(name)) return *value;
-    const auto found = symbols_.find(name);
-    if (found != symbols_.end() && found->second.known) return {found->second.value, true};
+    if (const Value* value = dummy(name)) return *value;
+    const Symbol* found = find_symbol(name);
+    if (found != nullptr && found->known) return {found->value, true};
     if (pass_ == 1) return {0, false};
     error(column, "undefined symbol " + std::string(name));
     return {0, true};
@@ -513,7 +524,10 @@ class Assembler {
 
   Symbol& entry(std::string_view name) {
     auto found = symbols_.find(name);
-    if (found == symbols_.end()) found = symbols_.emplace(std::string(name), Symbol{}).first;
+    if (found == symbols_.end()) {
+      found = symbols_.emplace(std::string(name), Symbol{}).first;
+      last_name_ = {};  // the name the cache says is none may be this one
+    }
     return found->second;
   }
 
@@ -522,12 +536,12 @@ class Assembler {
       check(number(name, column), column);
       return;
     }
-    if (dummy(name)) {
+    if (dummy(name) != nullptr) {
       error(column, "a dummy argument, " + std::string(name) + ", cannot be a tag");
       return;
     }
     const bool in_macro = !calls_.empty();
-    const std::uint32_t value = in_macro ? location_ - calls_.back().origin : location_;
+    const std::uint32_t value = in_macro ? location_ - calls_.back().origin.word : location_;
     Symbol& symbol = entry(name);
     if (!symbol.source && symbol.permanent) {
       check({symbol.value, true}, column);
@@ -752,10 +766,12 @@ class Assembler {
         error(column, "word assembled over another at " + octal(location_) + " (from line " +
                           decimal(stored_by_[location_]) + ")");
       } else {
+        // Only a word stored is listed, so that the listing, like memory,
+        // holds at most a field's words however long a source runs on.
         result_.memory.load(location_, word);
         stored_by_[location_] = line(listed_line_).number;
+        list_word(listed_line_, location_, word);
       }
-      list_word(listed_line_, location_ & kAddressMask, word);
     }
     ++location_;
   }
@@ -962,12 +978,11 @@ class Assembler {
   // The macro a statement's first word calls: its own name, or a beginning
   // of one macro's name that no other shares and that is not a symbol.
   const Macro* macro_called(std::string_view word) const {
-    const auto found = symbols_.find(word);
-    if (found != symbols_.end()) {
-      if (found->second.macro != nullptr) return found->second.macro;
-      if (defined_here(found->second)) return nullptr;
+    if (const Symbol* found = find_symbol(word)) {
+      if (found->macro != nullptr) return found->macro;
+      if (defined_here(*found)) return nullptr;
     }
-    if (macros_.empty() || dummy(word)) return nullptr;
+    if (macros_.empty() || dummy(word) != nullptr) return nullptr;
     // The first name that begins with the word, if no other does.
     const auto first = macros_.lower_bound(word);
     if (first == macros_.end() || first->first.compare(0, word.size(), word) != 0) return nullptr;
@@ -1005,7 +1020,7 @@ class Assembler {
 
   void call(const Macro& macro, std::size_t index, std::size_t pos, std::size_t after,
             std::size_t end) {
-    Call frame{&macro, std::vector<Value>(macro.dummies.size()), location_, line_, pos};
+    Call frame{&macro, std::vector<Value>(macro.dummies.size()), {location_, true}, line_, pos};
     arguments(frame, index, after, end);
     if (calls_.size() >= kMaxCallDepth) {
       error(pos, "macro calls nest more than " + decimal(kMaxCallDepth) + " deep (does " +
@@ -1036,15 +1051,22 @@ class Assembler {
       result_.memory = ProgramMemory(0);
       result_.start.reset();
     }
+    // Sorted as views, then copied once.
+    std::vector<std::pair<std::string_view, const Symbol*>> own;
     for (const auto& [name, symbol] : symbols_) {
-      if (!symbol.source || !symbol.known) continue;
-      result_.symbols.push_back({name, symbol.value, symbol.kind});
+      if (symbol.source && symbol.known) own.emplace_back(name, &symbol);
     }
-    for (const auto& entry : macros_) {
-      result_.symbols.push_back({entry.first, 0, AssemblySymbolKind::kMacro});
+    for (const auto& entry : macros_) own.emplace_back(entry.first, nullptr);
+    std::sort(own.begin(), own.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    result_.symbols.reserve(own.size());
+    for (const auto& [name, symbol] : own) {
+      if (symbol == nullptr) {
+        result_.symbols.push_back({std::string(name), 0, AssemblySymbolKind::kMacro});
+      } else {
+        result_.symbols.push_back({std::string(name), symbol->value, symbol->kind});
+      }
     }
-    std::sort(result_.symbols.begin(), result_.symbols.end(),
-              [](const AssemblySymbol& a, const AssemblySymbol& b) { return a.name < b.name; });
     std::stable_sort(result_.messages.begin(), result_.messages.end(),
                      [this](const AssemblyMessage& a, const AssemblyMessage& b) {
                        const auto file_a = file_index(a.file);
@@ -1080,6 +1102,8 @@ class Assembler {
   std::vector<ConstantBlock> constant_blocks_;
   std::size_t constant_block_ = 0;
   std::vector<Symbol*> pending_variables_;
+  mutable std::string_view last_name_;
+  mutable const Symbol* last_symbol_ = nullptr;
   std::vector<std::size_t> variable_sizes_;
   std::size_t variable_block_ = 0;
   std::unordered_set<std::uint64_t, NumberHash> unknown_locations_;
@@ -1095,7 +1119,7 @@ class Assembler {
   // itself twice over does not make 2^64 calls.
   bool unwinding_ = false;
   std::size_t repeating_ = 0;  // repeats open
-  std::unordered_set<std::string, NameHash, std::equal_to<>> said_;
+  std::unordered_set<std::string, NameHash, NameEqual> said_;
   bool stored_wrapped_ = false;
   std::size_t statements_ = 0;
   std::size_t line_ = 0;         // the line being read, for messages: a macro's body line

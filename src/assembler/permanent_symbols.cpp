@@ -18,7 +18,7 @@
 namespace tapewise::assembler {
 namespace {
 
-using Table = std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>>;
+using Table = std::unordered_map<std::string, std::uint32_t, NameHash, NameEqual>;
 
 std::string digit(std::uint32_t n) { return std::string(1, static_cast<char>('0' + n)); }
 

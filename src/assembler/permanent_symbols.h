@@ -25,6 +25,20 @@ struct NameHash {
   }
 };
 
+// Names compared a letter at a time, which for names of a few letters is
+// quicker than a call of memcmp.
+constexpr bool same_name(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t n = 0; n < a.size(); ++n) {
+    if (a[n] != b[n]) return false;
+  }
+  return true;
+}
+struct NameEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return same_name(a, b); }
+};
+
 // The value of a permanent symbol (lower case, as sources write them), or
 // nothing for a name that is none.
 std::optional<std::uint32_t> permanent_symbol(std::string_view name);
