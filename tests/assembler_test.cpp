@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {"w.mac:2:1: error: define without its terminate",
                    "w.mac:4:1: warning: no start: the program has no start "
                    "address"}},
-        ErrorCase{"1\n4/ 2", {"w.mac:3:4: error: word assembled over another at 4 (from line 2)"}},
+        ErrorCase{"1\n4/ 2",
+                  {"w.mac:3:4: error: word assembled over another at 4 (stored by w.mac:2)"}},
         ErrorCase{"text /hello/",
                   {"w.mac:2:1: error: the pseudo-instruction text is not built "
                    "into tapewise"}},
@@ -174,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "w.mac:5:1: error: the pseudo-instruction noinput is not built into tapewise",
                    "w.mac:6:1: error: the pseudo-instruction expunge is not built into tapewise"}},
         ErrorCase{"term", {"w.mac:2:1: error: term without define"}},
+        ErrorCase{"repeat 2, define m", {"w.mac:2:11: error: define cannot be repeated"}},
         // Values that do not fit: a location over 12 bits, and the counter
         // run past the end of memory.
         ErrorCase{"10000/", {"w.mac:2:1: error: location 10000 does not fit in 12 bits"}},
@@ -186,6 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"w.mac:2:1: error: a repeat count must be known where it "
                    "stands (it uses a symbol defined later)"}},
         ErrorCase{"1 2)", {"w.mac:2:4: error: unexpected ')'"}},
+        ErrorCase{"1 \a", {"w.mac:2:3: error: unexpected character 0x07"}},
         ErrorCase{"x, 1\nlac \\x",
                   {"w.mac:3:6: error: x is already a tag; it cannot be a variable"}},
         // Inside a macro: at the body's line, with the call that made it; an

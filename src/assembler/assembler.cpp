@@ -122,6 +122,15 @@ struct ConstantBlock {
   std::unordered_map<std::uint32_t, std::size_t, NumberHash> slots;
 };
 
+// A character as a message shows it: 'x', or its code where it would not
+// print ("character 0x07").
+std::string shown(char c) {
+  const auto code = static_cast<unsigned char>(c);
+  if (code > ' ' && code < 0177) return std::string("'") + c + "'";
+  constexpr std::string_view kHex = "0123456789abcdef";
+  return std::string("character 0x") + kHex[code >> 4] + kHex[code & 017];
+}
+
 bool is_alnum(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -129,9 +138,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Blanks inside a field: a space, and the CR of a CR LF left in the middle.
 bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\f'; }
 bool starts_syllable(char c) { return is_alnum(c) || c == '.' || c == '(' || c == '\\'; }
-bool all_digits(std::string_view token) {
-  return std::ranges::all_of(token, is_digit);
-}
+bool all_digits(std::string_view token) { return std::ranges::all_of(token, is_digit); }
 
 enum class Pseudo : std::uint8_t {
   kNone,
@@ -413,7 +420,7 @@ class Assembler {
       std::size_t stop = pos;
       const Value value = expression(index, stop, end, 0);
       if (stop == pos) {
-        error(pos, std::string("unexpected '") + text[pos] + "'");
+        error(pos, "unexpected " + shown(text[pos]));
         return end;
       }
       const char after = stop < end ? text[stop] : '\t';
@@ -471,7 +478,7 @@ class Assembler {
     pos = skip_blanks(text, pos, end);
     if (pos >= end || text[pos] == '\t') return pos;
     if (text[pos] == '/') return end;
-    error(pos, std::string("unexpected '") + text[pos] + "'");
+    error(pos, "unexpected " + shown(text[pos]));
     return end;
   }
 
@@ -763,13 +770,14 @@ class Assembler {
         if (!stored_wrapped_) error(column, "the location counter has passed 7777");
         stored_wrapped_ = true;
       } else if (result_.memory.loaded(location_)) {
-        error(column, "word assembled over another at " + octal(location_) + " (from line " +
-                          decimal(stored_by_[location_]) + ")");
+        const SourceLine& first = line(stored_by_[location_]);
+        error(column, "word assembled over another at " + octal(location_) + " (stored by " +
+                          sources_[first.file].name + ':' + decimal(first.number) + ")");
       } else {
         // Only a word stored is listed, so that the listing, like memory,
         // holds at most a field's words however long a source runs on.
         result_.memory.load(location_, word);
-        stored_by_[location_] = line(listed_line_).number;
+        stored_by_[location_] = static_cast<std::uint32_t>(listed_line_);
         list_word(listed_line_, location_, word);
       }
     }
@@ -964,7 +972,7 @@ class Assembler {
       if (at >= end || text[at] == '/') break;
       const std::string_view dummy_name = token_at(text, at);
       if (dummy_name.empty()) {
-        error(at, std::string("unexpected '") + text[at] + "' among the dummy arguments");
+        error(at, "unexpected " + shown(text[at]) + " among the dummy arguments");
         break;
       }
       macro.dummies.emplace_back(dummy_name);
@@ -1011,7 +1019,7 @@ class Assembler {
         std::size_t next = at;
         frame.arguments[given] = expression(index, next, stop, 0);
         next = skip_spacing(text, next, stop);
-        if (next < stop) error(next, std::string("unexpected '") + text[next] + "' in an argument");
+        if (next < stop) error(next, "unexpected " + shown(text[next]) + " in an argument");
       }
       if (last) return;
       pos = stop + 1;
