@@ -168,6 +168,7 @@ class Text {
     }
     comment(text);
   }
+  void reserve(std::size_t size) { text_.reserve(size); }
   // The number the next line will have.
   std::size_t next_line() const { return lines_ + 1; }
   std::string take() && { return std::move(text_); }
@@ -203,6 +204,8 @@ class SourceWriter {
   }
 
   std::string write() && {
+    // About a line of 24 bytes for each word, and one for each name.
+    text_.reserve(32 * memory_.size() + 1024);
     write_header();
     write_parameters();
     write_words();
@@ -237,24 +240,30 @@ class SourceWriter {
   }
 
   void write_words() {
-    std::vector<std::vector<std::string>> faults_at(kFieldWords);
+    // The faults by the address they stand before, in the order found.
+    std::vector<std::pair<std::uint32_t, const std::string*>> faults;
     for (const PlacedFault& fault : header_.faults) {
       if (fault.address && memory_.loaded(*fault.address & kAddressMask))
-        faults_at[*fault.address & kAddressMask].push_back(fault.text);
+        faults.emplace_back(*fault.address & kAddressMask, &fault.text);
     }
+    std::stable_sort(faults.begin(), faults.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto fault = faults.begin();
     std::optional<std::uint32_t> expected;
     for (std::uint32_t address = 0; address < kFieldWords; ++address) {
       if (!memory_.loaded(address)) continue;
       if (expected != address) text_.line(octal(address) + "/");
       expected = address + 1;
-      for (const std::string& fault : faults_at[address]) text_.comment("fault: " + fault);
+      for (; fault != faults.end() && fault->first == address; ++fault)
+        text_.comment("fault: " + *fault->second);
       write_word(address);
     }
   }
 
   void write_word(std::uint32_t address) {
-    std::string line;
-    if ((marks_[address] & kNamed) != 0) line = name_of(address, marks_[address]) + ",";
+    std::string& line = line_;
+    line.clear();
+    if ((marks_[address] & kNamed) != 0) line += name_of(address, marks_[address]) + ",";
     line += '\t';
     const std::uint32_t word = memory_.word(address);
     const std::optional<MacroForm>& form = forms_[address];
@@ -308,6 +317,7 @@ class SourceWriter {
   std::array<std::uint8_t, kFieldWords> marks_{};
   std::vector<std::optional<MacroForm>> forms_ = std::vector<std::optional<MacroForm>>(kFieldWords);
   std::vector<Reference> references_;
+  std::string line_;  // the line being written, kept for its room
   Text text_;
 };
 
