@@ -115,6 +115,62 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"define twice A\nrepeat 2, A=A+A\nA\nterm\ntwice 3", {014}},
         WordCase{"define m A\nlac A\nterm\nm (dzm 5\nconstants", {0200101, 0340005}}));
 
+// Each permanent symbol alone is a word: the opcode in bits 0-4 (and 020000
+// a step), the groups' bits as the PDP-1's manuals give them.
+struct SymbolCase {
+  const char* name;
+  std::uint32_t word;
+  friend void PrintTo(const SymbolCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PermanentSymbol : public ::testing::TestWithParam<SymbolCase> {};
+
+TEST_P(PermanentSymbol, IsItsWord) {
+  const Assembly assembly = assemble(std::string("t\n") + GetParam().name + "\nstart 4\n");
+  EXPECT_EQ(errors(assembly), std::vector<std::string>{});
+  EXPECT_EQ(loaded(assembly.memory), std::vector<std::string>{"4: " + octal_text(GetParam().word)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PermanentSymbol,
+    ::testing::Values(
+        // Memory reference.
+        SymbolCase{"and", 0020000}, SymbolCase{"ior", 0040000}, SymbolCase{"xor", 0060000},
+        SymbolCase{"xct", 0100000}, SymbolCase{"cal", 0160000}, SymbolCase{"jda", 0170000},
+        SymbolCase{"lac", 0200000}, SymbolCase{"lio", 0220000}, SymbolCase{"dac", 0240000},
+        SymbolCase{"dap", 0260000}, SymbolCase{"dip", 0300000}, SymbolCase{"dio", 0320000},
+        SymbolCase{"dzm", 0340000}, SymbolCase{"add", 0400000}, SymbolCase{"sub", 0420000},
+        SymbolCase{"idx", 0440000}, SymbolCase{"isp", 0460000}, SymbolCase{"sad", 0500000},
+        SymbolCase{"sas", 0520000}, SymbolCase{"mul", 0540000}, SymbolCase{"mus", 0540000},
+        SymbolCase{"div", 0560000}, SymbolCase{"dis", 0560000}, SymbolCase{"jmp", 0600000},
+        SymbolCase{"jsp", 0620000}, SymbolCase{"law", 0700000}, SymbolCase{"i", 0010000},
+        // Skip group.
+        SymbolCase{"skp", 0640000}, SymbolCase{"skip", 0640000}, SymbolCase{"sza", 0640100},
+        SymbolCase{"spa", 0640200}, SymbolCase{"sma", 0640400}, SymbolCase{"szo", 0641000},
+        SymbolCase{"spi", 0642000}, SymbolCase{"sni", 0644000}, SymbolCase{"szs1", 0640010},
+        SymbolCase{"szs7", 0640070}, SymbolCase{"szf1", 0640001}, SymbolCase{"szf7", 0640007},
+        SymbolCase{"szs", 0640000}, SymbolCase{"szf", 0640000}, SymbolCase{"clo", 0651600},
+        // Shift group, and the counts.
+        SymbolCase{"sft", 0660000}, SymbolCase{"ral", 0661000}, SymbolCase{"ril", 0662000},
+        SymbolCase{"rcl", 0663000}, SymbolCase{"sal", 0665000}, SymbolCase{"sil", 0666000},
+        SymbolCase{"scl", 0667000}, SymbolCase{"rar", 0671000}, SymbolCase{"rir", 0672000},
+        SymbolCase{"rcr", 0673000}, SymbolCase{"sar", 0675000}, SymbolCase{"sir", 0676000},
+        SymbolCase{"scr", 0677000}, SymbolCase{"1s", 01}, SymbolCase{"2s", 03},
+        SymbolCase{"5s", 037}, SymbolCase{"9s", 0777},
+        // In-out transfer: the devices waited on with the wait bit.
+        SymbolCase{"iot", 0720000}, SymbolCase{"ioh", 0730000}, SymbolCase{"rpa", 0730001},
+        SymbolCase{"rpb", 0730002}, SymbolCase{"tyo", 0730003}, SymbolCase{"tyi", 0720004},
+        SymbolCase{"ppa", 0730005}, SymbolCase{"ppb", 0730006}, SymbolCase{"dpy", 0730007},
+        SymbolCase{"rrb", 0720030}, SymbolCase{"lsm", 0720054}, SymbolCase{"esm", 0720055},
+        // Operate group: lat and lap load the AC, so they clear it.
+        SymbolCase{"opr", 0760000}, SymbolCase{"lia", 0760020}, SymbolCase{"lai", 0760040},
+        SymbolCase{"swp", 0760060}, SymbolCase{"lap", 0760300}, SymbolCase{"cla", 0760200},
+        SymbolCase{"hlt", 0760400}, SymbolCase{"cma", 0761000}, SymbolCase{"lat", 0762200},
+        SymbolCase{"cli", 0764000}, SymbolCase{"cmi", 0770000}, SymbolCase{"clf", 0760000},
+        SymbolCase{"stf", 0760010}, SymbolCase{"clf1", 0760001}, SymbolCase{"stf7", 0760017},
+        // The PDP-1D's special group.
+        SymbolCase{"spc", 0740000}, SymbolCase{"cml", 0740004}, SymbolCase{"ff1", 0740001}));
+
 // Location assignment: absolute, and moved on from here, with a tag on a
 // line of its own taking the location where it stands.
 TEST(Location, IsSetAndMovedOn) {
