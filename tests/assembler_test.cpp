@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"jmp .\njmp . 1", {0600100, 0600102}}, WordCase{"lac 1 /note", {0200001}},
         // Several words on one line, each ended by a tab.
         WordCase{"1\t2\t3", {1, 2, 3}},
+        // A field goes on after a location.
+        WordCase{"100/ 7", {7}},
         // Tags, forward and back, several on one line, and a check.
         WordCase{"a, jmp b\nb,c, jmp a\njmp c", {0600101, 0600100, 0600101}},
         WordCase{"x,\n100,\tlac x", {0200100}},
