@@ -331,7 +331,13 @@ int report_program(const Input& input, const TapeStart& tape, const Choice& choi
   const bool intact = counts.faults == 0 && start.has_value();
   if (choice.show == Show::kReport) {
     line(out, "start", start ? octal(*start) : "none: no jmp starts the program");
-    count_lines(out, counts);
+    // The frames put in or taken out are counted only on a tape where a
+    // word went out of step.
+    for (const auto& field : count_fields<ProgramCounts>()) {
+      const bool slips = field.member == &ProgramCounts::missing_frames ||
+                         field.member == &ProgramCounts::stray_frames;
+      if (!slips || counts.*field.member > 0) count_line(out, field.name, counts.*field.member);
+    }
     line(out, "result", intact ? "intact" : "damaged");
   } else if (counts.loaded_words == 0) {
     // Nothing to print, which alone would say nothing of why.

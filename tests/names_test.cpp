@@ -52,13 +52,15 @@ TEST(CountNames, EachNamesItsOwnMember) {
                                                        {"skipped_frames", 4},
                                                        {"partial_word_frames", 5}}));
   EXPECT_EQ(named(UnlisterCounts{1, 2, 3}), (Named{{"input_bytes", 1}, {"words", 2}, {"dots", 3}}));
-  EXPECT_EQ(named(ProgramCounts{1, 2, 3, 4, 5, 6, 7}), (Named{{"input_frames", 1},
-                                                              {"words", 2},
-                                                              {"skipped_frames", 3},
-                                                              {"partial_word_frames", 4},
-                                                              {"loaded_words", 5},
-                                                              {"parts", 6},
-                                                              {"faults", 7}}));
+  EXPECT_EQ(named(ProgramCounts{1, 2, 3, 4, 5, 6, 7, 8, 9}), (Named{{"input_frames", 1},
+                                                                    {"words", 2},
+                                                                    {"skipped_frames", 3},
+                                                                    {"partial_word_frames", 4},
+                                                                    {"loaded_words", 5},
+                                                                    {"parts", 6},
+                                                                    {"faults", 7},
+                                                                    {"missing_frames", 8},
+                                                                    {"stray_frames", 9}}));
 }
 
 // Each kind's id, at the index of its value, as tapewise.js numbers kinds.
@@ -83,7 +85,9 @@ TEST(KindNames, EachKindHasItsId) {
                                   {FaultKind::kEmptyBlock, "empty_block"},
                                   {FaultKind::kCutShort, "cut_short"},
                                   {FaultKind::kAfterEnd, "after_end"},
-                                  {FaultKind::kLoadedTwice, "loaded_twice"}}));
+                                  {FaultKind::kLoadedTwice, "loaded_twice"},
+                                  {FaultKind::kFrameMissing, "frame_missing"},
+                                  {FaultKind::kFrameDoubled, "frame_doubled"}}));
   EXPECT_EQ(ids<TapeKind>(), (std::vector<std::pair<TapeKind, std::string>>{
                                  {TapeKind::kEmpty, "empty"},
                                  {TapeKind::kBlank, "blank"},

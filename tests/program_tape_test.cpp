@@ -226,6 +226,54 @@ const PartCase kPartCases[] = {
      {"read-in 0 0-15 100-100 2 000000/000000 complete"},
      {"frame 9: read-in part: 1 word loaded where earlier words were, the first at 100"},
      0100},
+    // dio 200, dio 203, 123456, 654321, 111111: 123456 + 654321 is 777777,
+    // which adds nothing, so the checksum is 320200 + 320203 + 111111 =
+    // 751514. Frames 14 9A 82 80, 17 9A 82 83, 20 8A 9C AE, 23 B5 A3 91,
+    // 26 89 89 89, 29 BD 8D 8C, then the jmp B0 82 80.
+    {"a frame lost in a block's word",
+     kReadIn + from_hex("9A 82 80  9A 82 83  8A 9C AE  B5 91  89 89 89  BD 8D 8C  B0 82 80"),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-31 200-202 3 751514/751514 complete"},
+     {"frame 24: block 1: a frame seems to be missing here: the words after it are in step "
+      "again if one is added"},
+     0200},
+    {"a frame doubled in a block's word",
+     kReadIn + from_hex("9A 82 80  9A 82 83  8A 9C AE  B5 A3 A3 91  89 89 89  BD 8D 8C  B0 82 80"),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-33 200-202 3 751514/751514 complete"},
+     {"frame 24: block 1: a frame seems to be doubled here: the words after it are in step "
+      "again if it is taken out"},
+     0200},
+    {"a frame lost in a block's checksum, the jmp after it",
+     kReadIn + from_hex("9A 82 80  9A 82 83  8A 9C AE  B5 A3 91  89 89 89  BD 8C  B0 82 80"),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-31 200-202 3 751514/751514 complete"},
+     {"frame 30: block 1: a frame seems to be missing here: the words after it are in step "
+      "again if one is added"},
+     0200},
+    {"a frame doubled in a block's checksum, blank frames about it",
+     kReadIn + from_hex("9A 82 80  9A 82 83  8A 9C AE  B5 A3 91  89 89 89  BD 00 8D 8D 8C 00"
+                        "B0 82 80"),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-34 200-202 3 751514/751514 complete"},
+     {"frame 31: block 1: a frame seems to be doubled here: the words after it are in step "
+      "again if it is taken out"},
+     0200},
+    // The next block's dio words a frame on: dio 300 (9A 83 80), dio 301.
+    {"a frame lost in the first word of a block another block follows",
+     kReadIn + from_hex("9A 82 80  9A 82 83  8A AE  B5 A3 91  89 89 89  BD 8D 8C") +
+         words({0320300, 0320301, 7, 0640610, 0600200}),
+     0,
+     {"read-in 0 5-14 100-100 1 000000/000000 complete",
+      "block 1 14-31 200-202 3 751514/751514 complete",
+      "block 2 31-43 300-300 1 640610/640610 complete"},
+     {"frame 21: block 1: a frame seems to be missing here: the words after it are in step "
+      "again if one is added"},
+     0200},
     {"nothing at all",
      "",
      0,
@@ -247,9 +295,9 @@ TEST_P(ProgramParts, GivesItsPartsFaultsAndStart) {
   EXPECT_EQ(faults, c.faults);
   EXPECT_EQ(program.start, c.start);
   EXPECT_EQ(program.counts.faults, c.faults.size());
-  EXPECT_EQ(program.counts.input_frames, 3 * program.counts.words +
-                                             program.counts.partial_word_frames +
-                                             program.counts.skipped_frames);
+  EXPECT_EQ(program.counts.input_frames + program.counts.missing_frames,
+            3 * program.counts.words + program.counts.partial_word_frames +
+                program.counts.skipped_frames + program.counts.stray_frames);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tapes, ProgramParts, testing::ValuesIn(kPartCases));

@@ -88,7 +88,7 @@ inline constexpr std::array<CountField<UnlisterCounts>, 3> kUnlisterCountFields 
     {"dots", &UnlisterCounts::dots},
 }};
 
-inline constexpr std::array<CountField<ProgramCounts>, 7> kProgramCountFields = {{
+inline constexpr std::array<CountField<ProgramCounts>, 9> kProgramCountFields = {{
     {"input_frames", &ProgramCounts::input_frames},
     {"words", &ProgramCounts::words},
     {"skipped_frames", &ProgramCounts::skipped_frames},
@@ -96,6 +96,8 @@ inline constexpr std::array<CountField<ProgramCounts>, 7> kProgramCountFields = 
     {"loaded_words", &ProgramCounts::loaded_words},
     {"parts", &ProgramCounts::parts},
     {"faults", &ProgramCounts::faults},
+    {"missing_frames", &ProgramCounts::missing_frames},
+    {"stray_frames", &ProgramCounts::stray_frames},
 }};
 
 template <class Kind>
@@ -109,13 +111,15 @@ inline constexpr std::array<KindName<PartKind>, 2> kPartKindNames = {{
     {PartKind::kBlock, "block"},
 }};
 
-inline constexpr std::array<KindName<FaultKind>, 6> kFaultKindNames = {{
+inline constexpr std::array<KindName<FaultKind>, 8> kFaultKindNames = {{
     {FaultKind::kBadChecksum, "bad_checksum"},
     {FaultKind::kNotDio, "not_dio"},
     {FaultKind::kEmptyBlock, "empty_block"},
     {FaultKind::kCutShort, "cut_short"},
     {FaultKind::kAfterEnd, "after_end"},
     {FaultKind::kLoadedTwice, "loaded_twice"},
+    {FaultKind::kFrameMissing, "frame_missing"},
+    {FaultKind::kFrameDoubled, "frame_doubled"},
 }};
 
 inline constexpr std::array<KindName<TapeKind>, 8> kTapeKindNames = {{
@@ -169,7 +173,7 @@ static_assert(lists_every_count(kEncoderCountFields) && lists_every_count(kDecod
                   lists_every_count(kUnlisterCountFields) && lists_every_count(kProgramCountFields),
               "every count is named once");
 static_assert(lists_every_kind(kPartKindNames, PartKind::kBlock) &&
-                  lists_every_kind(kFaultKindNames, FaultKind::kLoadedTwice) &&
+                  lists_every_kind(kFaultKindNames, FaultKind::kFrameDoubled) &&
                   lists_every_kind(kTapeKindNames, TapeKind::kAscii) &&
                   lists_every_kind(kCertaintyNames, Certainty::kCannotTell),
               "every kind is named once, at its value");
@@ -213,7 +217,8 @@ constexpr const auto& kind_names() noexcept {
 }
 
 // The kind's id: "read_in", "block"; "bad_checksum", "not_dio",
-// "empty_block", "cut_short", "after_end", "loaded_twice"; "empty",
+// "empty_block", "cut_short", "after_end", "loaded_twice", "frame_missing",
+// "frame_doubled"; "empty",
 // "blank", "program", "text", "other", "damaged_program", "damaged_text",
 // "ascii"; "sure", "likely", "guess", "cannot_tell".
 template <class Kind>

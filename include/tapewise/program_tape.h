@@ -131,6 +131,11 @@ enum class FaultKind : std::uint8_t {
   kCutShort,     // the tape ends inside a word, a pair or a block, or before a jmp
   kAfterEnd,     // binary frames after the jmp that starts the program
   kLoadedTwice,  // a part loads addresses that an earlier word loaded
+  // The words of a block fall out of step, and are in step again from
+  // its end with one frame put in (kFrameMissing) or taken out
+  // (kFrameDoubled): the block is read as it was punched.
+  kFrameMissing,
+  kFrameDoubled,
 };
 
 // A fault, where it is on the tape, and what the words say.
@@ -151,7 +156,13 @@ struct ProgramFault {
   // (field added) in word, how many in count. kAfterEnd: the binary frames
   // in count. kCutShort: the part's data words read in count, a block's
   // B - A in expected, and the frames of a last word left unfinished (0 to
-  // 2) in word.
+  // 2) in word. kFrameMissing, kFrameDoubled: frame is where the frame
+  // belongs (missing) or the first of the two alike (doubled), in the
+  // first word where the block's sum then matches its checksum, whose
+  // value as punched is word; count is how many words after that one the
+  // sum matches as well, so that the frame may have gone there instead
+  // (where none matches, frame is the block's first data word and count
+  // the rest of its words).
   std::uint32_t word = 0;
   std::uint32_t expected = 0;
   std::uint64_t count = 0;
@@ -161,10 +172,12 @@ struct ProgramFault {
 // checksum 123456 punched, 654321 computed".
 TAPEWISE_API std::string describe(const ProgramFault& fault);
 
-// What a program reader has read so far: every frame is a frame of a word
-// or passed over, so
+// What a program reader has read so far: every frame is a frame of a word,
+// passed over, or taken out as doubled, and a frame found missing is put
+// in, so
 //
-//   input_frames = 3 * words + partial_word_frames + skipped_frames
+//   input_frames + missing_frames =
+//       3 * words + partial_word_frames + skipped_frames + stray_frames
 struct ProgramCounts {
   std::uint64_t input_frames = 0;
   std::uint64_t words = 0;
@@ -173,6 +186,8 @@ struct ProgramCounts {
   std::uint64_t loaded_words = 0;         // data words stored, loaded twice or not
   std::uint64_t parts = 0;
   std::uint64_t faults = 0;
+  std::uint64_t missing_frames = 0;  // frames put in where one was lost
+  std::uint64_t stray_frames = 0;    // frames with bit 7 of no word: one doubled
 };
 
 // What a word is on a program tape.

@@ -72,6 +72,17 @@ std::string describe(const ProgramFault& fault) {
                      part_name(fault).c_str(), count, plural(fault.count)) +
               octal(fault.word);
       break;
+    case FaultKind::kFrameMissing:
+    case FaultKind::kFrameDoubled: {
+      const bool missing = fault.kind == FaultKind::kFrameMissing;
+      line += part_name(fault) + (missing ? ": a frame seems to be missing here"
+                                          : ": a frame seems to be doubled here");
+      if (fault.count > 0)
+        line += format(" or in one of the %llu word%s after", count, plural(fault.count));
+      line += missing ? ": the words after it are in step again if one is added"
+                      : ": the words after it are in step again if it is taken out";
+      break;
+    }
   }
   return line;
 }

@@ -6,6 +6,7 @@
 #define TAPEWISE_PROGRAM_PROGRAM_READING_H
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "program/kernels.h"
 #include "program/program_words.h"
+#include "program/resync.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise {
@@ -41,20 +43,14 @@ class ProgramReading {
         ++i;
         continue;
       }
-      if (have_ == 0) word_frame_ = base + i;
-      word_ = (word_ << 6) | (frame & kFrameBits);
+      binary_frame(frame, base + i);
       ++i;
-      if (++have_ == 3) {
-        have_ = 0;
-        ++counts_.words;
-        take(word_ & kWordMask, word_frame_);
-        word_ = 0;
-      }
     }
   }
 
   void close() {
     if (closed_) return;
+    while (phase_ == Phase::kChecksumHeld) settle_checksum(true);
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
     // A dio that no second dio followed starts no block.
@@ -96,6 +92,7 @@ class ProgramReading {
         break;
       case Phase::kBlockData:
       case Phase::kBlockChecksum:
+        tell_block_words({}, 3);
         cut.part_kind = PartKind::kBlock;
         cut.part = part_.number;
         cut.count = part_.words;
@@ -105,6 +102,7 @@ class ProgramReading {
       case Phase::kBlockA:
       case Phase::kBlockB:
       case Phase::kEnded:
+      case Phase::kChecksumHeld:
         cut.part_kind = PartKind::kBlock;
         cut.part = blocks_ + 1;
         break;
@@ -117,6 +115,8 @@ class ProgramReading {
   ProgramCounts counts() const {
     ProgramCounts counts = counts_;
     counts.partial_word_frames = have_;
+    // Frames held after a checksum are of words not yet read.
+    if (phase_ == Phase::kChecksumHeld) counts.partial_word_frames += held_size_ - 3;
     return counts;
   }
 
@@ -129,6 +129,9 @@ class ProgramReading {
     kBlockData,      // its words
     kBlockChecksum,  // its checksum
     kEnded,          // past the jmp that starts the program
+    // A checksum that does not match, held with the frames after it until
+    // they say whether the words went out of step in its block.
+    kChecksumHeld,
   };
 
   // One whole word, with the frame its first frame was on.
@@ -194,7 +197,9 @@ class ProgramReading {
           tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
           tell(frame, WordRole::kBlockEnd, word, address_of(word));
           begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
+          runs_ = 0;
           block_end_ = address_of(word);
+          dio_b_ = word;
           sum_ = header_word_ + word;
           next_address_ = block_start_;
           phase_ = Phase::kBlockData;
@@ -225,8 +230,26 @@ class ProgramReading {
         take(word, frame);
         return;
       case Phase::kBlockData: block_word(word, frame); return;
-      case Phase::kBlockChecksum: finish_block(word, frame); return;
+      case Phase::kBlockChecksum: check_block(word, frame); return;
       case Phase::kEnded: tell(frame, WordRole::kAfterEnd, word, 0); return;
+      case Phase::kChecksumHeld: return;  // binary_frame() holds every frame
+    }
+  }
+
+  // A frame with bit 7, at frame: a third of a word, or held.
+  void binary_frame(unsigned char frame, std::uint64_t at) {
+    if (phase_ == Phase::kChecksumHeld) {
+      hold(frame, at);
+      return;
+    }
+    if (have_ == 0) word_frame_ = at;
+    word_frames_[have_] = at;
+    word_ = (word_ << 6) | (frame & kFrameBits);
+    if (++have_ == 3) {
+      have_ = 0;
+      ++counts_.words;
+      take(word_ & kWordMask, word_frame_);
+      word_ = 0;
     }
   }
 
@@ -243,6 +266,7 @@ class ProgramReading {
         words_loop_(bytes, size, memory_.words_.data() + first,
                     std::min<std::size_t>(size / 3, block_end_ - first), sum_));
     if (words == 0) return 0;
+    note_word_frame(frame, words);
     if (const std::uint32_t again = mark_loaded(first, words); again > 0) {
       if (twice_.count == 0) {
         twice_.word = memory_.base() + first_loaded_again_;
@@ -280,8 +304,10 @@ class ProgramReading {
     return again;
   }
 
+  // A block's words are told of at its checksum, once it is known whether
+  // they were read in step.
   void block_word(std::uint32_t word, std::uint64_t frame) {
-    tell(frame, WordRole::kBlockWord, word, next_address_);
+    note_word_frame(frame, 1);
     sum_ += word;
     if (memory_.loaded(next_address_)) loaded_twice(next_address_, frame);
     memory_.load(next_address_++, word);
@@ -291,6 +317,7 @@ class ProgramReading {
   }
 
   void finish_block(std::uint32_t checksum, std::uint64_t frame) {
+    tell_block_words({}, 3);
     tell(frame, WordRole::kChecksum, checksum, 0);
     part_.checksum_punched = checksum;
     part_.checksum_computed = ones_complement(sum_);
@@ -298,6 +325,176 @@ class ProgramReading {
     part_end_ = frame + 3;
     finish_part(true);
     phase_ = Phase::kBlockA;
+  }
+
+  // Where a block's words were read: the first frame of each run of words
+  // with no frame between them, from which a word's place on the tape is
+  // found again when its block went out of step.
+  void note_word_frame(std::uint64_t frame, std::uint32_t words) {
+    if (runs_ == 0 || frame != run_end_) run_starts_[runs_++] = {part_.words, frame};
+    run_end_ = frame + 3 * std::uint64_t{words};
+  }
+
+  // The tape's frame where frame i of the block's data words was read, or
+  // past them, of the checksum word and the frames held after it. A frame
+  // inside a word with blank frames in it is taken to follow the word's
+  // first.
+  std::uint64_t data_frame(std::size_t i) const {
+    const std::size_t data = std::size_t{3} * part_.words;
+    if (i >= data) return held_frames_[i - data];
+    const auto word = static_cast<std::uint32_t>(i / 3);
+    std::size_t low = 0;
+    std::size_t high = runs_;
+    while (high - low > 1) {
+      const std::size_t middle = (low + high) / 2;
+      (run_starts_[middle].word <= word ? low : high) = middle;
+    }
+    return run_starts_[low].frame + 3 * std::uint64_t{word - run_starts_[low].word} + i % 3;
+  }
+
+  // A checksum that does not match is held, with the frames after it,
+  // until they say whether the words went out of step in its block.
+  void check_block(std::uint32_t checksum, std::uint64_t frame) {
+    if (checksum == ones_complement(sum_)) {
+      finish_block(checksum, frame);
+      return;
+    }
+    held_size_ = 0;
+    for (unsigned k = 0; k < 3; ++k) {
+      held_bits_[k] = static_cast<unsigned char>((checksum >> (6 * (2 - k))) & kFrameBits);
+      held_frames_[k] = word_frames_[k];
+    }
+    held_size_ = 3;
+    phase_ = Phase::kChecksumHeld;
+  }
+
+  void hold(unsigned char frame, std::uint64_t at) {
+    held_bits_[held_size_] = static_cast<unsigned char>(frame & kFrameBits);
+    held_frames_[held_size_++] = at;
+    if (held_size_ == kHeldFrames) settle_checksum(false);
+  }
+
+  std::uint32_t held_word(std::size_t at) const {
+    return (std::uint32_t{held_bits_[at]} << 12) | (std::uint32_t{held_bits_[at + 1]} << 6) |
+           held_bits_[at + 2];
+  }
+
+  // Whether the words from held frame at on are in step: a block's dio A
+  // and dio B, or the jmp that ends the tape or that another program
+  // follows.
+  bool in_step_from(std::size_t at, bool at_close) const {
+    if (held_size_ < at + 3) return false;
+    const std::uint32_t first = held_word(at);
+    if (is_jmp(first)) {
+      if (held_size_ == at + 3) return at_close;
+      return held_size_ >= at + 6 && is_read_in_dio(held_word(at + 3));
+    }
+    if (held_size_ < at + 6) return false;
+    const std::uint32_t second = held_word(at + 3);
+    return is_dio(first) && is_dio(second) && address_of(second) > address_of(first);
+  }
+
+  HeldBlock held_block() {
+    return {.dio_a = header_word_,
+            .dio_b = dio_b_,
+            .words = memory_.words_.data() + block_start_,
+            .size = block_end_ - block_start_,
+            .after = held_bits_.data(),
+            .after_size = held_size_};
+  }
+
+  // The words after the checksum say which it was: in step, the checksum
+  // (or a word) is wrong; a frame on or back, a frame was lost or doubled
+  // in the block, which the block's sum finds.
+  void settle_checksum(bool at_close) {
+    if (!in_step_from(3, at_close)) {
+      const bool missing = in_step_from(2, at_close);
+      const bool doubled = in_step_from(4, at_close);
+      const HeldBlock block = held_block();
+      const SlipFound if_missing = missing ? find_slip(block, Slip::kMissing) : SlipFound{};
+      const SlipFound if_doubled = doubled ? find_slip(block, Slip::kDoubled) : SlipFound{};
+      if (missing && (!doubled || if_missing.found || !if_doubled.found)) {
+        mend_slip(Slip::kMissing, if_missing);
+        return;
+      }
+      if (doubled) {
+        mend_slip(Slip::kDoubled, if_doubled);
+        return;
+      }
+    }
+    phase_ = Phase::kBlockChecksum;
+    finish_block(held_checksum(), held_frames_[0]);
+    replay(3);
+  }
+
+  std::uint32_t held_checksum() const { return held_word(0); }
+
+  // The block read again with the frame put in or taken out: its words
+  // from the one hit on, its checksum, where it ends, and one fault that
+  // says where the frame went; then the words after it, in step.
+  void mend_slip(Slip slip, const SlipFound& found) {
+    const HeldBlock block = held_block();
+    const std::uint32_t n = block.size;
+    const std::size_t shift = slip == Slip::kMissing ? 2 : 4;  // where the next word starts
+    // The checksum begins a frame back or on, unless it is the word hit.
+    const std::size_t checksum_at =
+        3 * std::size_t{n} + (found.found && found.word == n ? 0 : shift - 3);
+    std::uint32_t punched = word_after_slip(block, slip, n);
+    if (found.found && found.word == n) {
+      punched = found.value;
+    } else if (found.found) {
+      std::uint32_t* words = memory_.words_.data() + block_start_;
+      if (slip == Slip::kMissing) {
+        for (std::uint32_t k = n - 1; k > found.word; --k) words[k] = word_after_slip(block, slip, k);
+      } else {
+        for (std::uint32_t k = found.word + 1; k < n; ++k) words[k] = word_after_slip(block, slip, k);
+      }
+      words[found.word] = found.value;
+      sum_ = std::uint64_t{header_word_} + dio_b_;
+      for (std::uint32_t k = 0; k < n; ++k) sum_ += words[k];
+    }
+    tell_block_words(found, shift);
+    tell(data_frame(checksum_at), WordRole::kChecksum, punched, 0);
+    part_.checksum_punched = punched;
+    part_.checksum_computed = ones_complement(sum_);
+    part_.checksum_frame = data_frame(checksum_at);
+    part_end_ = data_frame(3 * std::size_t{n} + shift - 1) + 1;
+    (slip == Slip::kMissing ? counts_.missing_frames : counts_.stray_frames) += 1;
+    const ProgramFault fault{
+        .kind = slip == Slip::kMissing ? FaultKind::kFrameMissing : FaultKind::kFrameDoubled,
+        .frame = data_frame(found.found ? 3 * std::size_t{found.word} + found.place : 0),
+        .part_kind = PartKind::kBlock,
+        .part = part_.number,
+        .word = found.found ? found.value : 0,
+        .count = found.found ? found.last - found.word : n};
+    slipped_ = true;
+    finish_part(true);
+    slipped_ = false;
+    report(fault);
+    phase_ = Phase::kBlockA;
+    replay(shift);
+  }
+
+  // The block's words read so far, for a listener told of every word: the
+  // words after a slip found begin where the next word starts (shift) less
+  // 3 frames on from where they were read.
+  void tell_block_words(const SlipFound& found, std::size_t shift) {
+    if (!words_wanted_) return;
+    for (std::uint32_t k = 0; k < part_.words; ++k) {
+      const std::size_t first = 3 * std::size_t{k} + (found.found && k > found.word ? shift : 3) - 3;
+      tell(data_frame(first), WordRole::kBlockWord, memory_.word(block_start_ + k),
+           block_start_ + k);
+    }
+  }
+
+  // The held frames from at on, read as the tape's next.
+  void replay(std::size_t at) {
+    const std::size_t size = held_size_;
+    const std::array<unsigned char, kHeldFrames> bits = held_bits_;
+    const std::array<std::uint64_t, kHeldFrames> frames = held_frames_;
+    held_size_ = 0;
+    for (std::size_t k = at; k < size; ++k)
+      binary_frame(static_cast<unsigned char>(kBinaryFrame | bits[k]), frames[k]);
   }
 
   void store(std::uint32_t address, std::uint32_t word, std::uint64_t frame) {
@@ -342,7 +539,7 @@ class ProgramReading {
     listener_.part(part_);
     if (twice_.count > 0) report(twice_);
     twice_.count = 0;
-    if (complete && part_.kind == PartKind::kBlock && !part_.checksum_good()) {
+    if (complete && part_.kind == PartKind::kBlock && !part_.checksum_good() && !slipped_) {
       report({.kind = FaultKind::kBadChecksum,
               .frame = part_.checksum_frame,
               .part_kind = PartKind::kBlock,
@@ -393,6 +590,14 @@ class ProgramReading {
     if (words_wanted_) listener_.word(frame, role, word, memory_.base() + address);
   }
 
+  // A block's checksum and the frames after it, held: enough for the next
+  // two words a frame on or back.
+  static constexpr std::size_t kHeldFrames = 16;
+  struct WordRun {
+    std::uint32_t word;
+    std::uint64_t frame;
+  };
+
   ProgramListener& listener_;
   ProgramWordsLoop words_loop_;
   ProgramMemory memory_;
@@ -408,6 +613,7 @@ class ProgramReading {
 
   // The word being put together from its frames.
   std::uint64_t word_frame_ = 0;
+  std::array<std::uint64_t, 3> word_frames_{};
   std::uint32_t word_ = 0;
   std::uint32_t have_ = 0;
 
@@ -416,7 +622,18 @@ class ProgramReading {
   std::uint32_t block_end_ = 0;
   std::uint32_t next_address_ = 0;
   std::uint32_t header_word_ = 0;
+  std::uint32_t dio_b_ = 0;
   std::uint32_t first_loaded_again_ = 0;
+
+  // Where the block's words were read, and the frames held after its
+  // checksum.
+  std::array<WordRun, kFieldWords> run_starts_{};
+  std::size_t runs_ = 0;
+  std::uint64_t run_end_ = 0;
+  std::array<unsigned char, kHeldFrames> held_bits_{};
+  std::array<std::uint64_t, kHeldFrames> held_frames_{};
+  std::size_t held_size_ = 0;
+  bool slipped_ = false;  // the block's checksum is told of in its slip's fault
 
   // Words passed over since the last part; the last jmp among them, and
   // the words read when it was.
