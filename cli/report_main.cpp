@@ -248,12 +248,21 @@ class PartPrinter final : public ProgramListener {
   PartPrinter(Output& out, bool quiet) : out_(out), quiet_(quiet) {}
 
   void part(const ProgramPart& part) override {
+    if (part.kind == PartKind::kReadIn) {
+      loader_jump_ = part.jump;
+      loader_read_on_ = false;
+    } else {
+      loader_read_on_ = true;
+    }
     if (quiet_) return;
     std::string text;
+    // The parts of another program that the tape goes on with are named
+    // as its own.
+    if (part.program > 0) text = "program " + std::to_string(part.program + 1) + ", ";
     if (part.kind == PartKind::kReadIn) {
-      text = "read-in: ";
+      text += "read-in: ";
     } else {
-      text = "block " + std::to_string(part.number) + ": ";
+      text += "block " + std::to_string(part.number) + ": ";
     }
     text += "frames " + std::to_string(part.first_frame) + "-" +
             std::to_string(part.end_frame > part.first_frame ? part.end_frame - 1 : part.end_frame);
@@ -277,10 +286,27 @@ class PartPrinter final : public ProgramListener {
     if (!quiet_) line(out_, "fault", describe(fault));
   }
 
+  // Whether a jmp is the last read-in part's, which blocks followed: the
+  // jmp that starts the loader.
+  bool starts_loader(std::uint32_t jump) const { return loader_read_on_ && loader_jump_ == jump; }
+
  private:
   Output& out_;
   bool quiet_;
+  std::optional<std::uint32_t> loader_jump_;
+  bool loader_read_on_ = false;
 };
+
+// Where the program starts, as far as the tape says.
+std::string start_text(const ProgramReader& reader, const PartPrinter& printer) {
+  if (const auto known = reader.known_start()) return octal(*known);
+  const auto last = reader.start();
+  if (!last) return "none: no jmp starts the program";
+  std::string text = "unknown: the tape ends before the program's jmp; the last jmp read, " +
+                     octal(*last) + ",";
+  text += printer.starts_loader(*last) ? " starts its loader" : " is not the program's";
+  return text;
+}
 
 // The one line for --memory or --disassemble on a tape that loads no word:
 // a program that only starts, or what the tape looks like, where that is
@@ -330,7 +356,7 @@ int report_program(const Input& input, const TapeStart& tape, const Choice& choi
   const std::optional<std::uint32_t> start = reader.start();
   const bool intact = counts.faults == 0 && start.has_value();
   if (choice.show == Show::kReport) {
-    line(out, "start", start ? octal(*start) : "none: no jmp starts the program");
+    line(out, "start", start_text(reader, printer));
     // The frames put in or taken out are counted only on a tape where a
     // word went out of step.
     for (const auto& field : count_fields<ProgramCounts>()) {

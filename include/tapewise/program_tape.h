@@ -103,6 +103,10 @@ enum class PartKind : std::uint8_t { kReadIn, kBlock };
 struct ProgramPart {
   PartKind kind = PartKind::kReadIn;
   std::size_t number = 0;  // 0 for the read-in part, blocks from 1
+  // Which program on the tape, from 0: after the first's jmp a tape may go
+  // on with another tape's read-in part, or another program's blocks
+  // (their numbers go on from the first's).
+  std::size_t program = 0;
   std::uint64_t first_frame = 0;
   std::uint64_t end_frame = 0;
   std::uint32_t words = 0;  // words loaded
@@ -247,6 +251,14 @@ class TAPEWISE_API ProgramReader {
   // Where the program starts (field added): the last jmp read, the blocks'
   // over the read-in part's. Empty until a jmp is read.
   std::optional<std::uint32_t> start() const;
+  // The start once it is known, after close(): the jmp that ends the
+  // program, read after its last block (or a read-in tape's jmp). Empty
+  // where the tape ends, or its words fall out of step, before it, when
+  // start() is only the last jmp read, such as the one that starts the
+  // loader. On a tape that goes on with another program after the first
+  // one's jmp, the first one's start: the simulator's boot runs it, and
+  // it reads no further.
+  std::optional<std::uint32_t> known_start() const;
   const ProgramMemory& memory() const;
   ProgramCounts counts() const;
 
@@ -260,6 +272,7 @@ struct Program {
   std::vector<ProgramPart> parts;
   std::vector<ProgramFault> faults;
   std::optional<std::uint32_t> start;
+  std::optional<std::uint32_t> known_start;
   ProgramMemory memory;
   ProgramCounts counts;
 

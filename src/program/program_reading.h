@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "program/kernels.h"
@@ -53,6 +54,10 @@ class ProgramReading {
     while (phase_ == Phase::kChecksumHeld) settle_checksum(true);
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
+    if (from_end_ && phase_ == Phase::kBlockB) {
+      tell(block_start_frame_, WordRole::kAfterEnd, header_word_, 0);
+      phase_ = Phase::kEnded;
+    }
     // A dio that no second dio followed starts no block.
     if (phase_ == Phase::kBlockB) tell(block_start_frame_, WordRole::kPassedOver, header_word_, 0);
     if (phase_ == Phase::kBlockA && skipped_ > 0 && lost_jmp_words_ == counts_.words &&
@@ -62,12 +67,14 @@ class ProgramReading {
       lost_jmp_untold_ = false;
       tell(lost_jmp_frame_, WordRole::kStart, lost_jmp_, address_of(lost_jmp_));
       start_ = memory_.base() + address_of(lost_jmp_);
+      if (!first_start_) first_start_ = start_;
       return;
     }
     tell_lost_jmp();
     const bool after_read_in =
         blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
+      if (!first_start_) first_start_ = start_;
       // A read-in tape ends with its jmp; what follows a jmp that no block
       // follows is not part of the program.
       const std::uint64_t after = 3 * (counts_.words - words_at_jmp_) + have_;
@@ -111,6 +118,7 @@ class ProgramReading {
   }
 
   std::optional<std::uint32_t> start() const { return start_; }
+  std::optional<std::uint32_t> known_start() const { return closed_ ? first_start_ : std::nullopt; }
   const ProgramMemory& memory() const { return memory_; }
   ProgramCounts counts() const {
     ProgramCounts counts = counts_;
@@ -154,6 +162,7 @@ class ProgramReading {
           part_end_ = frame + 3;
           finish_part(true);
           jumped();
+          program_may_begin_ = true;
           phase_ = Phase::kBlockA;
         } else {
           skip(word, frame);
@@ -165,75 +174,141 @@ class ProgramReading {
         part_end_ = frame + 3;
         phase_ = Phase::kReadInDio;
         return;
-      case Phase::kBlockA:
-        if (is_dio(word)) {
-          block_start_ = address_of(word);
-          block_start_frame_ = frame;
-          header_word_ = word;
-          phase_ = Phase::kBlockB;
-        } else if (is_jmp(word) && skipped_ > 0) {
-          // Among words passed over, a jmp is as likely a data word of a
-          // block whose start was damaged: it ends the tape only if it is
-          // the tape's last word.
-          // What it is is told once the next word, or the end, says.
-          count_skipped(word, frame);
-          lost_jmp_ = word;
-          lost_jmp_frame_ = frame;
-          lost_jmp_words_ = counts_.words;
-          lost_jmp_untold_ = true;
-        } else if (is_jmp(word)) {
-          end_skip();
-          tell(frame, WordRole::kStart, word, address_of(word));
-          start_ = memory_.base() + address_of(word);
-          jumped();
-          phase_ = Phase::kEnded;
-        } else {
-          skip(word, frame);
-        }
-        return;
-      case Phase::kBlockB:
-        if (is_dio(word) && address_of(word) > block_start_) {
-          end_skip();
-          tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
-          tell(frame, WordRole::kBlockEnd, word, address_of(word));
-          begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
-          runs_ = 0;
-          block_end_ = address_of(word);
-          dio_b_ = word;
-          sum_ = header_word_ + word;
-          next_address_ = block_start_;
-          phase_ = Phase::kBlockData;
-          return;
-        }
-        if (is_dio(word)) {
-          // B <= A: a block of no words. Its dio A is passed over, and its
-          // dio B may yet start the next block.
-          if (skipped_ == 0) {
-            report({.kind = FaultKind::kEmptyBlock,
-                    .frame = frame,
-                    .part_kind = PartKind::kBlock,
-                    .part = blocks_ + 1,
-                    .word = word,
-                    .expected = header_word_});
-            skip_reported_ = true;
-          }
-          skip(header_word_, block_start_frame_);
-          block_start_ = address_of(word);
-          block_start_frame_ = frame;
-          header_word_ = word;
-          return;
-        }
-        // A lone dio: it and this word are passed over, and this word may
-        // yet be the jmp.
-        skip(header_word_, block_start_frame_);
-        phase_ = Phase::kBlockA;
-        take(word, frame);
-        return;
+      case Phase::kBlockA: take_block_a(word, frame); return;
+      case Phase::kBlockB: take_block_b(word, frame); return;
       case Phase::kBlockData: block_word(word, frame); return;
       case Phase::kBlockChecksum: check_block(word, frame); return;
-      case Phase::kEnded: tell(frame, WordRole::kAfterEnd, word, 0); return;
+      case Phase::kEnded: take_after_end(word, frame); return;
       case Phase::kChecksumHeld: return;  // binary_frame() holds every frame
     }
+  }
+
+  // A block's dio A, or the jmp that starts the program.
+  void take_block_a(std::uint32_t word, std::uint64_t frame) {
+    if (is_dio(word)) {
+      block_start_ = address_of(word);
+      block_start_frame_ = frame;
+      header_word_ = word;
+      phase_ = Phase::kBlockB;
+    } else if (is_jmp(word) && skipped_ > 0) {
+      // Among words passed over, a jmp is as likely a data word of a
+      // block whose start was damaged: it ends the tape only if it is
+      // the tape's last word.
+      // What it is is told once the next word, or the end, says.
+      count_skipped(word, frame);
+      lost_jmp_ = word;
+      lost_jmp_frame_ = frame;
+      lost_jmp_words_ = counts_.words;
+      lost_jmp_untold_ = true;
+    } else if (is_jmp(word)) {
+      end_skip();
+      tell(frame, WordRole::kStart, word, address_of(word));
+      start_ = memory_.base() + address_of(word);
+      if (!first_start_) first_start_ = start_;
+      jumped();
+      phase_ = Phase::kEnded;
+    } else {
+      skip(word, frame);
+    }
+  }
+
+  // A block's dio B; or, after a read-in part's jmp or the program's, the
+  // word of a pair that begins another tape's read-in part.
+  void take_block_b(std::uint32_t word, std::uint64_t frame) {
+    if (is_dio(word) && address_of(word) > block_start_) {
+      if (from_end_) begin_program();
+      end_skip();
+      program_may_begin_ = false;
+      tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
+      tell(frame, WordRole::kBlockEnd, word, address_of(word));
+      begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
+      runs_ = 0;
+      block_end_ = address_of(word);
+      dio_b_ = word;
+      sum_ = header_word_ + word;
+      next_address_ = block_start_;
+      phase_ = Phase::kBlockData;
+      return;
+    }
+    if (program_may_begin_ && !is_dio(word)) {
+      begin_read_in(word, frame);
+      return;
+    }
+    if (from_end_) {
+      // Not another program after all: words after the end.
+      from_end_ = false;
+      program_may_begin_ = false;
+      tell(block_start_frame_, WordRole::kAfterEnd, header_word_, 0);
+      phase_ = Phase::kEnded;
+      take(word, frame);
+      return;
+    }
+    if (is_dio(word)) {
+      // B <= A: a block of no words. Its dio A is passed over, and its
+      // dio B may yet start the next block.
+      if (skipped_ == 0) {
+        report({.kind = FaultKind::kEmptyBlock,
+                .frame = frame,
+                .part_kind = PartKind::kBlock,
+                .part = blocks_ + 1,
+                .word = word,
+                .expected = header_word_});
+        skip_reported_ = true;
+      }
+      skip(header_word_, block_start_frame_);
+      block_start_ = address_of(word);
+      block_start_frame_ = frame;
+      header_word_ = word;
+      return;
+    }
+    // A lone dio: it and this word are passed over, and this word may
+    // yet be the jmp.
+    skip(header_word_, block_start_frame_);
+    phase_ = Phase::kBlockA;
+    take(word, frame);
+  }
+
+  // After the program's jmp, a dio may begin another program on the tape:
+  // the next word says whether.
+  void take_after_end(std::uint32_t word, std::uint64_t frame) {
+    if (!is_read_in_dio(word)) {
+      tell(frame, WordRole::kAfterEnd, word, 0);
+      return;
+    }
+    header_word_ = word;
+    block_start_ = address_of(word);
+    block_start_frame_ = frame;
+    from_end_ = true;
+    program_may_begin_ = true;
+    phase_ = Phase::kBlockB;
+  }
+
+  // Another program begins on the tape: the words between its first and
+  // the last program's jmp are after that program's end.
+  void begin_program() {
+    if (from_end_ && counts_.words > words_at_jmp_ + 2) {
+      report({.kind = FaultKind::kAfterEnd,
+              .frame = after_jmp_frame_,
+              .part_kind = PartKind::kBlock,
+              .part = blocks_,
+              .count = 3 * (counts_.words - words_at_jmp_ - 2)});
+    }
+    from_end_ = false;
+    ++program_;
+  }
+
+  // The dio held and this word are the first pair of another tape's
+  // read-in part; what the tape read so far runs no further, so the
+  // program it reads starts at the last jmp.
+  void begin_read_in(std::uint32_t word, std::uint64_t frame) {
+    if (!first_start_) first_start_ = start_;
+    begin_program();
+    program_may_begin_ = false;
+    begin_part(PartKind::kReadIn, 0, block_start_frame_);
+    tell(block_start_frame_, WordRole::kReadInDio, header_word_, address_of(header_word_));
+    pair_address_ = address_of(header_word_);
+    phase_ = Phase::kReadInData;
+    take(word, frame);
   }
 
   // A frame with bit 7, at frame: a third of a word, or held.
@@ -263,11 +338,11 @@ class ProgramReading {
   std::size_t block_words(const unsigned char* bytes, std::size_t size, std::uint64_t frame) {
     const std::uint32_t first = next_address_;
     const auto words = static_cast<std::uint32_t>(
-        words_loop_(bytes, size, memory_.words_.data() + first,
+        words_loop_(bytes, size, block_target() + first,
                     std::min<std::size_t>(size / 3, block_end_ - first), sum_));
     if (words == 0) return 0;
     note_word_frame(frame, words);
-    if (const std::uint32_t again = mark_loaded(first, words); again > 0) {
+    if (const std::uint32_t again = program_ == 0 ? mark_loaded(first, words) : 0; again > 0) {
       if (twice_.count == 0) {
         twice_.word = memory_.base() + first_loaded_again_;
         twice_.frame = frame + 3 * std::uint64_t{first_loaded_again_ - first};
@@ -306,11 +381,17 @@ class ProgramReading {
 
   // A block's words are told of at its checksum, once it is known whether
   // they were read in step.
+  // Where a block's words go: memory, for the first program on the tape.
+  std::uint32_t* block_target() {
+    return program_ == 0 ? memory_.words_.data() : scratch_->words.data();
+  }
+
   void block_word(std::uint32_t word, std::uint64_t frame) {
     note_word_frame(frame, 1);
     sum_ += word;
-    if (memory_.loaded(next_address_)) loaded_twice(next_address_, frame);
-    memory_.load(next_address_++, word);
+    if (program_ == 0 && memory_.loaded(next_address_)) loaded_twice(next_address_, frame);
+    if (program_ == 0) memory_.load(next_address_, word);
+    block_target()[next_address_++] = word & kWordMask;
     ++part_.words;
     ++counts_.loaded_words;
     if (next_address_ == block_end_) phase_ = Phase::kBlockChecksum;
@@ -331,7 +412,7 @@ class ProgramReading {
   // with no frame between them, from which a word's place on the tape is
   // found again when its block went out of step.
   void note_word_frame(std::uint64_t frame, std::uint32_t words) {
-    if (runs_ == 0 || frame != run_end_) run_starts_[runs_++] = {part_.words, frame};
+    if (runs_ == 0 || frame != run_end_) scratch_->run_starts[runs_++] = {part_.words, frame};
     run_end_ = frame + 3 * std::uint64_t{words};
   }
 
@@ -347,9 +428,10 @@ class ProgramReading {
     std::size_t high = runs_;
     while (high - low > 1) {
       const std::size_t middle = (low + high) / 2;
-      (run_starts_[middle].word <= word ? low : high) = middle;
+      (scratch_->run_starts[middle].word <= word ? low : high) = middle;
     }
-    return run_starts_[low].frame + 3 * std::uint64_t{word - run_starts_[low].word} + i % 3;
+    const WordRun& run = scratch_->run_starts[low];
+    return run.frame + 3 * std::uint64_t{word - run.word} + i % 3;
   }
 
   // A checksum that does not match is held, with the frames after it,
@@ -397,7 +479,7 @@ class ProgramReading {
   HeldBlock held_block() {
     return {.dio_a = header_word_,
             .dio_b = dio_b_,
-            .words = memory_.words_.data() + block_start_,
+            .words = block_target() + block_start_,
             .size = block_end_ - block_start_,
             .after = held_bits_.data(),
             .after_size = held_size_};
@@ -443,7 +525,7 @@ class ProgramReading {
     if (found.found && found.word == n) {
       punched = found.value;
     } else if (found.found) {
-      std::uint32_t* words = memory_.words_.data() + block_start_;
+      std::uint32_t* words = block_target() + block_start_;
       if (slip == Slip::kMissing) {
         for (std::uint32_t k = n - 1; k > found.word; --k) words[k] = word_after_slip(block, slip, k);
       } else {
@@ -482,7 +564,7 @@ class ProgramReading {
     if (!words_wanted_) return;
     for (std::uint32_t k = 0; k < part_.words; ++k) {
       const std::size_t first = 3 * std::size_t{k} + (found.found && k > found.word ? shift : 3) - 3;
-      tell(data_frame(first), WordRole::kBlockWord, memory_.word(block_start_ + k),
+      tell(data_frame(first), WordRole::kBlockWord, block_target()[block_start_ + k],
            block_start_ + k);
     }
   }
@@ -498,8 +580,10 @@ class ProgramReading {
   }
 
   void store(std::uint32_t address, std::uint32_t word, std::uint64_t frame) {
-    if (memory_.loaded(address)) loaded_twice(address, frame);
-    memory_.load(address, word);
+    if (program_ == 0) {
+      if (memory_.loaded(address)) loaded_twice(address, frame);
+      memory_.load(address, word);
+    }
     ++counts_.loaded_words;
     const std::uint32_t full = memory_.base() + address;
     if (part_.words == 0 || full < part_.first_address) part_.first_address = full;
@@ -518,6 +602,7 @@ class ProgramReading {
     part_ = ProgramPart{};
     part_.kind = kind;
     part_.number = number;
+    part_.program = program_;
     part_.first_frame = frame;
     part_started_ = true;
     twice_ = ProgramFault{.kind = FaultKind::kLoadedTwice, .part_kind = kind, .part = number};
@@ -552,6 +637,7 @@ class ProgramReading {
   // Words where a dio (or the jmp) must stand are passed over, and told of
   // once, when a part can start again or the tape ends.
   void skip(std::uint32_t word, std::uint64_t frame) {
+    program_may_begin_ = false;
     tell(frame, WordRole::kPassedOver, word, 0);
     count_skipped(word, frame);
   }
@@ -625,9 +711,14 @@ class ProgramReading {
   std::uint32_t dio_b_ = 0;
   std::uint32_t first_loaded_again_ = 0;
 
-  // Where the block's words were read, and the frames held after its
-  // checksum.
-  std::array<WordRun, kFieldWords> run_starts_{};
+  // Where the block's words were read, and the words of a block of
+  // another program than the first, which memory does not take: out of
+  // the reader, which may be on a small stack.
+  struct Scratch {
+    std::array<WordRun, kFieldWords> run_starts;
+    std::array<std::uint32_t, kFieldWords> words;
+  };
+  std::unique_ptr<Scratch> scratch_ = std::make_unique<Scratch>();
   std::size_t runs_ = 0;
   std::uint64_t run_end_ = 0;
   std::array<unsigned char, kHeldFrames> held_bits_{};
@@ -649,6 +740,13 @@ class ProgramReading {
   std::optional<std::uint32_t> start_;
   std::uint64_t words_at_jmp_ = 0;
   std::uint64_t after_jmp_frame_ = 0;
+  // The first program's start, once its end is read; the programs begun.
+  std::optional<std::uint32_t> first_start_;
+  std::size_t program_ = 0;
+  // After a jmp, a dio may begin another program; after the program's
+  // jmp, one did (held in kBlockB until the next word says).
+  bool program_may_begin_ = false;
+  bool from_end_ = false;
 
   Phase phase_ = Phase::kReadInDio;
   bool words_wanted_;

@@ -50,6 +50,9 @@ bool ProgramReader::close() {
 std::optional<std::uint32_t> ProgramReader::start() const {
   return state_ != nullptr ? state_->start() : std::nullopt;
 }
+std::optional<std::uint32_t> ProgramReader::known_start() const {
+  return state_ != nullptr ? state_->known_start() : std::nullopt;
+}
 const ProgramMemory& ProgramReader::memory() const {
   static const ProgramMemory kNothing;
   return state_ != nullptr ? state_->memory() : kNothing;
@@ -79,6 +82,7 @@ Program read_program(std::string_view tape, unsigned field) {
   reader.write(tape);
   reader.close();
   program.start = reader.start();
+  program.known_start = reader.known_start();
   program.memory = reader.memory();
   program.counts = reader.counts();
   return program;
