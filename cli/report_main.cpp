@@ -248,6 +248,7 @@ class PartPrinter final : public ProgramListener {
   PartPrinter(Output& out, bool quiet) : out_(out), quiet_(quiet) {}
 
   void part(const ProgramPart& part) override {
+    another_program_ = another_program_ || part.program > 0;
     if (part.kind == PartKind::kReadIn) {
       loader_jump_ = part.jump;
       loader_read_on_ = false;
@@ -289,12 +290,14 @@ class PartPrinter final : public ProgramListener {
   // Whether a jmp is the last read-in part's, which blocks followed: the
   // jmp that starts the loader.
   bool starts_loader(std::uint32_t jump) const { return loader_read_on_ && loader_jump_ == jump; }
+  bool another_program() const { return another_program_; }
 
  private:
   Output& out_;
   bool quiet_;
   std::optional<std::uint32_t> loader_jump_;
   bool loader_read_on_ = false;
+  bool another_program_ = false;
 };
 
 // Where the program starts, as far as the tape says.
@@ -304,7 +307,11 @@ std::string start_text(const ProgramReader& reader, const PartPrinter& printer) 
   if (!last) return "none: no jmp starts the program";
   std::string text = "unknown: the tape ends before the program's jmp; the last jmp read, " +
                      octal(*last) + ",";
-  text += printer.starts_loader(*last) ? " starts its loader" : " is not the program's";
+  if (printer.starts_loader(*last)) {
+    text += " starts its loader";
+  } else {
+    text += printer.another_program() ? " is another program's" : " is among words passed over";
+  }
   return text;
 }
 

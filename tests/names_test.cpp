@@ -87,7 +87,9 @@ TEST(KindNames, EachKindHasItsId) {
                                   {FaultKind::kAfterEnd, "after_end"},
                                   {FaultKind::kLoadedTwice, "loaded_twice"},
                                   {FaultKind::kFrameMissing, "frame_missing"},
-                                  {FaultKind::kFrameDoubled, "frame_doubled"}}));
+                                  {FaultKind::kFrameDoubled, "frame_doubled"},
+                                  {FaultKind::kSpliced, "spliced"},
+                                  {FaultKind::kRealigned, "realigned"}}));
   EXPECT_EQ(ids<TapeKind>(), (std::vector<std::pair<TapeKind, std::string>>{
                                  {TapeKind::kEmpty, "empty"},
                                  {TapeKind::kBlank, "blank"},

@@ -111,7 +111,7 @@ inline constexpr std::array<KindName<PartKind>, 2> kPartKindNames = {{
     {PartKind::kBlock, "block"},
 }};
 
-inline constexpr std::array<KindName<FaultKind>, 8> kFaultKindNames = {{
+inline constexpr std::array<KindName<FaultKind>, 10> kFaultKindNames = {{
     {FaultKind::kBadChecksum, "bad_checksum"},
     {FaultKind::kNotDio, "not_dio"},
     {FaultKind::kEmptyBlock, "empty_block"},
@@ -120,6 +120,8 @@ inline constexpr std::array<KindName<FaultKind>, 8> kFaultKindNames = {{
     {FaultKind::kLoadedTwice, "loaded_twice"},
     {FaultKind::kFrameMissing, "frame_missing"},
     {FaultKind::kFrameDoubled, "frame_doubled"},
+    {FaultKind::kSpliced, "spliced"},
+    {FaultKind::kRealigned, "realigned"},
 }};
 
 inline constexpr std::array<KindName<TapeKind>, 8> kTapeKindNames = {{
@@ -173,7 +175,7 @@ static_assert(lists_every_count(kEncoderCountFields) && lists_every_count(kDecod
                   lists_every_count(kUnlisterCountFields) && lists_every_count(kProgramCountFields),
               "every count is named once");
 static_assert(lists_every_kind(kPartKindNames, PartKind::kBlock) &&
-                  lists_every_kind(kFaultKindNames, FaultKind::kFrameDoubled) &&
+                  lists_every_kind(kFaultKindNames, FaultKind::kRealigned) &&
                   lists_every_kind(kTapeKindNames, TapeKind::kAscii) &&
                   lists_every_kind(kCertaintyNames, Certainty::kCannotTell),
               "every kind is named once, at its value");
@@ -218,7 +220,7 @@ constexpr const auto& kind_names() noexcept {
 
 // The kind's id: "read_in", "block"; "bad_checksum", "not_dio",
 // "empty_block", "cut_short", "after_end", "loaded_twice", "frame_missing",
-// "frame_doubled"; "empty",
+// "frame_doubled", "spliced", "realigned"; "empty",
 // "blank", "program", "text", "other", "damaged_program", "damaged_text",
 // "ascii"; "sure", "likely", "guess", "cannot_tell".
 template <class Kind>

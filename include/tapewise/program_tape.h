@@ -140,6 +140,13 @@ enum class FaultKind : std::uint8_t {
   // (kFrameDoubled): the block is read as it was punched.
   kFrameMissing,
   kFrameDoubled,
+  // Leader (8 blank frames or more) inside a block: the tape was cut there
+  // and goes on with another tape, whose parts are another program's.
+  kSpliced,
+  // Words passed over, as kNotDio, where a word begun before blank frames
+  // was left: the words after them are in step again, as after a frame
+  // lost or doubled, or a splice.
+  kRealigned,
 };
 
 // A fault, where it is on the tape, and what the words say.
@@ -166,10 +173,13 @@ struct ProgramFault {
   // value as punched is word; count is how many words after that one the
   // sum matches as well, so that the frame may have gone there instead
   // (where none matches, frame is the block's first data word and count
-  // the rest of its words).
+  // the rest of its words). kSpliced: as kCutShort inside a block, frame
+  // the leader's first. kRealigned: as kNotDio, and in_step_frame the first
+  // frame of the words in step again.
   std::uint32_t word = 0;
   std::uint32_t expected = 0;
   std::uint64_t count = 0;
+  std::uint64_t in_step_frame = 0;
 };
 
 // One line that says what the fault is and where: "frame 123: block 4:

@@ -39,9 +39,16 @@ std::string describe(const ProgramFault& fault) {
               octal(fault.expected, kWordDigits) + " computed";
       break;
     case FaultKind::kNotDio:
+    case FaultKind::kRealigned:
       line += fault.part_kind == PartKind::kReadIn ? std::string("read-in part")
                                                    : "before " + part_name(fault);
       line += ": " + octal(fault.word, kWordDigits) + " where a dio or jmp must stand";
+      if (fault.kind == FaultKind::kRealigned) {
+        line += format(
+            "; the words are in step again after blank frames, at frame %llu, as after a frame "
+            "lost or doubled or a splice",
+            static_cast<unsigned long long>(fault.in_step_frame));
+      }
       if (fault.count > 1) line += format(" (%llu words passed over)", count);
       break;
     case FaultKind::kEmptyBlock:
@@ -71,6 +78,11 @@ std::string describe(const ProgramFault& fault) {
       line += format("%s: %llu word%s loaded where earlier words were, the first at ",
                      part_name(fault).c_str(), count, plural(fault.count)) +
               octal(fault.word);
+      break;
+    case FaultKind::kSpliced:
+      line += format("the tape ends inside %s, after %llu of its %u words, and goes on with "
+                     "another tape after blank frames",
+                     part_name(fault).c_str(), count, fault.expected);
       break;
     case FaultKind::kFrameMissing:
     case FaultKind::kFrameDoubled: {

@@ -41,6 +41,7 @@ class ProgramReading {
       const unsigned char frame = bytes[i];
       if ((frame & kBinaryFrame) == 0) {
         ++counts_.skipped_frames;
+        blank_frame(base + i);
         ++i;
         continue;
       }
@@ -67,14 +68,13 @@ class ProgramReading {
       lost_jmp_untold_ = false;
       tell(lost_jmp_frame_, WordRole::kStart, lost_jmp_, address_of(lost_jmp_));
       start_ = memory_.base() + address_of(lost_jmp_);
-      if (!first_start_) first_start_ = start_;
       return;
     }
     tell_lost_jmp();
     const bool after_read_in =
-        blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
+        program_blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
-      if (!first_start_) first_start_ = start_;
+      first_program_ends();
       // A read-in tape ends with its jmp; what follows a jmp that no block
       // follows is not part of the program.
       const std::uint64_t after = 3 * (counts_.words - words_at_jmp_) + have_;
@@ -204,7 +204,7 @@ class ProgramReading {
       end_skip();
       tell(frame, WordRole::kStart, word, address_of(word));
       start_ = memory_.base() + address_of(word);
-      if (!first_start_) first_start_ = start_;
+      first_program_ends();
       jumped();
       phase_ = Phase::kEnded;
     } else {
@@ -222,6 +222,7 @@ class ProgramReading {
       tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
       tell(frame, WordRole::kBlockEnd, word, address_of(word));
       begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
+      ++program_blocks_;
       runs_ = 0;
       block_end_ = address_of(word);
       dio_b_ = word;
@@ -283,6 +284,11 @@ class ProgramReading {
     phase_ = Phase::kBlockB;
   }
 
+  // The first program's start is the last jmp read when it ends.
+  void first_program_ends() {
+    if (program_ == 0 && !first_start_) first_start_ = start_;
+  }
+
   // Another program begins on the tape: the words between its first and
   // the last program's jmp are after that program's end.
   void begin_program() {
@@ -295,13 +301,14 @@ class ProgramReading {
     }
     from_end_ = false;
     ++program_;
+    program_blocks_ = 0;
   }
 
   // The dio held and this word are the first pair of another tape's
   // read-in part; what the tape read so far runs no further, so the
   // program it reads starts at the last jmp.
   void begin_read_in(std::uint32_t word, std::uint64_t frame) {
-    if (!first_start_) first_start_ = start_;
+    if (program_blocks_ == 0) first_program_ends();
     begin_program();
     program_may_begin_ = false;
     begin_part(PartKind::kReadIn, 0, block_start_frame_);
@@ -313,6 +320,11 @@ class ProgramReading {
 
   // A frame with bit 7, at frame: a third of a word, or held.
   void binary_frame(unsigned char frame, std::uint64_t at) {
+    blank_run_ = 0;
+    if (in_step_untold_) {
+      in_step_untold_ = false;
+      in_step_frame_ = at;
+    }
     if (phase_ == Phase::kChecksumHeld) {
       hold(frame, at);
       return;
@@ -341,6 +353,7 @@ class ProgramReading {
         words_loop_(bytes, size, block_target() + first,
                     std::min<std::size_t>(size / 3, block_end_ - first), sum_));
     if (words == 0) return 0;
+    blank_run_ = 0;
     note_word_frame(frame, words);
     if (const std::uint32_t again = program_ == 0 ? mark_loaded(first, words) : 0; again > 0) {
       if (twice_.count == 0) {
@@ -377,6 +390,52 @@ class ProgramReading {
       at += take;
     }
     return again;
+  }
+
+  // Blank frames say where words begin again: leader inside a block is
+  // where the tape was cut and another spliced on, and a word begun before
+  // blank frames among words passed over is out of step with the tape's
+  // words, which begin after them.
+  void blank_frame(std::uint64_t at) {
+    if (blank_run_++ == 0) blank_start_ = at;
+    const bool in_block = phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum;
+    if (in_block && blank_run_ == kLeaderFrames) {
+      spliced();
+    } else if (have_ > 0 && skipped_ > 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB)) {
+      counts_.stray_frames += have_;
+      have_ = 0;
+      word_ = 0;
+      if (phase_ == Phase::kBlockB) {
+        skip(header_word_, block_start_frame_);
+        phase_ = Phase::kBlockA;
+      }
+      realigned_ = true;
+      in_step_untold_ = true;
+    }
+  }
+
+  // The block ends where the leader of another tape begins: what it read
+  // is a part cut short, and the next tape's read-in part or blocks are
+  // another program's.
+  void spliced() {
+    tell_block_words({}, 3);
+    const ProgramFault fault{.kind = FaultKind::kSpliced,
+                             .frame = blank_start_,
+                             .part_kind = PartKind::kBlock,
+                             .part = part_.number,
+                             .word = have_,
+                             .expected = block_end_ - block_start_,
+                             .count = part_.words};
+    counts_.stray_frames += have_;
+    have_ = 0;
+    word_ = 0;
+    part_end_ = blank_start_;
+    finish_part(false, true);
+    report(fault);
+    words_at_jmp_ = counts_.words;
+    from_end_ = true;
+    program_may_begin_ = true;
+    phase_ = Phase::kBlockA;
   }
 
   // A block's words are told of at its checksum, once it is known whether
@@ -609,14 +668,14 @@ class ProgramReading {
   }
 
   // Tells of the part, then of its faults.
-  void finish_part(bool complete) {
+  void finish_part(bool complete, bool ends_at_part_end = false) {
     part_.complete = complete;
     if (part_.kind == PartKind::kBlock && part_.words > 0) {
       // A block cut short loaded only its first words.
       part_.first_address = memory_.base() + block_start_;
       part_.last_address = memory_.base() + block_start_ + part_.words - 1;
     }
-    if (complete)
+    if (complete || ends_at_part_end)
       part_.end_frame = part_end_;
     else
       part_.end_frame = counts_.input_frames;
@@ -638,6 +697,7 @@ class ProgramReading {
   // once, when a part can start again or the tape ends.
   void skip(std::uint32_t word, std::uint64_t frame) {
     program_may_begin_ = false;
+    from_end_ = false;
     tell(frame, WordRole::kPassedOver, word, 0);
     count_skipped(word, frame);
   }
@@ -656,15 +716,17 @@ class ProgramReading {
   void end_skip() {
     if (skipped_ > 0 && !skip_reported_) {
       const bool in_blocks = phase_ != Phase::kReadInDio && phase_ != Phase::kReadInData;
-      report({.kind = FaultKind::kNotDio,
+      report({.kind = realigned_ ? FaultKind::kRealigned : FaultKind::kNotDio,
               .frame = skip_frame_,
               .part_kind = in_blocks ? PartKind::kBlock : PartKind::kReadIn,
               .part = in_blocks ? blocks_ + 1 : 0,
               .word = skip_word_,
-              .count = skipped_});
+              .count = skipped_,
+              .in_step_frame = realigned_ ? in_step_frame_ : 0});
     }
     skipped_ = 0;
     skip_reported_ = false;
+    realigned_ = false;
   }
 
   void report(const ProgramFault& fault) {
@@ -743,10 +805,20 @@ class ProgramReading {
   // The first program's start, once its end is read; the programs begun.
   std::optional<std::uint32_t> first_start_;
   std::size_t program_ = 0;
+  std::size_t program_blocks_ = 0;
   // After a jmp, a dio may begin another program; after the program's
   // jmp, one did (held in kBlockB until the next word says).
   bool program_may_begin_ = false;
   bool from_end_ = false;
+
+  // Blank frames in a row, from blank_start_; whether words passed over
+  // began again after blank frames, at in_step_frame_.
+  static constexpr std::uint64_t kLeaderFrames = 8;
+  std::uint64_t blank_run_ = 0;
+  std::uint64_t blank_start_ = 0;
+  std::uint64_t in_step_frame_ = 0;
+  bool realigned_ = false;
+  bool in_step_untold_ = false;
 
   Phase phase_ = Phase::kReadInDio;
   bool words_wanted_;
