@@ -305,8 +305,8 @@ std::string start_text(const ProgramReader& reader, const PartPrinter& printer) 
   if (const auto known = reader.known_start()) return octal(*known);
   const auto last = reader.start();
   if (!last) return "none: no jmp starts the program";
-  std::string text = "unknown: the tape ends before the program's jmp; the last jmp read, " +
-                     octal(*last) + ",";
+  std::string text =
+      "unknown: the tape ends before the program's jmp; the last jmp read, " + octal(*last) + ",";
   if (printer.starts_loader(*last)) {
     text += " starts its loader";
   } else {
@@ -346,6 +346,16 @@ void say_loads_nothing(const Input& input, const TapeStart& tape,
   say(kName, input.shown() + ": loads no word: " + why);
 }
 
+// The frames put in or taken out are counted only on a tape where a word
+// went out of step.
+void program_count_lines(Output& out, const ProgramCounts& counts) {
+  for (const auto& field : count_fields<ProgramCounts>()) {
+    const bool slips = field.member == &ProgramCounts::missing_frames ||
+                       field.member == &ProgramCounts::stray_frames;
+    if (!slips || counts.*field.member > 0) count_line(out, field.name, counts.*field.member);
+  }
+}
+
 int report_program(const Input& input, const TapeStart& tape, const Choice& choice, Output& out) {
   PartPrinter printer(out, choice.show != Show::kReport);
   ProgramReader reader(printer, choice.field);
@@ -364,13 +374,7 @@ int report_program(const Input& input, const TapeStart& tape, const Choice& choi
   const bool intact = counts.faults == 0 && start.has_value();
   if (choice.show == Show::kReport) {
     line(out, "start", start_text(reader, printer));
-    // The frames put in or taken out are counted only on a tape where a
-    // word went out of step.
-    for (const auto& field : count_fields<ProgramCounts>()) {
-      const bool slips = field.member == &ProgramCounts::missing_frames ||
-                         field.member == &ProgramCounts::stray_frames;
-      if (!slips || counts.*field.member > 0) count_line(out, field.name, counts.*field.member);
-    }
+    program_count_lines(out, counts);
     line(out, "result", intact ? "intact" : "damaged");
   } else if (counts.loaded_words == 0) {
     // Nothing to print, which alone would say nothing of why.

@@ -104,8 +104,8 @@ struct ProgramPart {
   PartKind kind = PartKind::kReadIn;
   std::size_t number = 0;  // 0 for the read-in part, blocks from 1
   // Which program on the tape, from 0: after the first's jmp a tape may go
-  // on with another tape's read-in part, or another program's blocks
-  // (their numbers go on from the first's).
+  // on with another tape's read-in part, or another program's blocks,
+  // numbered from 1 again.
   std::size_t program = 0;
   std::uint64_t first_frame = 0;
   std::uint64_t end_frame = 0;

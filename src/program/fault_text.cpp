@@ -80,9 +80,10 @@ std::string describe(const ProgramFault& fault) {
               octal(fault.word);
       break;
     case FaultKind::kSpliced:
-      line += format("the tape ends inside %s, after %llu of its %u words, and goes on with "
-                     "another tape after blank frames",
-                     part_name(fault).c_str(), count, fault.expected);
+      line += format(
+          "the tape ends inside %s, after %llu of its %u words, and goes on with "
+          "another tape after blank frames",
+          part_name(fault).c_str(), count, fault.expected);
       break;
     case FaultKind::kFrameMissing:
     case FaultKind::kFrameDoubled: {

@@ -72,7 +72,7 @@ class ProgramReading {
     }
     tell_lost_jmp();
     const bool after_read_in =
-        program_blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
+        blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
       first_program_ends();
       // A read-in tape ends with its jmp; what follows a jmp that no block
@@ -222,7 +222,6 @@ class ProgramReading {
       tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
       tell(frame, WordRole::kBlockEnd, word, address_of(word));
       begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
-      ++program_blocks_;
       runs_ = 0;
       block_end_ = address_of(word);
       dio_b_ = word;
@@ -301,14 +300,14 @@ class ProgramReading {
     }
     from_end_ = false;
     ++program_;
-    program_blocks_ = 0;
+    blocks_ = 0;
   }
 
   // The dio held and this word are the first pair of another tape's
   // read-in part; what the tape read so far runs no further, so the
   // program it reads starts at the last jmp.
   void begin_read_in(std::uint32_t word, std::uint64_t frame) {
-    if (program_blocks_ == 0) first_program_ends();
+    if (blocks_ == 0) first_program_ends();
     begin_program();
     program_may_begin_ = false;
     begin_part(PartKind::kReadIn, 0, block_start_frame_);
@@ -330,6 +329,8 @@ class ProgramReading {
       return;
     }
     if (have_ == 0) word_frame_ = at;
+    if (have_ == 0) last_frame_before_ = last_frame_;
+    last_frame_ = frame & kFrameBits;
     word_frames_[have_] = at;
     word_ = (word_ << 6) | (frame & kFrameBits);
     if (++have_ == 3) {
@@ -401,7 +402,20 @@ class ProgramReading {
     const bool in_block = phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum;
     if (in_block && blank_run_ == kLeaderFrames) {
       spliced();
-    } else if (have_ > 0 && skipped_ > 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB)) {
+    } else if (have_ == 1 && skipped_ == 0 && phase_ == Phase::kBlockA && blocks_ > 0 &&
+               word_ == last_frame_before_) {
+      // One frame after a block, the same as the block's last, then blank
+      // tape: the last frame doubled.
+      report({.kind = FaultKind::kFrameDoubled,
+              .frame = word_frames_[0] - 1,
+              .part_kind = PartKind::kBlock,
+              .part = blocks_,
+              .word = part_.checksum_punched});
+      ++counts_.stray_frames;
+      have_ = 0;
+      word_ = 0;
+    } else if (have_ > 0 && skipped_ > 0 &&
+               (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB)) {
       counts_.stray_frames += have_;
       have_ = 0;
       word_ = 0;
@@ -495,8 +509,12 @@ class ProgramReading {
 
   // A checksum that does not match is held, with the frames after it,
   // until they say whether the words went out of step in its block.
+  // So is one that matches but has blank frames inside it: it may have
+  // taken the first frame of the next block's dio A, after the blank
+  // frames between them, for its own lost last frame.
   void check_block(std::uint32_t checksum, std::uint64_t frame) {
-    if (checksum == ones_complement(sum_)) {
+    const bool whole = word_frames_[2] == word_frames_[0] + 2;
+    if (checksum == ones_complement(sum_) && whole) {
       finish_block(checksum, frame);
       return;
     }
@@ -586,9 +604,11 @@ class ProgramReading {
     } else if (found.found) {
       std::uint32_t* words = block_target() + block_start_;
       if (slip == Slip::kMissing) {
-        for (std::uint32_t k = n - 1; k > found.word; --k) words[k] = word_after_slip(block, slip, k);
+        for (std::uint32_t k = n - 1; k > found.word; --k)
+          words[k] = word_after_slip(block, slip, k);
       } else {
-        for (std::uint32_t k = found.word + 1; k < n; ++k) words[k] = word_after_slip(block, slip, k);
+        for (std::uint32_t k = found.word + 1; k < n; ++k)
+          words[k] = word_after_slip(block, slip, k);
       }
       words[found.word] = found.value;
       sum_ = std::uint64_t{header_word_} + dio_b_;
@@ -603,7 +623,7 @@ class ProgramReading {
     (slip == Slip::kMissing ? counts_.missing_frames : counts_.stray_frames) += 1;
     const ProgramFault fault{
         .kind = slip == Slip::kMissing ? FaultKind::kFrameMissing : FaultKind::kFrameDoubled,
-        .frame = data_frame(found.found ? 3 * std::size_t{found.word} + found.place : 0),
+        .frame = found.found ? slip_frame(slip, found) : data_frame(0),
         .part_kind = PartKind::kBlock,
         .part = part_.number,
         .word = found.found ? found.value : 0,
@@ -616,13 +636,23 @@ class ProgramReading {
     replay(shift);
   }
 
+  // Where the frame went: a doubled one is the first of the two alike; a
+  // missing one belongs just after the frame before it in its word, or,
+  // the word's first, just before the word.
+  std::uint64_t slip_frame(Slip slip, const SlipFound& found) const {
+    const std::size_t at = 3 * std::size_t{found.word} + found.place;
+    if (slip == Slip::kDoubled || found.place == 0) return data_frame(at);
+    return data_frame(at - 1) + 1;
+  }
+
   // The block's words read so far, for a listener told of every word: the
   // words after a slip found begin where the next word starts (shift) less
   // 3 frames on from where they were read.
   void tell_block_words(const SlipFound& found, std::size_t shift) {
     if (!words_wanted_) return;
     for (std::uint32_t k = 0; k < part_.words; ++k) {
-      const std::size_t first = 3 * std::size_t{k} + (found.found && k > found.word ? shift : 3) - 3;
+      const std::size_t first =
+          3 * std::size_t{k} + (found.found && k > found.word ? shift : 3) - 3;
       tell(data_frame(first), WordRole::kBlockWord, block_target()[block_start_ + k],
            block_start_ + k);
     }
@@ -764,6 +794,10 @@ class ProgramReading {
   std::array<std::uint64_t, 3> word_frames_{};
   std::uint32_t word_ = 0;
   std::uint32_t have_ = 0;
+  // The six bits of the last frame with bit 7, and of the one before the
+  // word being put together.
+  std::uint32_t last_frame_ = 0;
+  std::uint32_t last_frame_before_ = 0;
 
   std::uint32_t pair_address_ = 0;
   std::uint32_t block_start_ = 0;
@@ -805,7 +839,6 @@ class ProgramReading {
   // The first program's start, once its end is read; the programs begun.
   std::optional<std::uint32_t> first_start_;
   std::size_t program_ = 0;
-  std::size_t program_blocks_ = 0;
   // After a jmp, a dio may begin another program; after the program's
   // jmp, one did (held in kBlockB until the next word says).
   bool program_may_begin_ = false;

@@ -109,8 +109,8 @@ class SlipSearch {
       place = missing_place(word, frames_[first], frames_[first + 1]);
       if (place == 3) return false;
     } else {
-      place = doubled_place(word, {frames_[first], frames_[first + 1], frames_[first + 2],
-                                   frames_[first + 3]});
+      place = doubled_place(
+          word, {frames_[first], frames_[first + 1], frames_[first + 2], frames_[first + 3]});
       if (place == 4) return false;
     }
     if (!found_.found) {

@@ -1,0 +1,433 @@
+// A damaged program tape read back into step: a frame lost or doubled
+// anywhere in a block is one fault that names where it went, and the words
+// after it read in step, on every kernel and however the tape is cut into
+// pieces; leader inside a block is a splice; a tape that goes on with
+// another program after its jmp is parts of their own; the start is known
+// only once the program's jmp is read.
+//
+// The tapes are written out word by word: each 18-bit word is three frames,
+// 0x80 with six bits each, the highest first, so 320100 ("dio 100") is
+// 9A 81 80.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program/program_reading.h"
+#include "tapewise/names.h"
+#include "tapewise/program_tape.h"
+#include "test_support.h"
+
+#ifndef __EMSCRIPTEN__
+#include "command_run.h"
+#endif
+
+namespace tapewise {
+namespace {
+
+std::string frames(std::uint32_t word) {
+  return {static_cast<char>(0x80 | ((word >> 12) & 077)),
+          static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
+}
+
+// The one's-complement sum, end-around carry, of a block's words.
+std::uint32_t checksum_of(const std::vector<std::uint32_t>& words) {
+  std::uint64_t sum = 0;
+  for (const std::uint32_t word : words) sum += word;
+  while (sum > 0777777) sum = (sum & 0777777) + (sum >> 18);
+  return static_cast<std::uint32_t>(sum);
+}
+
+const std::string kGap(5, '\0');
+
+// A block of words from first, with its dio words and checksum, and where
+// each of its words begins: data words and checksum only.
+void add_block(std::string& tape, std::uint32_t first, const std::vector<std::uint32_t>& data,
+               std::vector<std::size_t>& data_word_starts) {
+  std::vector<std::uint32_t> all = {0320000 | first,
+                                    0320000 | (first + static_cast<std::uint32_t>(data.size()))};
+  all.insert(all.end(), data.begin(), data.end());
+  tape += frames(all[0]) + frames(all[1]);
+  for (const std::uint32_t word : data) {
+    data_word_starts.push_back(tape.size());
+    tape += frames(word);
+  }
+  data_word_starts.push_back(tape.size());
+  tape += frames(checksum_of(all)) + kGap;
+}
+
+struct SmallTape {
+  std::string tape;
+  std::vector<std::size_t> data_word_starts;  // the first frame of each data word and checksum
+};
+
+// Leader; a read-in part that loads 730002 at 7751 and jumps there; blocks
+// of 8, 1 and 4 words with blank gaps between, as spacewar's are punched;
+// the jmp to 100; trailer.
+SmallTape small_tape() {
+  SmallTape small;
+  small.tape = kGap + frames(0327751) + frames(0730002) + frames(0607751) + kGap;
+  std::mt19937 random(11);
+  std::vector<std::uint32_t> data(8);
+  for (std::uint32_t& word : data) word = random() & 0777777;
+  add_block(small.tape, 0100, data, small.data_word_starts);
+  add_block(small.tape, 0120, {0777777}, small.data_word_starts);
+  add_block(small.tape, 0200, {0, 0200100, 0600200, 0654321}, small.data_word_starts);
+  small.tape += frames(0600100) + kGap;
+  return small;
+}
+
+std::string describe_all(const std::vector<ProgramFault>& faults) {
+  std::string text;
+  for (const ProgramFault& fault : faults) text += describe(fault) + "\n";
+  return text;
+}
+
+// What a reading on one kernel's loop came to: its faults, parts, memory
+// and start, the tape fed in pieces of the sizes given (0: whole).
+struct Reading {
+  std::vector<ProgramFault> faults;
+  std::string parts;
+  std::vector<ProgramPart> part_list;
+  ProgramMemory memory;
+  std::optional<std::uint32_t> start;
+  std::optional<std::uint32_t> known_start;
+  ProgramCounts counts;
+};
+
+class Heard final : public ProgramListener {
+ public:
+  explicit Heard(Reading& reading) : reading_(reading) {}
+  void part(const ProgramPart& part) override {
+    reading_.part_list.push_back(part);
+    reading_.parts += std::to_string(part.number) + " " + std::to_string(part.first_frame) + "-" +
+                      std::to_string(part.end_frame) + " " + std::to_string(part.words) + " " +
+                      std::to_string(part.checksum_punched) + "/" +
+                      std::to_string(part.checksum_computed) + "\n";
+  }
+  void fault(const ProgramFault& fault) override { reading_.faults.push_back(fault); }
+
+ private:
+  Reading& reading_;
+};
+
+Reading read_on(ProgramWordsLoop loop, const std::string& tape, std::mt19937* cuts) {
+  Reading reading;
+  Heard heard(reading);
+  ProgramReading reader(heard, 0, loop);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(tape.data());
+  for (std::size_t at = 0; at < tape.size();) {
+    const std::size_t size =
+        cuts == nullptr ? tape.size() : std::min<std::size_t>(tape.size() - at, 1 + (*cuts)() % 29);
+    reader.write(bytes + at, size);
+    at += size;
+  }
+  reader.close();
+  reading.memory = reader.memory();
+  reading.start = reader.start();
+  reading.known_start = reader.known_start();
+  reading.counts = reader.counts();
+  return reading;
+}
+
+// The same words loaded, but for the addresses from first to last.
+void expect_same_memory(const ProgramMemory& read, const ProgramMemory& intact,
+                        std::uint32_t first = 1, std::uint32_t last = 0) {
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (address >= first && address <= last) continue;
+    ASSERT_EQ(read.loaded(address), intact.loaded(address)) << std::oct << address;
+    ASSERT_EQ(read.word(address), intact.word(address)) << std::oct << address;
+  }
+}
+
+// Which word of the intact tape frame is in: every three frames with bit 7
+// are a word.
+std::size_t word_index(const std::string& tape, std::size_t frame) {
+  std::size_t binary = 0;
+  for (std::size_t i = 0; i < frame && i < tape.size(); ++i) {
+    if ((tape[i] & 0x80) != 0) ++binary;
+  }
+  return binary / 3;
+}
+
+class Resync : public test_support::EveryKernel {
+ protected:
+  // The tape with the frame at k taken out (doubled false) or doubled: one
+  // fault, which names the frame (missing: the intact tape without the
+  // frame it names is this tape; doubled: with that frame doubled), or,
+  // where the block's sum matches as well a few words on, the words the
+  // frame may be in, from the word hit on; the memory and start of the
+  // intact tape, and the same whole as in pieces.
+  static void expect_one_slip(const std::string& intact, const Reading& good, std::size_t k,
+                              bool doubled, std::mt19937& cuts) {
+    std::string damaged = intact;
+    if (doubled) {
+      damaged.insert(k, 1, intact[k]);
+    } else {
+      damaged.erase(k, 1);
+    }
+    SCOPED_TRACE((doubled ? "frame doubled at " : "frame dropped at ") + std::to_string(k));
+    const Reading whole = read_on(kernel().program_words, damaged, nullptr);
+    ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
+    const ProgramFault& fault = whole.faults[0];
+    EXPECT_EQ(fault.kind, doubled ? FaultKind::kFrameDoubled : FaultKind::kFrameMissing);
+    if (fault.count == 0) {
+      std::string put_back = damaged;
+      if (doubled) {
+        put_back.erase(fault.frame, 1);
+      } else {
+        put_back.insert(fault.frame, 1, intact[fault.frame]);
+      }
+      EXPECT_EQ(put_back, intact) << describe(fault);
+      expect_same_memory(whole.memory, good.memory);
+    } else {
+      const std::size_t hit = word_index(intact, k);
+      const std::size_t named = word_index(intact, fault.frame);
+      EXPECT_LE(named, hit) << describe(fault);
+      EXPECT_LE(hit, named + fault.count) << describe(fault);
+      // The block's words may be read wrong where the frame may be, but
+      // none after it.
+      const ProgramPart& block = whole.part_list.at(fault.part);
+      ASSERT_EQ(block.number, fault.part);
+      expect_same_memory(whole.memory, good.memory, block.first_address, block.last_address);
+    }
+    EXPECT_EQ(whole.known_start, good.known_start);
+    EXPECT_EQ(whole.counts.missing_frames + whole.counts.stray_frames, 1U);
+    EXPECT_EQ(whole.counts.input_frames + whole.counts.missing_frames,
+              3 * whole.counts.words + whole.counts.partial_word_frames +
+                  whole.counts.skipped_frames + whole.counts.stray_frames);
+    const Reading pieces = read_on(kernel().program_words, damaged, &cuts);
+    EXPECT_EQ(describe_all(pieces.faults), describe_all(whole.faults));
+    EXPECT_EQ(pieces.parts, whole.parts);
+    expect_same_memory(pieces.memory, whole.memory);
+  }
+};
+
+// Every frame of every data word and checksum of a small tape, dropped
+// and doubled.
+TEST_P(Resync, AnyFrameLostOrDoubledInABlockIsOneFaultThatNamesIt) {
+  const SmallTape small = small_tape();
+  const Reading good = read_on(kernel().program_words, small.tape, nullptr);
+  ASSERT_TRUE(good.faults.empty()) << describe_all(good.faults);
+  ASSERT_EQ(good.known_start, 0100U);
+  std::mt19937 cuts(3);
+  for (const std::size_t start : small.data_word_starts) {
+    for (std::size_t k = start; k < start + 3; ++k) {
+      expect_one_slip(small.tape, good, k, false, cuts);
+      expect_one_slip(small.tape, good, k, true, cuts);
+    }
+  }
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kSpacewar = TAPEWISE_TEST_DATA "/spacewar/spacewar.rim";
+
+// Spacewar's blocks are of 64 words (192 frames) from frame 533, each
+// followed by 3 frames of checksum and 5 blank frames: frames at random
+// inside the data and checksum of its blocks 4 to 45.
+TEST_P(Resync, AFrameLostOrDoubledInSpacewarIsOneFaultThatNamesIt) {
+  const std::string tape = read_file(kSpacewar);
+  ASSERT_EQ(tape.size(), 8570U);
+  const Reading good = read_on(kernel().program_words, tape, nullptr);
+  ASSERT_TRUE(good.faults.empty()) << describe_all(good.faults);
+  ASSERT_EQ(good.known_start, 04U);
+  std::mt19937 random(1962);
+  std::mt19937 cuts(4);
+  for (int round = 0; round < 200; ++round) {
+    // Blocks 4 to 25 begin every 206 frames from 533 (block 26 is shorter).
+    const std::size_t block = 533 + 206 * (random() % 22);
+    const std::size_t k = block + 6 + random() % 195;  // 64 words and the checksum
+    ASSERT_NE(tape[k] & 0x80, 0) << k;
+    expect_one_slip(tape, good, k, round % 2 == 1, cuts);
+  }
+}
+
+// The simulator's boot loads and runs only the first program on such a
+// tape: program.rim's 19 words at 100-125, and none of spacewar's, such
+// as its start, 4, and its loader at 7751.
+TEST(Resync, AnotherProgramLoadsNothingOverTheFirst) {
+  const Program program =
+      read_program(read_file(TAPEWISE_EXAMPLES_DIR "/program.rim") + read_file(kSpacewar));
+  EXPECT_TRUE(program.faults.empty()) << describe_all(program.faults);
+  EXPECT_EQ(program.memory.size(), 19U);
+  // Its first pair, frames 10-15: 9A 81 80 92 81 90, dio 100 and 220120;
+  // spacewar's block 4 loads 100 too.
+  EXPECT_EQ(program.memory.word(0100), 0220120U);
+  EXPECT_TRUE(program.memory.loaded(0125));
+  EXPECT_FALSE(program.memory.loaded(04));
+  EXPECT_FALSE(program.memory.loaded(07751));
+  EXPECT_EQ(program.known_start, 0100U);
+  EXPECT_EQ(program.start, 04U);  // the last jmp read, spacewar's
+  ASSERT_EQ(program.parts.size(), 48U);
+  EXPECT_EQ(program.parts[1].program, 1U);
+  EXPECT_EQ(program.parts[1].kind, PartKind::kReadIn);
+  EXPECT_EQ(program.parts[2].number, 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Resync, ::testing::ValuesIn(test_support::kernels()),
+                         test_support::KernelName());
+
+#ifndef __EMSCRIPTEN__
+
+// The report's lines but its blocks' (47 on spacewar), and the line of
+// each block named.
+std::string report_lines(const std::string& tape, const std::vector<std::string>& blocks) {
+  const test_support::CommandRun run = test_support::run_command(TAPEWISE_REPORT_BINARY, {}, tape);
+  std::istringstream lines(run.out);
+  std::string kept;
+  for (std::string line; std::getline(lines, line);) {
+    const bool block = line.rfind("block ", 0) == 0 || line.rfind("program 2, block ", 0) == 0;
+    bool named = false;
+    for (const std::string& name : blocks) named = named || line.rfind(name + ":", 0) == 0;
+    if (!block || named) kept += line + "\n";
+  }
+  return kept + "exit " + std::to_string(run.status) + "\n";
+}
+
+const char* const kHead =
+    "tape: a program tape\n"
+    "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
+    "field: 0-7777\n"
+    "read-in: frames 240-368, 21 words, addresses 7751-7775, jmp 7751\n";
+
+TEST(ResyncReport, SpacewarWithAFrameDroppedAt800) {
+  std::string tape = read_file(kSpacewar);
+  tape.erase(800, 1);
+  // Block 5 is frames 739-939: frame 800 is the second of its 19th data
+  // word (799-801), and its last frame moves to 938. Its words and the
+  // tape's are those of the intact tape.
+  EXPECT_EQ(report_lines(tape, {"block 5"}),
+            std::string(kHead) +
+                "block 5: frames 739-938, 64 words, addresses 200-277, checksum 252160 punched, "
+                "252160 computed\n"
+                "fault: frame 800: block 5: a frame seems to be missing here: the words after it "
+                "are in step again if one is added\n"
+                "start: 4\n"
+                "input_frames: 8569\n"
+                "words: 2698\n"
+                "skipped_frames: 476\n"
+                "partial_word_frames: 0\n"
+                "loaded_words: 2537\n"
+                "parts: 47\n"
+                "faults: 1\n"
+                "missing_frames: 1\n"
+                "result: damaged\n"
+                "exit 1\n");
+}
+
+TEST(ResyncReport, SpacewarWithAFrameDoubledAt800) {
+  std::string tape = read_file(kSpacewar);
+  tape.insert(800, 1, tape[800]);
+  EXPECT_EQ(report_lines(tape, {"block 5", "block 6"}),
+            std::string(kHead) +
+                "block 5: frames 739-940, 64 words, addresses 200-277, checksum 252160 punched, "
+                "252160 computed\n"
+                "fault: frame 800: block 5: a frame seems to be doubled here: the words after it "
+                "are in step again if it is taken out\n"
+                "block 6: frames 946-1146, 64 words, addresses 300-377, checksum 077276 punched, "
+                "077276 computed\n"
+                "start: 4\n"
+                "input_frames: 8571\n"
+                "words: 2698\n"
+                "skipped_frames: 476\n"
+                "partial_word_frames: 0\n"
+                "loaded_words: 2537\n"
+                "parts: 47\n"
+                "faults: 1\n"
+                "stray_frames: 1\n"
+                "result: damaged\n"
+                "exit 1\n");
+}
+
+// Block 20 begins at 533 + 16 * 206 = 3829: cut at 4000, 171 frames in,
+// after its dio words and 55 whole words (2100 to 2166). The words read:
+// 43 of the read-in part, 26, 4 and 18 of blocks 1 to 3, 67 of each of
+// blocks 4 to 19, and 57 of block 20; the blank frames: 240 of leader and
+// 5 after each of the 20 parts before block 20.
+TEST(ResyncReport, SpacewarCutAt4000) {
+  const std::string tape = read_file(kSpacewar).substr(0, 4000);
+  EXPECT_EQ(report_lines(tape, {"block 20"}),
+            std::string(kHead) +
+                "block 20: frames 3829-3999, 55 words, addresses 2100-2166, cut short\n"
+                "fault: frame 4000: the tape ends inside block 20, after 55 of its 64 words\n"
+                "start: unknown: the tape ends before the program's jmp; the last jmp read, 7751, "
+                "starts its loader\n"
+                "input_frames: 4000\n"
+                "words: 1220\n"
+                "skipped_frames: 340\n"
+                "partial_word_frames: 0\n"
+                "loaded_words: 1139\n"
+                "parts: 21\n"
+                "faults: 1\n"
+                "result: damaged\n"
+                "exit 1\n");
+}
+
+// Spacewar cut at 4000, as above, and a whole spacewar tape spliced on
+// there, its frames 4000 on: its 240 frames of leader end block 20, and
+// its parts are another program's. Its counts are both tapes'.
+TEST(ResyncReport, SpacewarCutAt4000WithAnotherSpacewarSplicedOn) {
+  const std::string whole = read_file(kSpacewar);
+  EXPECT_EQ(report_lines(whole.substr(0, 4000) + whole, {"block 20", "program 2, block 1"}),
+            std::string(kHead) +
+                "block 20: frames 3829-3999, 55 words, addresses 2100-2166, cut short\n"
+                "fault: frame 4000: the tape ends inside block 20, after 55 of its 64 words, and "
+                "goes on with another tape after blank frames\n"
+                "program 2, read-in: frames 4240-4368, 21 words, addresses 7751-7775, jmp 7751\n"
+                "program 2, block 1: frames 4374-4451, 23 words, addresses 3-31, checksum 534347 "
+                "punched, 534347 computed\n"
+                "start: unknown: the tape ends before the program's jmp; the last jmp read, 4, is "
+                "another program's\n"
+                "input_frames: 12570\n"
+                "words: 3918\n"
+                "skipped_frames: 816\n"
+                "partial_word_frames: 0\n"
+                "loaded_words: 3676\n"
+                "parts: 68\n"
+                "faults: 1\n"
+                "result: damaged\n"
+                "exit 1\n");
+}
+
+// examples/program.rim, a read-in tape of 137 frames (10 of leader, 39
+// words, 10 of trailer) that loads 100-125 and starts at 100, with
+// spacewar after it: the simulator's boot runs the first, which reads no
+// further, so the start is 100; spacewar is a program of its own, its
+// frames 137 on.
+TEST(ResyncReport, AReadInTapeWithSpacewarAfterIt) {
+  const std::string tape = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim") + read_file(kSpacewar);
+  EXPECT_EQ(report_lines(tape, {"program 2, block 1"}),
+            "tape: a program tape\n"
+            "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
+            "field: 0-7777\n"
+            "read-in: frames 10-126, 19 words, addresses 100-125, jmp 100\n"
+            "program 2, read-in: frames 377-505, 21 words, addresses 7751-7775, jmp 7751\n"
+            "program 2, block 1: frames 511-588, 23 words, addresses 3-31, checksum 534347 "
+            "punched, 534347 computed\n"
+            "start: 100\n"
+            "input_frames: 8707\n"
+            "words: 2737\n"
+            "skipped_frames: 496\n"
+            "partial_word_frames: 0\n"
+            "loaded_words: 2556\n"
+            "parts: 48\n"
+            "faults: 0\n"
+            "result: intact\n"
+            "exit 0\n");
+}
+
+#endif  // __EMSCRIPTEN__
+
+}  // namespace
+}  // namespace tapewise
