@@ -281,7 +281,8 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Resync, ::testing::ValuesIn(test_support::kern
 #ifndef __EMSCRIPTEN__
 
 // The report's lines but its blocks' (47 on spacewar), and the line of
-// each block named.
+// each block named; and but the first ones, of the tape's kind, which the
+// report's own tests hold.
 std::string report_lines(const std::string& tape, const std::vector<std::string>& blocks) {
   const test_support::CommandRun run = test_support::run_command(TAPEWISE_REPORT_BINARY, {}, tape);
   std::istringstream lines(run.out);
@@ -290,13 +291,13 @@ std::string report_lines(const std::string& tape, const std::vector<std::string>
     const bool block = line.rfind("block ", 0) == 0 || line.rfind("program 2, block ", 0) == 0;
     bool named = false;
     for (const std::string& name : blocks) named = named || line.rfind(name + ":", 0) == 0;
-    if (!block || named) kept += line + "\n";
+    const bool kind = line.rfind("tape: ", 0) == 0 || line.rfind("judged: ", 0) == 0;
+    if ((!block || named) && !kind) kept += line + "\n";
   }
   return kept + "exit " + std::to_string(run.status) + "\n";
 }
 
 const char* const kHead =
-    "tape: a program tape\n"
     "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
     "field: 0-7777\n"
     "read-in: frames 240-368, 21 words, addresses 7751-7775, jmp 7751\n";
@@ -408,7 +409,6 @@ TEST(ResyncReport, SpacewarCutAt4000WithAnotherSpacewarSplicedOn) {
 TEST(ResyncReport, AReadInTapeWithSpacewarAfterIt) {
   const std::string tape = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim") + read_file(kSpacewar);
   EXPECT_EQ(report_lines(tape, {"program 2, block 1"}),
-            "tape: a program tape\n"
             "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
             "field: 0-7777\n"
             "read-in: frames 10-126, 19 words, addresses 100-125, jmp 100\n"

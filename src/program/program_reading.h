@@ -162,7 +162,7 @@ class ProgramReading {
           part_end_ = frame + 3;
           finish_part(true);
           jumped();
-          program_may_begin_ = true;
+          read_in_ended_ = true;
           phase_ = Phase::kBlockA;
         } else {
           skip(word, frame);
@@ -185,6 +185,10 @@ class ProgramReading {
 
   // A block's dio A, or the jmp that starts the program.
   void take_block_a(std::uint32_t word, std::uint64_t frame) {
+    // Another tape's read-in part may begin after leader, once the read-in
+    // part's jmp is read.
+    if (read_in_ended_) program_may_begin_ = leader_before_;
+    read_in_ended_ = false;
     if (is_dio(word)) {
       block_start_ = address_of(word);
       block_start_frame_ = frame;
@@ -271,7 +275,7 @@ class ProgramReading {
   // After the program's jmp, a dio may begin another program on the tape:
   // the next word says whether.
   void take_after_end(std::uint32_t word, std::uint64_t frame) {
-    if (!is_read_in_dio(word)) {
+    if (!is_read_in_dio(word) || !leader_before_) {
       tell(frame, WordRole::kAfterEnd, word, 0);
       return;
     }
@@ -319,6 +323,7 @@ class ProgramReading {
 
   // A frame with bit 7, at frame: a third of a word, or held.
   void binary_frame(unsigned char frame, std::uint64_t at) {
+    if (have_ == 0) leader_before_ = blank_run_ >= kLeaderFrames;
     blank_run_ = 0;
     if (in_step_untold_) {
       in_step_untold_ = false;
@@ -449,6 +454,7 @@ class ProgramReading {
     words_at_jmp_ = counts_.words;
     from_end_ = true;
     program_may_begin_ = true;
+    read_in_ended_ = false;
     phase_ = Phase::kBlockA;
   }
 
@@ -843,6 +849,8 @@ class ProgramReading {
   // jmp, one did (held in kBlockB until the next word says).
   bool program_may_begin_ = false;
   bool from_end_ = false;
+  bool read_in_ended_ = false;  // the last word read was the read-in part's jmp
+  bool leader_before_ = false;  // the word being read follows leader
 
   // Blank frames in a row, from blank_start_; whether words passed over
   // began again after blank frames, at in_step_frame_.
