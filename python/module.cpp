@@ -703,6 +703,7 @@ struct PyProgram {
   std::vector<tapewise::ProgramPart> parts;
   std::vector<tapewise::ProgramFault> faults;
   std::optional<std::uint32_t> start;
+  std::optional<std::uint32_t> known_start;
   py::dict memory;
   tapewise::ProgramCounts counts;
   unsigned field = 0;
@@ -721,6 +722,7 @@ PyProgram read_program(const Data& input, Field field_number) {
   return PyProgram{std::move(program->parts),
                    std::move(program->faults),
                    program->start,
+                   program->known_start,
                    memory_dict(program->memory),
                    program->counts,
                    field,
@@ -745,6 +747,7 @@ class ProgramReaderStream {
     return take();
   }
   [[nodiscard]] std::optional<std::uint32_t> start() const { return reader_.start(); }
+  [[nodiscard]] std::optional<std::uint32_t> known_start() const { return reader_.known_start(); }
   [[nodiscard]] py::dict memory() const { return memory_dict(reader_.memory()); }
   [[nodiscard]] tapewise::ProgramCounts counts() const { return reader_.counts(); }
   [[nodiscard]] unsigned field() const { return field_; }
@@ -1346,6 +1349,7 @@ PYBIND11_MODULE(_tapewise, module) {
                    "end_frame), addresses with the field added.")
       .def_readonly("kind", &Part::kind)
       .def_readonly("number", &Part::number)
+      .def_readonly("program", &Part::program)
       .def_readonly("first_frame", &Part::first_frame)
       .def_readonly("end_frame", &Part::end_frame)
       .def_readonly("words", &Part::words)
@@ -1378,6 +1382,7 @@ PYBIND11_MODULE(_tapewise, module) {
       .def_readonly("word", &Fault::word)
       .def_readonly("expected", &Fault::expected)
       .def_readonly("count", &Fault::count)
+      .def_readonly("in_step_frame", &Fault::in_step_frame)
       .def(
           "describe", [](const Fault& fault) { return tapewise::describe(fault); },
           "The fault in one line, as str() gives it.")
@@ -1390,6 +1395,7 @@ PYBIND11_MODULE(_tapewise, module) {
       .def_readonly("parts", &PyProgram::parts)
       .def_readonly("faults", &PyProgram::faults)
       .def_readonly("start", &PyProgram::start)
+      .def_readonly("known_start", &PyProgram::known_start)
       .def_readonly("memory", &PyProgram::memory)
       .def_readonly("counts", &PyProgram::counts)
       .def_readonly("field", &PyProgram::field)
@@ -1418,6 +1424,9 @@ PYBIND11_MODULE(_tapewise, module) {
              "Ends the tape: returns (parts, faults) the end leaves; again, ([], []).");
   reader.def_property_readonly("start", locked(&ProgramReaderStream::start),
                                "Where the program starts (field added), or None.");
+  reader.def_property_readonly("known_start", locked(&ProgramReaderStream::known_start),
+                               "After close(), the start once the program's jmp was read after "
+                               "its blocks; None where the tape ends before it.");
   reader.def_property_readonly("memory", locked(&ProgramReaderStream::memory),
                                "A dict of each loaded address (field added) to its word.");
   reader.def_property_readonly("counts", locked(&ProgramReaderStream::counts),

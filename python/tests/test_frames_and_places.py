@@ -192,6 +192,8 @@ def test_a_kernel_for_one_unlister():
 def test_kinds_named_by_their_ids():
     assert [(name, kind.id) for name, kind in tapewise.FaultKind.__members__.items()] == [
         ("BAD_CHECKSUM", "bad_checksum"), ("NOT_DIO", "not_dio"), ("EMPTY_BLOCK", "empty_block"),
-        ("CUT_SHORT", "cut_short"), ("AFTER_END", "after_end"), ("LOADED_TWICE", "loaded_twice")]
+        ("CUT_SHORT", "cut_short"), ("AFTER_END", "after_end"), ("LOADED_TWICE", "loaded_twice"),
+        ("FRAME_MISSING", "frame_missing"), ("FRAME_DOUBLED", "frame_doubled"),
+        ("SPLICED", "spliced"), ("REALIGNED", "realigned")]
     assert [(kind.name, kind.id, int(kind)) for kind in tapewise.PartKind.__members__.values()] == [
         ("READ_IN", "read_in", 0), ("BLOCK", "block", 1)]

@@ -291,7 +291,8 @@ def test_read_program(examples):
                           "addresses=0o100-0o125, complete=True, jump=0o100)")
     assert repr(program.counts) == (
         "ProgramCounts(input_frames=137, words=39, skipped_frames=20, partial_word_frames=0, "
-        "loaded_words=19, parts=1, faults=0)")
+        "loaded_words=19, parts=1, faults=0, missing_frames=0, stray_frames=0)")
+    assert program.known_start == 0o100
 
 
 def test_program_cut_short(examples):
@@ -308,6 +309,28 @@ def test_program_cut_short(examples):
 # (dio 200, dio 202, 1, 2, checksum 320200 + 320202 + 1 + 2 = 640405) and
 # jmp 200: its word 1 is frames 15 to 17, its word 2 frames 18 to 20.
 BLOCK_TAPE = bytes.fromhex("9a8180 be8480 b08180  9a8280 9a8282 808081 808082 b48485  b08280")
+
+
+def test_frame_lost_in_a_block_read_back_into_step():
+    # Frame 16 (80, of word 1, 000001) dropped: the words after it are a
+    # frame back until one is put in, where the block's sum says.
+    program = tapewise.read_program(BLOCK_TAPE[:16] + BLOCK_TAPE[17:])
+    (fault,) = program.faults
+    assert (fault.kind, fault.frame, fault.part, fault.count) == (
+        tapewise.FaultKind.FRAME_MISSING, 15, 1, 0)
+    assert str(fault) == ("frame 15: block 1: a frame seems to be missing here: the words after "
+                          "it are in step again if one is added")
+    assert (program.memory[0o200], program.memory[0o201]) == (1, 2)
+    assert (program.start, program.known_start) == (0o200, 0o200)
+    assert (program.counts.missing_frames, program.counts.stray_frames) == (1, 0)
+    # Cut before the block's checksum: the last jmp read starts the loader.
+    cut = tapewise.read_program(BLOCK_TAPE[:21])
+    assert (cut.start, cut.known_start) == (0o100, None)
+    reader = tapewise.ProgramReader()
+    reader.write(BLOCK_TAPE)
+    assert reader.known_start is None
+    reader.close()
+    assert reader.known_start == 0o200
 
 
 @pytest.mark.parametrize("tape, faults, start, intact", [

@@ -118,11 +118,17 @@ export function showProgram(program, counts = page.result && page.result.counts)
     $('next-bad-checksum').disabled = true;
     return;
   }
-  const { parts, faults, start, memory } = program;
+  const { parts, faults, start, knownStart, memory } = program;
   const loaded = memory.addresses.length;
-  const startText = start === null
-    ? 'Nothing starts it: no jmp that starts the program was read.'
-    : `It starts at ${octal(start)}.`;
+  let startText = `It starts at ${octal(start)}.`;
+  if (start === null) {
+    startText = 'Nothing starts it: no jmp that starts the program was read.';
+  } else if (knownStart === null) {
+    startText = 'Where it starts is not known: the tape ends before the program\'s jmp, ' +
+      `and the last jmp read, ${octal(start)}, is not it.`;
+  } else if (knownStart !== undefined && knownStart !== start) {
+    startText = `It starts at ${octal(knownStart)}, and goes on with another program.`;
+  }
   $('loads-start').textContent = `${startText} It loads ${plural(loaded, 'word')}` +
     ` in ${plural(parts.length, 'part')}` +
     (counts && counts.faults > 0 ? `, with ${plural(counts.faults, 'fault')}.` : '.');

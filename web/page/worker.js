@@ -11,7 +11,7 @@
 // keep the output. A job that punches a tape sends the start of it first,
 // as { type: 'first', output: Uint8Array }, to be looked at while the rest
 // is made. The job 'load' reads a program tape: it makes no output, and
-// its done says what the tape loads, as program: { parts, faults, start,
+// its done says what the tape loads, as program: { parts, faults, start, knownStart,
 // memory } (the first kMostListed parts and faults; the counts have them
 // all). The page cancels a job by ending the worker.
 //
@@ -56,7 +56,9 @@ function programJob() {
     write(piece) { keep(reader.write(piece)); },
     close() { keep(reader.close()); },
     counts() { return reader.counts(); },
-    program() { return { parts, faults, start: reader.start(), memory: reader.memory() }; },
+    program() {
+      return { parts, faults, start: reader.start(), knownStart: reader.knownStart(), memory: reader.memory() };
+    },
     dispose() { reader.dispose(); },
   };
 }

@@ -36,9 +36,10 @@ struct Field {
 
 // The part's fields, the kind as the number of its id in kPartKindNames, a
 // flag as 0 or 1, and a jump that is missing as -1.
-constexpr std::array<Field<ProgramPart>, 13> kPartFields = {{
+constexpr std::array<Field<ProgramPart>, 14> kPartFields = {{
     {"kind", [](const ProgramPart& p) { return static_cast<double>(p.kind); }},
     {"number", [](const ProgramPart& p) { return static_cast<double>(p.number); }},
+    {"program", [](const ProgramPart& p) { return static_cast<double>(p.program); }},
     {"first_frame", [](const ProgramPart& p) { return static_cast<double>(p.first_frame); }},
     {"end_frame", [](const ProgramPart& p) { return static_cast<double>(p.end_frame); }},
     {"words", [](const ProgramPart& p) { return static_cast<double>(p.words); }},
@@ -54,7 +55,7 @@ constexpr std::array<Field<ProgramPart>, 13> kPartFields = {{
     {"jump", [](const ProgramPart& p) { return p.jump ? static_cast<double>(*p.jump) : -1.0; }},
 }};
 
-constexpr std::array<Field<ProgramFault>, 7> kFaultFields = {{
+constexpr std::array<Field<ProgramFault>, 8> kFaultFields = {{
     {"kind", [](const ProgramFault& f) { return static_cast<double>(f.kind); }},
     {"frame", [](const ProgramFault& f) { return static_cast<double>(f.frame); }},
     {"part_kind", [](const ProgramFault& f) { return static_cast<double>(f.part_kind); }},
@@ -62,6 +63,7 @@ constexpr std::array<Field<ProgramFault>, 7> kFaultFields = {{
     {"word", [](const ProgramFault& f) { return static_cast<double>(f.word); }},
     {"expected", [](const ProgramFault& f) { return static_cast<double>(f.expected); }},
     {"count", [](const ProgramFault& f) { return static_cast<double>(f.count); }},
+    {"in_step_frame", [](const ProgramFault& f) { return static_cast<double>(f.in_step_frame); }},
 }};
 
 template <class Kind, std::size_t N>
@@ -207,6 +209,12 @@ EMSCRIPTEN_KEEPALIVE void tw_program_take(ProgramStream* stream) { stream->take(
 // The start with the field added, or -1 before a jmp is read.
 EMSCRIPTEN_KEEPALIVE double tw_program_start(ProgramStream* stream) {
   const auto start = stream->reader.start();
+  return start ? static_cast<double>(*start) : -1.0;
+}
+// After close, the start once the program's jmp was read after its
+// blocks, or -1 where the tape ends before it.
+EMSCRIPTEN_KEEPALIVE double tw_program_known_start(ProgramStream* stream) {
+  const auto start = stream->reader.known_start();
   return start ? static_cast<double>(*start) : -1.0;
 }
 EMSCRIPTEN_KEEPALIVE const double* tw_program_counts(ProgramStream* stream) {

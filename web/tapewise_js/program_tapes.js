@@ -67,7 +67,9 @@
       if (this._closed !== null) return { parts: [], faults: [] };
       this._usable();
       const found = this._found(M._tw_program_close(this._reader));
-      this._closed = { start: this.start(), memory: this.memory(), counts: this.counts() };
+      this._closed = {
+        start: this.start(), knownStart: this.knownStart(), memory: this.memory(), counts: this.counts(),
+      };
       this._free();
       return found;
     }
@@ -76,6 +78,16 @@
     start() {
       if (this._reader === 0) return this._after('start');
       const start = M._tw_program_start(this._reader);
+      return start < 0 ? null : start;
+    }
+
+    // After close(), the start once the program's jmp was read after its
+    // blocks (on a tape that goes on with another program, the first's);
+    // null where the tape ends, or its words fall out of step, before it,
+    // when start() is only the last jmp read, such as the loader's.
+    knownStart() {
+      if (this._reader === 0) return this._after('knownStart');
+      const start = M._tw_program_known_start(this._reader);
       return start < 0 ? null : start;
     }
 
@@ -293,7 +305,8 @@
   }
 
   // A whole program tape: its parts and faults, where it starts (null for
-  // nowhere), the memory it loads, and the counts.
+  // nowhere: the last jmp read) and where it is known to (knownStart), the
+  // memory it loads, and the counts.
   function readProgram(tape, options) {
     const reader = new ProgramReader(options);
     try {
@@ -303,6 +316,7 @@
         parts: [...first.parts, ...rest.parts],
         faults: [...first.faults, ...rest.faults],
         start: reader.start(),
+        knownStart: reader.knownStart(),
         memory: reader.memory(),
         counts: reader.counts(),
       };

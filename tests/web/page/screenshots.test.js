@@ -1,6 +1,6 @@
 // The page as a user sees it, at a desktop's size and a phone's: before
-// anything is opened, a worn tape, a program tape with a bad checksum, a
-// listing stopped at a typo, and a big text being punched. Each must need
+// anything is opened, a worn tape, a program tape with a bad checksum, one
+// with a frame lost and read back into step, a listing stopped at a typo, and a big text being punched. Each must need
 // no sideways scrolling. With TAPEWISE_SCREENSHOTS set to a folder, the
 // screenshots are written there (docs/screenshots/ holds those the
 // documents show); otherwise they are taken and thrown away.
@@ -44,6 +44,17 @@ const scenes = {
     await page.waitForSelector('#strip[data-drawn]');
     await page.click('#next-bad-checksum');
     await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
+    await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async resync(page) {
+    // The same block tape, its checksum right, with the second frame of
+    // lio 120 lost: one fault, and the words after it read in step.
+    const words = tapeOf(0o327751, 0, 0o607751, 0o320100, 0o320102, 0o220120, 0o730003,
+      0o010327, 0o600100);
+    const lost = Buffer.concat([Buffer.alloc(3), words.subarray(0, 16), words.subarray(17)]);
+    await openFile(page, scratch('lost.rim', lost));
+    await page.waitForSelector('#strip[data-drawn]');
+    await page.waitForFunction(() => /a frame seems to be missing here/.test(document.getElementById('faults').textContent));
     await page.evaluate(() => window.scrollTo(0, 0));
   },
   async typo(page) {

@@ -42,16 +42,16 @@ const readIn = [dio100, lio120, dio101, tyo, jmp100];
 const blocks = (sum) => [dio7751, 0, jmp7751, dio100, dio102, lio120, tyo, sum, jmp100];
 
 const part = (fields) => ({
-  kind: 'read_in', number: 0, first_frame: 0, end_frame: 0, words: 0, first_address: 0,
+  kind: 'read_in', number: 0, program: 0, first_frame: 0, end_frame: 0, words: 0, first_address: 0,
   last_address: 0, checksum_punched: 0, checksum_computed: 0, checksum_frame: 0,
   checksum_good: true, complete: true, jump: null, ...fields,
 });
 const fault = (fields) => ({
-  part_kind: 'read_in', part: 0, word: 0, expected: 0, count: 0, ...fields,
+  part_kind: 'read_in', part: 0, word: 0, expected: 0, count: 0, in_step_frame: 0, ...fields,
 });
 const counts = (fields) => ({
   input_frames: 0, words: 0, skipped_frames: 0, partial_word_frames: 0, loaded_words: 0,
-  parts: 0, faults: 0, ...fields,
+  parts: 0, faults: 0, missing_frames: 0, stray_frames: 0, ...fields,
 });
 const memory = (pairs) => ({
   addresses: Uint32Array.from(pairs.map(([a]) => a)), words: Uint32Array.from(pairs.map(([, w]) => w)),
@@ -106,6 +106,41 @@ const kTapes = [
     counts: { input_frames: 27, words: 9, loaded_words: 3, parts: 2, faults: 1 },
   },
   {
+    // Frame 16, the second of lio 120 (92 81 90), dropped: the words after
+    // it are a frame back until one is put in there, as the block's sum
+    // says, and the block ends a frame early.
+    name: 'a block tape with a frame lost, read back into step',
+    tape: Uint8Array.from(tapeOf(...blocks(checksum)).filter((_, i) => i !== 16)),
+    parts: [
+      part({ end_frame: 9, words: 1, first_address: 0o7751, last_address: 0o7751, jump: 0o7751 }),
+      part({ kind: 'block', number: 1, first_frame: 9, end_frame: 23, words: 2, first_address: 0o100,
+        last_address: 0o101, checksum_punched: checksum, checksum_computed: checksum, checksum_frame: 20 }),
+    ],
+    faults: [fault({ kind: 'frame_missing', frame: 16, part_kind: 'block', part: 1, word: lio120,
+      text: 'frame 16: block 1: a frame seems to be missing here: the words after it are in step ' +
+        'again if one is added' })],
+    start: 0o100,
+    memory: [[0o100, lio120], [0o101, tyo], [0o7751, 0]],
+    counts: { input_frames: 26, words: 9, loaded_words: 3, parts: 2, faults: 1, missing_frames: 1 },
+  },
+  {
+    // The last jmp read starts the loader: where the program starts is not
+    // known.
+    name: 'a block tape cut before its jmp',
+    tape: tapeOf(...blocks(checksum)).slice(0, 24),
+    parts: [
+      part({ end_frame: 9, words: 1, first_address: 0o7751, last_address: 0o7751, jump: 0o7751 }),
+      part({ kind: 'block', number: 1, first_frame: 9, end_frame: 24, words: 2, first_address: 0o100,
+        last_address: 0o101, checksum_punched: checksum, checksum_computed: checksum, checksum_frame: 21 }),
+    ],
+    faults: [fault({ kind: 'cut_short', frame: 24, part_kind: 'block', part: 2,
+      text: 'frame 24: the tape ends where block 2 or the jmp that starts the program must stand' })],
+    start: 0o7751,
+    knownStart: null,
+    memory: [[0o100, lio120], [0o101, tyo], [0o7751, 0]],
+    counts: { input_frames: 24, words: 8, loaded_words: 3, parts: 2, faults: 1 },
+  },
+  {
     name: 'a word where a dio must stand',
     tape: tapeOf(0o123456, ...readIn),
     parts: [part({ end_frame: 18, words: 2, first_address: 0o100, last_address: 0o101, jump: 0o100 })],
@@ -139,10 +174,11 @@ const kTapes = [
 ];
 
 test('what small program tapes load, written out', () => {
-  for (const { name, field, tape, parts, faults, start, memory: loaded, counts: counted } of kTapes) {
+  for (const { name, field, tape, parts, faults, start, knownStart, memory: loaded, counts: counted } of kTapes) {
     const read = tapewise.readProgram(tape, { field });
     assert.deepEqual(read, {
-      parts, faults, start, memory: memory(loaded), counts: counts(counted),
+      parts, faults, start, knownStart: knownStart === undefined ? start : knownStart,
+      memory: memory(loaded), counts: counts(counted),
     }, name);
   }
 });
