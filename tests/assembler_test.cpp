@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"define hop\njmp e+R\ne,\ntermin\nhop\nhop", {0600101, 0600102}},
         WordCase{"define initialize A,B\nlaw B\ndap A\nterm\ninit 7, 3", {0700003, 0260007}},
         WordCase{"define twice A\nrepeat 2, A=A+A\nA\nterm\ntwice 3", {014}},
-        WordCase{"define m A\nlac A\nterm\nm (dzm 5\nconstants", {0200101, 0340005}}));
+        WordCase{"define m A\nlac A\nterm\nm (dzm 5\nconstants", {0200101, 0340005}},
+        // A define in a body defines when the body is assembled.
+        WordCase{"define outer\ndefine inner\n5\nterm\n6\nterm\nouter\ninner\ninner", {6, 5, 5}}));
 
 // Each permanent symbol alone is a word: the opcode in bits 0-4 (and 020000
 // a step), the groups' bits as the PDP-1's manuals give them.

@@ -922,7 +922,16 @@ class Assembler {
   // --- macros
 
   // Where a define's body ends: the line of its terminate (or the end).
-  std::size_t terminator(std::size_t begin) const {
+  // A define in a macro's body is met at every call: its end is found
+  // once.
+  std::size_t terminator(std::size_t begin) {
+    if (terminators_.empty()) terminators_.assign(lines_.size() + 1, kUnknown);
+    std::size_t& known = terminators_[begin];
+    if (known == kUnknown) known = find_terminator(begin);
+    return known;
+  }
+
+  std::size_t find_terminator(std::size_t begin) const {
     std::size_t depth = 0;
     for (std::size_t index = begin; index < lines_.size(); ++index) {
       const std::string_view word = first_word(line(index).text);
@@ -1110,6 +1119,8 @@ class Assembler {
   std::vector<ConstantBlock> constant_blocks_;
   std::size_t constant_block_ = 0;
   std::vector<Symbol*> pending_variables_;
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::vector<std::size_t> terminators_;  // by a define's next line
   mutable std::string_view last_name_;
   mutable const Symbol* last_symbol_ = nullptr;
   std::vector<std::size_t> variable_sizes_;
