@@ -38,6 +38,7 @@ constexpr std::string_view kHelp =
     "With no FILE, or when FILE is -, read standard input.\n"
     "\n"
     "  -o, --output FILE   write the tape to FILE instead of standard output\n"
+    "                      (- for standard output)\n"
     "      --rim           punch a read-in tape only: a dio and the word for each\n"
     "                      word, then jmp start (what the simulator's load takes)\n"
     "      --listing FILE  write the listing to FILE (- for standard output, when\n"
@@ -136,9 +137,10 @@ std::optional<int> choose(const CommandLine& command, Choice& choice) {
   if (choice.memory && !choice.start) {
     return usage_error(kName, "--memory needs --start ADDRESS: a memory listing holds no start");
   }
-  const bool tape_to_stdout = !choice.output && !choice.symbols;
-  if (choice.output == "-") {
-    return usage_error(kName, "-o names a file; without it the tape goes to standard output");
+  // "-o -" is standard output, as a FILE of "-" is standard input.
+  const bool tape_to_stdout = choice.output ? *choice.output == "-" : !choice.symbols;
+  if (tape_to_stdout && choice.symbols) {
+    return usage_error(kName, "-o - would give standard output both the tape and the symbols");
   }
   if (choice.listing == "-" && (tape_to_stdout || choice.symbols)) {
     return usage_error(kName, "--listing - would share standard output with the " +

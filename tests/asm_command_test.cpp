@@ -89,6 +89,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AsmCase{"rim", {"--rim"}, kSource, kRim, "", 0},
         AsmCase{"rim_from_dash", {"--rim", "-"}, kSource, kRim, "", 0},
+        AsmCase{"rim_to_dash", {"--rim", "-o", "-"}, kSource, kRim, "", 0},
+        AsmCase{"tape_and_symbols_to_dash",
+                {"--symbols", "-o-"},
+                kSource,
+                "",
+                std::string("tapewise-asm: -o - would give standard output both the tape and "
+                            "the symbols\n") +
+                    kTry,
+                2},
         AsmCase{"memory", {"--memory", "--start", "100", "--rim"}, kMemory, kRim, "", 0},
         // --start wins over the source's own.
         AsmCase{"start_over_source",
