@@ -66,8 +66,9 @@ This package holds the four programs and their manual pages, tapewise(1),
 tapewise-unlist(1), tapewise-report(1) and tapewise-asm(1). tapewise (-f
 for text to tape, -a for tape to text, no option for the listing) reads
 standard input and writes standard output in constant memory, and
-reports read and write errors. tapewise-unlist reads a listing, maybe edited by hand, back into
-its tape. tapewise-report says what a tape holds and whether it is intact:
+reports read and write errors. tapewise-unlist reads a listing, maybe
+edited by hand, back into its tape. tapewise-report says what a tape
+holds and whether it is intact:
 a text tape's dropped frames, a program tape's parts and faults, or the
 memory it loads, as words or as instructions. tapewise-asm assembles PDP-1
 MACRO source into a tape that the PDP-1 loads by itself. The example tapes

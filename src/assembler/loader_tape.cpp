@@ -32,6 +32,17 @@ std::string placed_source(std::uint32_t origin) {
   return source;
 }
 
+// n in decimal. std::to_string would do, but its table of digits is an
+// object the shared library would export with it.
+std::string decimal(std::size_t n) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+    n /= 10;
+  } while (n != 0);
+  return digits;
+}
+
 bool all_free(const ProgramMemory& memory, std::uint32_t first, std::size_t size) {
   for (std::uint32_t address = first; address < first + size; ++address) {
     if (memory.loaded(address)) return false;
@@ -115,7 +126,7 @@ std::string punch_loader_tape(const ProgramMemory& memory, std::uint32_t start, 
     // Appended a piece at a time: g++ 12 at -O3 takes "text" + string for
     // an overlapping copy (-Wrestrict).
     std::string why = "the program leaves no ";
-    why += std::to_string(loader_size());
+    why += decimal(loader_size());
     why += " free addresses together for the loader: it loads ";
     why += loaded_runs(memory, top, kLoaderTop);
     why += " of the loader's place ";
