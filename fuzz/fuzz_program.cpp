@@ -2,6 +2,9 @@
 // input, the same reading however the tape is cut and whether each word is
 // told of, every part and fault inside the tape, and the counts adding up.
 // Punching what was loaded gives a tape that reads back without a fault.
+// The tape's program given back as source assembles, as the same whatever
+// the cuts, into words the tape loads; memory given back as source
+// assembles into exactly that memory and start.
 //
 // The fuzz data starts with the parameters (where to cut, the field); the
 // rest is the tape.
@@ -11,6 +14,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "tapewise/assembler.h"
+#include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
 
 namespace tapewise::fuzz {
@@ -55,6 +60,40 @@ class Heard final : public ProgramListener {
   bool words_;
 };
 
+// The source of the program assembles into words the tape loads (its
+// blocks', or its read-in pairs'), and the same source comes of the tape
+// cut anywhere; the source of all it loaded assembles into exactly that,
+// and the start.
+void check_source(const std::string& tape, unsigned field, const Cuts& cuts,
+                  const ProgramReader& one) {
+  const std::string source = program_source(tape, "fuzzed", field);
+  ProgramSourceReader reader("fuzzed", field);
+  const auto* frames = reinterpret_cast<const unsigned char*>(tape.data());
+  std::size_t at = 0;
+  for (const std::size_t end : cuts.in(tape.size())) {
+    reader.write(frames + at, end - at);
+    at = end;
+  }
+  reader.write(frames + at, tape.size() - at);
+  reader.close();
+  FUZZ_CHECK(reader.source() == source);
+  const Assembly program = assemble(source);
+  FUZZ_CHECK(program.ok());
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (!program.memory.loaded(address)) continue;
+    FUZZ_CHECK(one.memory().loaded(address));
+    FUZZ_CHECK(program.memory.word(address) == one.memory().word(address));
+  }
+  const Assembly all = assemble(memory_source(one.memory(), one.start(), "fuzzed"));
+  FUZZ_CHECK(all.ok());
+  FUZZ_CHECK(all.start.has_value() == one.start().has_value());
+  FUZZ_CHECK(!all.start || *all.start == (*one.start() & kAddressMask));
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    FUZZ_CHECK(all.memory.loaded(address) == one.memory().loaded(address));
+    FUZZ_CHECK(all.memory.word(address) == one.memory().word(address));
+  }
+}
+
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
   const unsigned field = data.ConsumeIntegralInRange(0U, kFields - 1);
@@ -95,6 +134,7 @@ void check(FuzzedDataProvider& data) {
     FUZZ_CHECK(again.memory.loaded(address) == one.memory().loaded(address));
     FUZZ_CHECK(again.memory.word(address) == one.memory().word(address));
   }
+  check_source(tape, field, cuts, one);
   // A mended tape has no bad checksum left.
   for (const ProgramFault& fault : read_program(mend_checksums(tape), field).faults) {
     FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
