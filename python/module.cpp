@@ -1451,6 +1451,48 @@ PYBIND11_MODULE(_tapewise, module) {
       py::arg("data"), py::arg("whole") = true,
       "What a tape looks like from its first frames: 'program', 'text', 'blank', 'empty' or\n"
       "'other'. whole says whether data is all of the tape or its start.");
+  using Judgement = tapewise::TapeJudgement;
+  py::class_<Judgement>(module, "TapeJudgement",
+                        "A tape's kind judged as a person would; str() says how sure, from what,\n"
+                        "and what reads it otherwise, in one line.")
+      .def_property_readonly(
+          "kind", [](const Judgement& j) { return std::string(tapewise::kind_id(j.kind)); },
+          "'program', 'text', 'blank', 'empty', 'other', 'damaged_program', 'damaged_text' or\n"
+          "'ascii'.")
+      .def_property_readonly(
+          "certainty",
+          [](const Judgement& j) { return std::string(tapewise::kind_id(j.certainty)); },
+          "'sure', 'likely', 'guess' or 'cannot_tell'.")
+      .def_property_readonly(
+          "sure", [](const Judgement& j) { return std::string(tapewise::describe(j.certainty)); },
+          "The certainty in words: 'a guess'.")
+      .def_readonly("what", &Judgement::what, "The words for the tape: 'a damaged program tape'.")
+      .def_readonly("evidence", &Judgement::evidence, "What the judgement rests on.")
+      .def_readonly("otherwise", &Judgement::otherwise, "What reads the tape otherwise.")
+      .def_property_readonly(
+          "reading", [](const Judgement& j) { return std::string(tapewise::kind_id(j.reading())); },
+          "The kind the tape is read as: 'program' for a damaged program tape.")
+      .def_readonly("leader_frames", &Judgement::leader_frames,
+                    "The blank frames passed over before it.")
+      .def_readonly("judged_frames", &Judgement::judged_frames,
+                    "The frames judged after the leader.")
+      .def(
+          "describe", [](const Judgement& j) { return tapewise::describe(j); },
+          "The judgement in one line, as str() gives it.")
+      .def("__str__", [](const Judgement& j) { return tapewise::describe(j); })
+      .def("__repr__", [](const Judgement& j) {
+        return "<TapeJudgement " + std::string(tapewise::kind_id(j.kind)) + ": " +
+               tapewise::describe(j) + ">";
+      });
+  module.def(
+      "judge_tape",
+      [](const Data& data, bool whole, Count<"leader_frames"> leader_frames) {
+        return tapewise::judge_tape(data.bytes(), whole, leader_frames.value);
+      },
+      py::arg("data"), py::arg("whole") = true, py::arg("leader_frames") = 0,
+      "A tape's kind judged as a person would, past any blank leader: a TapeJudgement. whole\n"
+      "says whether data is all of the tape; leader_frames, the blank frames before it that the\n"
+      "caller passed over.");
   module.def(
       "punch_read_in",
       [](const MemoryWords& memory, Start start, Count<"leader"> leader, Count<"trailer"> trailer) {

@@ -13,9 +13,10 @@ Lister and Unlister. What each frame means to tape to text and to the
 listing: frame_meanings() and FrameReader; a text tape's title, ends and
 damage: text_title() and read_text_tape(); where each input byte of a job
 ends in its output: Places. Program tapes: read_program(), ProgramReader,
-program_frames(), instruction(), tape_kind(), punch_read_in(),
-punch_blocks() and mend_checksums(). PDP-1 MACRO source: assemble(), into
-a tape that loads itself, punch_loader_tape(), and read_memory_listing();
+program_frames(), instruction(), tape_kind(), judge_tape(),
+punch_read_in(), punch_blocks() and mend_checksums(). PDP-1 MACRO source:
+assemble(), into a tape that loads itself, punch_loader_tape(), and
+read_memory_listing();
 a program tape, or memory, given back as source: program_source() and
 memory_source().
 
@@ -45,6 +46,7 @@ from tapewise._tapewise import (
     ProgramFrames,
     ProgramPart,
     ProgramReader,
+    TapeJudgement,
     TextTape,
     TextTapeCounts,
     Unlister,
@@ -55,6 +57,7 @@ from tapewise._tapewise import (
     encode,
     frame_meanings,
     instruction,
+    judge_tape,
     kernel,
     kernels,
     list,
@@ -102,6 +105,7 @@ __all__ = [
     "ProgramFrames",
     "ProgramPart",
     "ProgramReader",
+    "TapeJudgement",
     "TextTape",
     "TextTapeCounts",
     "Unlister",
@@ -112,6 +116,7 @@ __all__ = [
     "encode",
     "frame_meanings",
     "instruction",
+    "judge_tape",
     "kernel",
     "kernels",
     "list",

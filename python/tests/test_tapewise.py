@@ -367,6 +367,52 @@ def test_tape_kind(data, whole, kind):
     assert tapewise.tape_kind(data, whole) == kind
 
 
+# Twelve read-in pairs (dio 100 + i, tyo i) and jmp 100, the seventh pair's
+# dio made 120106 by a bit, a dio no more: 6 pairs, then 5 and the jmp.
+_PAIRS = b"".join(bytes.fromhex("9a 81 %02x bb 80 83" % (0x80 + i)) for i in range(12))
+_BROKEN = bytearray(_PAIRS + bytes.fromhex("b0 81 80"))
+_BROKEN[36] ^= 0x10
+
+
+@pytest.mark.parametrize("data, whole, leader, fields", [
+    (bytes(_BROKEN), True, 0, ("damaged_program", "likely", "a damaged program tape",
+                               "6 read-in pairs in a row", "--text reads it as text",
+                               "program", 0, 75)),
+    # Blank leader, given or passed over by the caller, counts the same.
+    (bytes(3) + bytes(_BROKEN), True, 0, ("damaged_program", "likely", "a damaged program tape",
+                                          "6 read-in pairs in a row", "--text reads it as text",
+                                          "program", 3, 75)),
+    (bytes(_BROKEN), True, 70000, ("damaged_program", "likely", "a damaged program tape",
+                                   "6 read-in pairs in a row", "--text reads it as text",
+                                   "program", 70000, 75)),
+    (bytes.fromhex("bc 38 03 ba b9 bc 89 bf 0b"), True, 0,
+     ("damaged_text", "likely", "a damaged FIO-DEC text tape",
+      "8 of 9 frames with holes read as characters", "--program reads it as a program", "text",
+      0, 9)),
+    (b"Hi!\n", False, 0, ("ascii", "likely", "an ASCII text file",
+                          "its first 4 bytes, all printable ASCII", "tapewise -f punches it",
+                          "ascii", 0, 4)),
+    (bytes(range(128, 256)), True, 0,
+     ("other", "cannot_tell", "neither a program nor FIO-DEC text: binary or random bytes", "",
+      "--program reads it as a program, --text as text", "other", 0, 128)),
+], ids=["damaged_program", "after_leader", "leader_given", "damaged_text", "ascii", "other"])
+def test_judge_tape(data, whole, leader, fields):
+    judgement = tapewise.judge_tape(data, whole, leader)
+    assert (judgement.kind, judgement.certainty, judgement.what, judgement.evidence,
+            judgement.otherwise, judgement.reading, judgement.leader_frames,
+            judgement.judged_frames) == fields
+
+
+def test_judgement_in_one_line():
+    judgement = tapewise.judge_tape(bytes(_BROKEN))
+    line = "likely, from 6 read-in pairs in a row; --text reads it as text"
+    assert str(judgement) == judgement.describe() == line
+    assert judgement.sure == "likely"
+    assert tapewise.tape_kind(bytes(_BROKEN)) == "program"
+    with pytest.raises(ValueError):
+        tapewise.judge_tape(b"", True, -1)
+
+
 def test_punching():
     read_in = tapewise.punch_read_in({0o100: 0o760400}, 0o100, 2, 2)
     # dio 100, hlt, jmp 100 between blank frames.

@@ -10,6 +10,7 @@
   api.memorySource = memorySource;
   api.instruction = instruction;
   api.tapeKind = tapeKind;
+  api.judgeTape = judgeTape;
   api.programFrames = programFrames;
   api.ProgramReader = ProgramReader;
   api.assemble = assemble;

@@ -1,7 +1,8 @@
 // Program tapes as tapewise.js calls them: what a tape loads, read whole or
 // in pieces; each word as an instruction; what each frame is to the reader,
-// for a picture of the tape; what a tape looks like; and program tapes
-// punched from memory, a tape that loads itself among them; and a tape's
+// for a picture of the tape; what a tape looks like, and its kind judged;
+// and program tapes punched from memory, a tape that loads itself among
+// them; and a tape's
 // program, or memory, as MACRO source. Plain C functions over numbers and
 // pointers into the module's memory, which web/tapewise_js/tapewise_api.js
 // wraps in objects, Uint8Arrays and Errors.
@@ -142,6 +143,10 @@ std::string_view text_of(const unsigned char* bytes, std::size_t size) {
   return {reinterpret_cast<const char*>(bytes), size};
 }
 
+// The last judgement of a tape's kind, which the calls after it read.
+TapeJudgement judged;
+std::string judged_line;
+
 }  // namespace
 }  // namespace tapewise::web
 
@@ -281,6 +286,48 @@ EMSCRIPTEN_KEEPALIVE const char* tw_tape_kind_id(int i) {
 EMSCRIPTEN_KEEPALIVE const char* tw_tape_kind_text(int i) {
   if (tw_tape_kind_id(i) == nullptr) return nullptr;
   return tapewise::describe(static_cast<tapewise::TapeKind>(i)).data();
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_certainty_id(int i) {
+  return tapewise::web::id_or_null(tapewise::kCertaintyNames, i);
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_certainty_text(int i) {
+  if (tw_certainty_id(i) == nullptr) return nullptr;
+  return tapewise::describe(static_cast<tapewise::Certainty>(i)).data();
+}
+
+// The judgement of a tape's kind, as the number of the kind's id; its
+// certainty, words and frames after it, good until the next judgement.
+// The blank frames the caller passed over come as a double, as counts do.
+EMSCRIPTEN_KEEPALIVE int tw_judge_tape(const unsigned char* tape, std::size_t size, int whole,
+                                       double leader_frames) {
+  try {
+    tapewise::web::judged = tapewise::judge_tape(tapewise::web::text_of(tape, size), whole != 0,
+                                                 static_cast<std::uint64_t>(leader_frames));
+    tapewise::web::judged_line = describe(tapewise::web::judged);
+    return static_cast<int>(tapewise::web::judged.kind);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+}
+EMSCRIPTEN_KEEPALIVE int tw_judged_certainty() {
+  return static_cast<int>(tapewise::web::judged.certainty);
+}
+EMSCRIPTEN_KEEPALIVE int tw_judged_reading() {
+  return static_cast<int>(tapewise::web::judged.reading());
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_judged_what() { return tapewise::web::judged.what.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* tw_judged_evidence() {
+  return tapewise::web::judged.evidence.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_judged_otherwise() {
+  return tapewise::web::judged.otherwise.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* tw_judged_line() { return tapewise::web::judged_line.c_str(); }
+EMSCRIPTEN_KEEPALIVE double tw_judged_leader_frames() {
+  return static_cast<double>(tapewise::web::judged.leader_frames);
+}
+EMSCRIPTEN_KEEPALIVE double tw_judged_frames() {
+  return static_cast<double>(tapewise::web::judged.judged_frames);
 }
 
 // The punches, over memory given as addresses (their low 12 bits) and

@@ -347,6 +347,42 @@
     return { kind: names.tapeKinds[kind], text: names.tapeKindTexts[kind] };
   }
 
+  // A tape's kind judged as a person would: { kind, text, certainty, sure,
+  // evidence, otherwise, judged, reading, leaderFrames, judgedFrames }.
+  // kind is one of tapewise.tapeKindIds (tapeKind()'s five, and
+  // "damaged_program", "damaged_text", "ascii"), text the library's words
+  // for the tape, certainty one of "sure", "likely", "guess" and
+  // "cannot_tell", sure its words ("a guess"), evidence what the judgement
+  // rests on, otherwise what reads the tape otherwise, judged all of it in
+  // one line, and reading the kind the tape is read as ("program" for a
+  // damaged program tape). whole says whether tape is all of it;
+  // leaderFrames, the blank frames before it that the caller passed over.
+  function judgeTape(tape, options) {
+    const { whole, leaderFrames } = optionsOf(options);
+    if (whole !== undefined && typeof whole !== 'boolean') {
+      throw new TypeError('tapewise: whole must be true or false');
+    }
+    const leader = countOf(leaderFrames, 'leaderFrames');
+    const bytes = bytesOf(tape);
+    const m = loaded();
+    const kind = inPieces(bytes, (at, size) => m._tw_judge_tape(at, size, whole === false ? 0 : 1, leader),
+      { most: Infinity });
+    if (kind < 0) throw new RangeError('tapewise: the module ran out of memory judging the tape');
+    const certainty = m._tw_judged_certainty();
+    return {
+      kind: names.tapeKinds[kind],
+      text: m.UTF8ToString(m._tw_judged_what()),
+      certainty: names.certainties[certainty],
+      sure: names.certaintyTexts[certainty],
+      evidence: m.UTF8ToString(m._tw_judged_evidence()),
+      otherwise: m.UTF8ToString(m._tw_judged_otherwise()),
+      judged: m.UTF8ToString(m._tw_judged_line()),
+      reading: names.tapeKinds[m._tw_judged_reading()],
+      leaderFrames: m._tw_judged_leader_frames(),
+      judgedFrames: m._tw_judged_frames(),
+    };
+  }
+
   // What each frame of a whole tape is to the program reader, for a
   // picture of it: meaning, a number naming one of
   // tapewise.programFrameMeaningIds ("read_in_dio", "block_word",

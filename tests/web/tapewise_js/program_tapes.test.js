@@ -373,6 +373,66 @@ test('what a tape looks like', () => {
   }
 });
 
+test('a tape\'s kind judged as a person would', () => {
+  // Twelve read-in pairs and their jmp, the seventh pair's dio made 120106
+  // by a bit, a dio no more: 6 pairs, then 5 and the jmp.
+  const pairs = Array.from({ length: 12 }, (_, i) => [dio100 + i, tyo]).flat();
+  const broken = tapeOf(...pairs, jmp100);
+  broken[6 * 6] ^= 0x10;
+  const toText = '--text reads it as text';
+  const judgement = (fields) => ({
+    certainty: 'sure', evidence: '', otherwise: '', leaderFrames: 0, ...fields,
+  });
+  const cases = [
+    [new Uint8Array(0), undefined, judgement({
+      kind: 'empty', text: 'an empty file', sure: 'sure', judged: 'sure', reading: 'empty', judgedFrames: 0,
+    })],
+    // Blank frames the caller passed over count as the tape's own.
+    [tapeOf(...readIn), { leaderFrames: 70000 }, judgement({
+      kind: 'program', text: 'a program tape', sure: 'sure',
+      evidence: '2 read-in pairs in a row and a jmp after them', otherwise: toText,
+      judged: `sure, from 2 read-in pairs in a row and a jmp after them; ${toText}`,
+      reading: 'program', leaderFrames: 70000, judgedFrames: 15,
+    })],
+    [Uint8Array.from([0, 0, 0, ...broken]), undefined, judgement({
+      kind: 'damaged_program', text: 'a damaged program tape', certainty: 'likely', sure: 'likely',
+      evidence: '6 read-in pairs in a row', otherwise: toText,
+      judged: `likely, from 6 read-in pairs in a row; ${toText}`,
+      reading: 'program', leaderFrames: 3, judgedFrames: 75,
+    })],
+    [tapeOf(...blocks(checksum + 1)), undefined, judgement({
+      kind: 'damaged_program', text: 'a damaged program tape', certainty: 'guess', sure: 'a guess',
+      evidence: '1 read-in pair and a jmp after it', otherwise: toText,
+      judged: `a guess, from 1 read-in pair and a jmp after it; ${toText}`,
+      reading: 'program', judgedFrames: 27,
+    })],
+    // "Hi!\n" punched, with a frame of bad parity (03) in it.
+    [Uint8Array.from([0xbc, 0x38, 0x03, 0xba, 0xb9, 0xbc, 0x89, 0xbf, 0x0b]), undefined, judgement({
+      kind: 'damaged_text', text: 'a damaged FIO-DEC text tape', certainty: 'likely', sure: 'likely',
+      evidence: '8 of 9 frames with holes read as characters', otherwise: '--program reads it as a program',
+      judged: 'likely, from 8 of 9 frames with holes read as characters; --program reads it as a program',
+      reading: 'text', judgedFrames: 9,
+    })],
+    ['Hi!\n', undefined, judgement({
+      kind: 'ascii', text: 'an ASCII text file', sure: 'sure', evidence: 'its bytes, all printable ASCII',
+      otherwise: 'tapewise -f punches it',
+      judged: 'sure, from its bytes, all printable ASCII; tapewise -f punches it', reading: 'ascii', judgedFrames: 4,
+    })],
+    [Uint8Array.from([0x81, 0x02, 0xc3, 0x44, 0x85, 0x06, 0xc7, 0x48, 0x89, 0x4a]), undefined, judgement({
+      kind: 'other', text: 'neither a program nor FIO-DEC text: binary or random bytes', certainty: 'cannot_tell',
+      sure: 'cannot tell', otherwise: '--program reads it as a program, --text as text',
+      judged: 'cannot tell; --program reads it as a program, --text as text', reading: 'other', judgedFrames: 10,
+    })],
+  ];
+  for (const [tape, options, expected] of cases) {
+    assert.deepEqual(tapewise.judgeTape(tape, options), expected, expected.kind);
+  }
+  // tapeKind() keeps to its five kinds.
+  assert.deepEqual(tapewise.tapeKind(broken), { kind: 'program', text: 'a program tape' });
+  assert.deepEqual(tapewise.tapeKindIds, ['empty', 'blank', 'program', 'text', 'other',
+    'damaged_program', 'damaged_text', 'ascii']);
+});
+
 test('arguments refused in words, and the module as it was after them', () => {
   const loader = tapeOf(dio7751, 0, jmp7751);
   const two = new Map([[0o100, 1]]);
@@ -396,6 +456,8 @@ test('arguments refused in words, and the module as it was after them', () => {
     [() => tapewise.punchBlocks(tapewise.encode('hi\n'), two, 0o100), RangeError,
       /^tapewise: the read-in part is not a whole read-in part that ends with its jmp$/],
     [() => tapewise.tapeKind(loader, { whole: 'yes' }), TypeError, /whole must be true or false/],
+    [() => tapewise.judgeTape(loader, { whole: 1 }), TypeError, /whole must be true or false/],
+    [() => tapewise.judgeTape(loader, { leaderFrames: -1 }), RangeError, /leaderFrames must be a whole number of frames/],
     [() => tapewise.programFrames(loader, { field: 1.5 }), RangeError, /field must be a whole number/],
   ];
   for (const [call, type, message] of cases) {
