@@ -1,7 +1,9 @@
 // A guess at what a file or a typed text is, and so at the job a user most
 // likely wants for it, with the reason in words. The library reads the
-// start: as a listing, and as a tape, which it says is a program, FIO-DEC
-// text, blank, or none of these.
+// start: as a listing, and as a tape, whose kind it judges as a person
+// would: a program or FIO-DEC text, either of them damaged, blank, or none
+// of these. A damaged tape is read as its kind, and the guess says how sure
+// the judgement is.
 import { jobNames, plural } from './words.js';
 import { lookalike } from './file_kinds.js';
 
@@ -31,10 +33,32 @@ function readsAsListing(head, cut) {
   return { words: counts.words, dots: counts.dots, items: counts.words + counts.dots, error };
 }
 
+// Where a tape's kind is judged from: past its blank leader, however long,
+// which the library is told of rather than given. head is the blob's
+// first kGuessBytes: { leader, frames }, the blank frames passed over and
+// up to kGuessBytes from the first frame with holes.
+export async function tapeStart(blob, head) {
+  if (head.some((b) => b !== 0) || head.length >= blob.size) return { leader: 0, frames: head };
+  const piece = 16 * kGuessBytes;
+  for (let at = head.length; at < blob.size; at += piece) {
+    const bytes = new Uint8Array(await blob.slice(at, at + piece).arrayBuffer());
+    const hole = bytes.findIndex((b) => b !== 0);
+    if (hole >= 0) {
+      const leader = at + hole;
+      return { leader, frames: new Uint8Array(await blob.slice(leader, leader + kGuessBytes).arrayBuffer()) };
+    }
+  }
+  return { leader: blob.size, frames: new Uint8Array(0) };
+}
+
+// The job that reads each kind of tape; the rest are listed.
+const jobForKind = { program: 'load', damaged_program: 'load', text: 'decode', damaged_text: 'decode' };
+
 // The job for what was opened or typed, and why: { job, why }, or, for a
 // file that looks like something else, { job: null, looksLike }. head is
-// the input's first kGuessBytes, size its whole size.
-export function guess({ name, typed }, head, size) {
+// the input's first kGuessBytes, size its whole size; start, where its
+// kind as a tape is judged from (tapeStart()'s), the head by default.
+export function guess({ name, typed }, head, size, start = { leader: 0, frames: head }) {
   if (size === 0) {
     if (typed) return { job: null, why: 'the box is empty' };
     const job = /\.(tape|rim|bin)$/i.test(name) ? 'decode' : 'encode';
@@ -67,7 +91,11 @@ export function guess({ name, typed }, head, size) {
       why: 'it is text, but not all ASCII: characters FIO-DEC has no code for are dropped, as the program drops them',
     };
   }
-  const { kind, text } = tapewise.tapeKind(head, { whole: size <= head.length });
-  const jobs = { program: 'load', text: 'decode' };
-  return { job: jobs[kind] || 'list', why: `it is ${text}` };
+  const judged = tapewise.judgeTape(start.frames, {
+    whole: start.leader + start.frames.length >= size, leaderFrames: start.leader,
+  });
+  // A sure judgement of an intact tape goes without saying.
+  const plain = judged.certainty === 'sure' && ['program', 'text', 'blank'].includes(judged.kind);
+  const how = plain || judged.evidence === '' ? '' : ` (${judged.sure}, from ${judged.evidence})`;
+  return { job: jobForKind[judged.kind] || 'list', why: `it is ${judged.text}${how}` };
 }

@@ -5,7 +5,7 @@
 import { $, page } from './page_state.js';
 import { capitalised, jobNames, sizeInWords } from './words.js';
 import { showProblem } from './problems.js';
-import { guess, kGuessBytes } from './guess.js';
+import { guess, kGuessBytes, tapeStart } from './guess.js';
 import { BlobBytes } from './sources.js';
 import { lineFeeds, TextBytes } from './text_bytes.js';
 import { showEmptyBox, showPanelInBox, showTextInBox } from './text_pane.js';
@@ -66,7 +66,7 @@ async function opening(source) {
   page.asked = null;
   showProblem('');
   const head = new Uint8Array(await source.blob.slice(0, kGuessBytes).arrayBuffer());
-  const guessed = guess(source, head, source.blob.size);
+  const guessed = guess(source, head, source.blob.size, await tapeStart(source.blob, head));
   const opened = `Opened ${source.name} (${sizeInWords(source.blob.size)}).`;
   if (guessed.job === null) {
     // Plainly not a tape: nothing is done with it until asked.

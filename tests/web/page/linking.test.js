@@ -157,7 +157,9 @@ test('a program tape: a frame marks the memory its word stores, a memory row its
   // jmp 100. Memory holds the 5, and its row marks the 5's frames.
   await page.mouse.move(0, 0);
   await openFile(page, scratch('twice.bin', tapeOf(0o320100, 1, 0o320100, 5, 0o600100)));
-  await settledAfter(page, () => page.selectOption('#job', 'load'));
+  // Read as what it is, a program tape damaged by the word loaded twice.
+  assert.match(await page.textContent('#guess'), new RegExp('Guessed what the tape loads: it is a damaged program tape ' +
+    '\\(likely, from 2 read-in pairs in a row and a jmp after them\\)\\.'));
   await page.waitForSelector('#strip[data-drawn]');
   assert.deepEqual(await page.$$eval('#memory tbody tr', (rows) => rows.map((row) => row.cells[1].textContent)), ['000005']);
   await page.hover('#memory tr[data-address="64"]');

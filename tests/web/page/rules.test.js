@@ -7,7 +7,7 @@
 
 const { test, after } = require('node:test');
 const {
-  assert, openPage, ready, problem, scratch, stop, settledAfter, status, settled,
+  assert, fs, example, openPage, ready, problem, scratch, stop, settledAfter, status, settled,
   noJobFrom,
 } = require('./support');
 
@@ -15,16 +15,22 @@ after(stop);
 
 // A tape of blank frames and of frames with holes, of which good read as
 // characters (0x80, a space) and the rest have bad parity (0x81): a
-// FIO-DEC tape is one whose frames with holes read 60% or more as
+// FIO-DEC tape, damaged, is one whose frames with holes read 60% or more as
 // characters, blank frames aside. None of these bytes is text, a listing
 // or a program's word.
 const holes = (blank, good, bad) => Buffer.concat([Buffer.alloc(blank), Buffer.alloc(good, 0x80), Buffer.alloc(bad, 0x81)]);
 
 const guesses = [
   // name, bytes, job guessed, the reason's words
-  ['sixty.tape', holes(10, 60, 40), 'decode', 'it is a FIO-DEC text tape'],
-  ['fifty-nine.tape', holes(10, 59, 41), 'list', 'it is neither a program nor FIO-DEC text: binary or random bytes'],
+  ['sixty.tape', holes(10, 60, 40), 'decode',
+    'it is a damaged FIO-DEC text tape (likely, from 60 of 100 frames with holes read as characters)'],
+  ['fifty-nine.tape', holes(10, 59, 41), 'list',
+    'it is neither a program nor FIO-DEC text: binary frames, as a program\'s are, but no program\'s words'],
   ['blank.tape', Buffer.alloc(100), 'list', 'it is blank tape'],
+  // Leader longer than the guess's first read is passed over, however long.
+  ['leader.rim', Buffer.concat([Buffer.alloc(70000), fs.readFileSync(example('program.rim'))]), 'load',
+    'it is a program tape.'],
+  ['long-blank.tape', Buffer.alloc(70000), 'list', 'it is blank tape'],
   ['one.txt', '777777\n', 'unlist', 'it reads as a listing, 1 word and 0 dots in its start'],
   ['dot', '.', 'unlist', 'it reads as a listing, 0 words and 1 dot in its start'],
   ['typo.list', '010203  0102x3\n', 'unlist', 'it reads as a listing, 1 word and 0 dots in its start (with a typo at line 1, column 13)'],

@@ -1,14 +1,16 @@
 // The page as a user sees it, at a desktop's size and a phone's: before
 // anything is opened, a worn tape, a program tape with a bad checksum, one
-// with a frame lost and read back into step, a listing stopped at a typo, and a big text being punched. Each must need
-// no sideways scrolling. With TAPEWISE_SCREENSHOTS set to a folder, the
-// screenshots are written there (docs/screenshots/ holds those the
-// documents show); otherwise they are taken and thrown away.
+// with a frame lost and read back into step, Spacewar!'s tape with a bit
+// changed, judged a damaged program tape, a listing stopped at a typo, and
+// a big text being punched. Each must need no sideways scrolling. With
+// TAPEWISE_SCREENSHOTS set to a folder, the screenshots are written there
+// (docs/screenshots/ holds those the documents show); otherwise they are
+// taken and thrown away.
 'use strict';
 
 const { test, after } = require('node:test');
 const {
-  assert, fs, path, example, openPage, ready, openFile, scratch, stop, tapeOf, start,
+  assert, fs, path, root, example, openPage, ready, openFile, scratch, stop, tapeOf, start,
 } = require('./support');
 
 after(stop);
@@ -55,6 +57,17 @@ const scenes = {
     await openFile(page, scratch('lost.rim', lost));
     await page.waitForSelector('#strip[data-drawn]');
     await page.waitForFunction(() => /a frame seems to be missing here/.test(document.getElementById('faults').textContent));
+    await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async judged(page) {
+    // Spacewar!'s frame 300, the first of its eleventh read-in pair's dio,
+    // with bit 4 changed: a dio no more.
+    const tape = fs.readFileSync(path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
+    tape[300] ^= 0x10;
+    await openFile(page, scratch('spacewar-bit.rim', tape));
+    await page.waitForSelector('#strip[data-drawn]');
+    assert.match(await page.textContent('#guess'), new RegExp('Guessed what the tape loads: it is a damaged program ' +
+      'tape \\(likely, from 10 read-in pairs in a row, a jmp after them and 46 blocks whose checksums match\\)\\.'));
     await page.evaluate(() => window.scrollTo(0, 0));
   },
   async typo(page) {
