@@ -2,10 +2,9 @@
 // in pieces; each word as an instruction; what each frame is to the reader,
 // for a picture of the tape; what a tape looks like, and its kind judged;
 // and program tapes punched from memory, a tape that loads itself among
-// them; and a tape's
-// program, or memory, as MACRO source. Plain C functions over numbers and
-// pointers into the module's memory, which web/tapewise_js/tapewise_api.js
-// wraps in objects, Uint8Arrays and Errors.
+// them; and a tape's program, or memory, as MACRO source. Plain C functions
+// over numbers and pointers into the module's memory, which
+// web/tapewise_js/tapewise_api.js wraps in objects, Uint8Arrays and Errors.
 //
 // Parts, faults and counts go to JavaScript as doubles, in the order of
 // their fields' names, which are the C++ members' own; kinds go as numbers
