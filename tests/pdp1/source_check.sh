@@ -8,14 +8,22 @@
 #     address but the two loaders' own;
 #  2. examples/program.rim, read-in pairs only, and its source punched
 #     with --rim, as its header says: loaded by "load", both leave the same
-#     memory at every address, and the same PC, the start.
-# Usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM (see simulator.sh).
+#     memory at every address, and the same PC, the start;
+#  3. the good tapes that tapewise_program_tapes punches for
+#     Pdp1.ProgramTapes (read-in pairs, blocks, blocks of one word), each
+#     loaded as that check loads it, and its source punched with --rim and
+#     loaded by "load": the same memory, but for a block tape's loader at
+#     the addresses its read-in part loads, and the same PC.
+# Usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM TAPEWISE_PROGRAM_TAPES
+# (see simulator.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 spacewar_rim="$here/../data/spacewar/spacewar.rim"
 program_rim="$here/../../examples/program.rim"
 # Before simulator.sh moves to its work folder.
-asm_binary=$(realpath "${2:?usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM}")
+usage="usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM TAPEWISE_PROGRAM_TAPES"
+asm_binary=$(realpath "${2:?$usage}")
+tapes_binary=$(realpath "${3:?$usage}")
 # shellcheck source=tests/pdp1/simulator.sh
 source "$here/simulator.sh"
 report=("${tapewise[@]}")
@@ -27,13 +35,14 @@ asm=(${TAPEWISE_TEST_EMULATOR:-} "$asm_binary")
 loaders_first=07741
 loaders_last=07777
 
-# run NAME HOW TAPE: loads TAPE with "load", or boots it from the reader up
-# to a breakpoint at 4; NAME.memory has every address's word, less the
-# loaders' where it was booted, and NAME.pc the PC.
+# run NAME HOW TAPE: loads TAPE with "load" or "load -b", or boots it from
+# the reader up to a breakpoint at 4; NAME.memory has every address's word,
+# less the loaders' where it was booted, and NAME.pc the PC.
 run() {
   local how
   case $2 in
     load) how="load $3" ;;
+    load-b) how="load -b $3" ;;
     boot) how=$'attach -r ptr '"$3"$'\nbreak 4\nboot ptr' ;;
   esac
   cat >"$1.sim" <<EOF
@@ -48,7 +57,7 @@ EOF
   simulate "$1"
   sed -n '/^==memory$/,/^==end$/p' "$1.log" | { grep -E $'^[0-7]+:\t' || true; } |
     while IFS=$': \t' read -r address word; do
-      if [[ $2 == load ]] || ((8#$address < loaders_first || 8#$address > loaders_last)); then
+      if [[ $2 != boot ]] || ((8#$address < loaders_first || 8#$address > loaders_last)); then
         printf '%s\t%s\n' "$address" "$word"
       fi
     done >"$1.memory"
@@ -76,5 +85,37 @@ run again-rim load again.rim
 same "program.rim's source punched again, loaded, against program.rim" program.memory again-rim.memory
 same "the start of program.rim and of its source punched again" program.pc again-rim.pc
 grep -qE $'^100\t220120$' program.memory || fail "program.rim: lio 120 is not at 100"
+
+echo "== 3. the tapes of Pdp1.ProgramTapes, given back as source and punched with --rim"
+mkdir tapes
+(cd tapes && "${TAPEWISE_TEST_EMULATOR:-exec}" "$tapes_binary" . 28) || fail "tapewise_program_tapes"
+# The good tapes in field 0: "NAME LOAD 0 START".
+compared=0
+while read -r tape how field start _; do
+  [[ $field == 0 && $start != damaged ]] || continue
+  name=${tape%.*}
+  cp "tapes/$tape" "$tape"
+  "${report[@]}" --source "$tape" >"$name.mac" || fail "tapewise-report --source $tape"
+  "${asm[@]}" --rim -o "$name.again" "$name.mac" || fail "tapewise-asm --rim of $tape's source"
+  run "$name" "$how" "$tape"
+  run "$name-again" load "$name.again"
+  # A block tape's loader is the read-in part's ("read-in: ..., addresses
+  # 7700-7717, jmp 7700"), left out of both; a read-in tape has none.
+  first=1 last=0
+  if [[ $how == load-b ]]; then
+    range=$("${report[@]}" "$tape" | sed -n 's/^read-in: .*, addresses \([0-7]*\)-\([0-7]*\),.*/\1 \2/p')
+    read -r first last <<<"$range"
+  fi
+  for memory in "$name" "$name-again"; do
+    while IFS=$'\t' read -r address word; do
+      ((8#$address >= 8#$first && 8#$address <= 8#$last)) || printf '%s\t%s\n' "$address" "$word"
+    done <"$memory.memory" >"$memory.program"
+  done
+  same "$tape's source punched again, by load, against $tape by $how" "$name.program" "$name-again.program"
+  same "the start of $tape and of its source punched again" "$name.pc" "$name-again.pc"
+  [[ $((8#$(cat "$name.pc"))) == $((8#$start)) ]] || fail "$tape: the PC is $(cat "$name.pc"), not $start"
+  compared=$((compared + 1))
+done <tapes/tapes
+((compared == 3)) || fail "$compared tapes of tapewise_program_tapes compared, not 3"
 
 finish
