@@ -247,6 +247,9 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"repeat n, 1\nn=5",
                   {"w.mac:2:1: error: a repeat count must be known where it "
                    "stands (it uses a symbol defined later)"}},
+        // A beginning that two macros' names share calls neither.
+        ErrorCase{"define ab\n1\nterm\ndefine ac\n2\nterm\na",
+                  {"w.mac:8:1: error: undefined symbol a"}},
         ErrorCase{"1 2)", {"w.mac:2:4: error: unexpected ')'"}},
         ErrorCase{"1 \a", {"w.mac:2:3: error: unexpected character 0x07"}},
         ErrorCase{"x, 1\nlac \\x",
