@@ -355,9 +355,18 @@ std::string address_runs(const ProgramMemory& memory) {
   for (std::size_t i = 0; i < shown; ++i) {
     if (i != 0) text += i + 1 == runs.size() ? " and " : ", ";
     text += octal(runs[i].first);
-    if (runs[i].second != runs[i].first) text += "-" + octal(runs[i].second);
+    // A piece at a time: g++ 12 at -O3 takes "-" + a string for an
+    // overlapping copy (-Wrestrict).
+    if (runs[i].second != runs[i].first) {
+      text += '-';
+      text += octal(runs[i].second);
+    }
   }
-  if (shown < runs.size()) text += " and " + decimal(runs.size() - shown) + " runs more";
+  if (shown < runs.size()) {
+    text += " and ";
+    text += decimal(runs.size() - shown);
+    text += " runs more";
+  }
   return text;
 }
 
