@@ -138,7 +138,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Blanks inside a field: a space, and the CR of a CR LF left in the middle.
 bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\f'; }
 bool starts_syllable(char c) { return is_alnum(c) || c == '.' || c == '(' || c == '\\'; }
-bool all_digits(std::string_view token) { return std::ranges::all_of(token, is_digit); }
+bool all_digits(std::string_view token) {
+  return std::all_of(token.begin(), token.end(), is_digit);
+}
 
 enum class Pseudo : std::uint8_t {
   kNone,
