@@ -257,20 +257,20 @@ INSTANTIATE_TEST_SUITE_P(
         // Inside a macro: at the body's line, with the call that made it; an
         // argument's own error at the call.
         ErrorCase{"define m A\nlac A zz\nterm\nm 1\nm yy",
-                  {"w.mac:3:7: error: undefined symbol zz (in m, called at line 5)",
-                   "w.mac:3:7: error: undefined symbol zz (in m, called at line 6)",
+                  {"w.mac:3:7: error: undefined symbol zz (in m, called at w.mac:5)",
+                   "w.mac:3:7: error: undefined symbol zz (in m, called at w.mac:6)",
                    "w.mac:6:3: error: undefined symbol yy"}},
         // The limits: a macro that calls itself, a repeat too long, constants
         // too deep, a source that never ends.
         ErrorCase{"define loop\nloop\nterm\nloop",
                   {"w.mac:3:1: error: macro calls nest more than 64 deep (does loop call "
-                   "itself?) (in loop, called at line 3)"}},
+                   "itself?) (in loop, called at w.mac:3)"}},
         ErrorCase{"repeat 10001, 1", {"w.mac:2:8: error: repeat 10001 is more than 10000 times"}},
         ErrorCase{"lac ((((((((((((((((((((((((((((((((((1",
                   {"w.mac:2:37: error: constants nest more than 32 deep"}},
         ErrorCase{"define m\nrepeat 10000, 0/\nterm\nrepeat 10000, m",
                   {"w.mac:3:1: error: the source makes more than 262144 statements: a macro or "
-                   "repeat without end? (in m, called at line 5)"}}));
+                   "repeat without end? (in m, called at w.mac:5)"}}));
 
 // The title is the first line that is not blank; a start without an
 // address ends a part, and the next line that is not blank is the next
@@ -324,10 +324,13 @@ TEST(LineEnds, CrLfIsLf) {
 // Files are read one after another as one source: the macros of the first
 // serve the second, and each message names its own file.
 TEST(Files, AreOneSource) {
-  const Assembly assembly = assemble(
-      std::vector<AssemblySource>{{"macros.mac", "macros\ndefine put A\nlac A\nterm\nstart\n"},
-                                  {"main.mac", "main\n100/\nput 7\nput zz\nstart 100\n"}});
-  EXPECT_EQ(errors(assembly), std::vector<std::string>{"main.mac:4:5: error: undefined symbol zz"});
+  const Assembly assembly = assemble(std::vector<AssemblySource>{
+      {"macros.mac", "macros\ndefine put A\nlac A\nterm\ndefine bad\nlac yy\nterm\nstart\n"},
+      {"main.mac", "main\n100/\nput 7\nput zz\nbad\nstart 100\n"}});
+  EXPECT_EQ(errors(assembly),
+            (std::vector<std::string>{
+                "macros.mac:6:5: error: undefined symbol yy (in bad, called at main.mac:5)",
+                "main.mac:4:5: error: undefined symbol zz"}));
   const Assembly good = assemble(
       std::vector<AssemblySource>{{"macros.mac", "macros\ndefine put A\nlac A\nterm\nstart\n"},
                                   {"main.mac", "main\n100/\nput 7\nstart 100\n"}});

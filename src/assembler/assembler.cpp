@@ -117,7 +117,6 @@ struct Call {
 struct ConstantBlock {
   std::uint32_t origin = 0;
   std::size_t size = 0;
-  bool placed = false;
   std::vector<std::uint32_t> words;  // the second pass's
   std::unordered_map<std::uint32_t, std::size_t, NumberHash> slots;
 };
@@ -283,7 +282,8 @@ class Assembler {
     if (!calls_.empty()) {
       const Call& call = calls_.back();
       const SourceLine& at = line(call.line);
-      text += " (in " + call.macro->name + ", called at line " + decimal(at.number) + ")";
+      text += " (in " + call.macro->name + ", called at " + sources_[at.file].name + ':' +
+              decimal(at.number) + ")";
     }
     const SourceLine& where = line(line_index);
     // The same message at the same place (a body's line, called again and
@@ -858,7 +858,6 @@ class Assembler {
     ConstantBlock& block = constant_blocks_[constant_block_];
     if (pass_ == 1) {
       block.origin = location_;
-      block.placed = true;
     } else {
       for (std::size_t n = 0; n < block.words.size(); ++n) {
         location_ = block.origin + static_cast<std::uint32_t>(n);
