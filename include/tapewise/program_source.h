@@ -11,16 +11,19 @@
 // instructions, with a tag at each address they refer to; the others as
 // octal words, with the instruction they would be in a comment.
 //
-//   program tape  ->  program tape.rim
-//                     / ... (what the tape holds, how to assemble it)
-//                     100/
-//                     j0100,  lac a0104
-//                             sza i
-//                             jmp j0100
-//                             hlt
-//                     a0104,  0       / 0
-//                     / the cross-reference
-//                     start j0100
+//   a read-in tape that loads   ->   source of tape.rim
+//   200104 (lac 104) at 100,         / The program of the tape tape.rim, ...
+//   650100 (sza i), 600100           / (what it holds, how to assemble it)
+//   (jmp 100), 760400 (hlt)          100/
+//   and 0 at 104, and starts         j0100,  lac a0104
+//   at 100                                   sza i
+//                                            jmp j0100
+//                                            hlt
+//                                    a0104,  0
+//                                    / Cross-reference: ...
+//                                    / j0100  0100    13 start
+//                                    / a0104  0104    11
+//                                    start j0100
 //
 // This header needs C++17 or later.
 #ifndef TAPEWISE_PROGRAM_SOURCE_H
