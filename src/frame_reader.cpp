@@ -70,6 +70,11 @@ static_assert(!kDropped[0x31] && !kDropped[0x80] && !kDropped[0xBF] && kDropped[
                   kDropped[0x81] && kDropped[0x7F] && kDropped[0x8A],
               "a, space and carriage return are text; 8 holes, 2, bit 6 and code 012 are not");
 
+// Channels 8 and 7 together: a drawing in holes has them (a letter's
+// column of seven or eight holes), a program's words never do, though
+// their frames too are mostly of bad parity to the decoder.
+constexpr unsigned char kBits76 = 0xC0;
+
 }  // namespace
 
 TextTitle text_title(const unsigned char* tape, std::size_t size) noexcept {
@@ -82,6 +87,7 @@ TextTitle text_title(const unsigned char* tape, std::size_t size) noexcept {
   std::size_t holed = 0;     // the stretch's frames with holes
   std::size_t dropped = 0;   // those the decoder drops
   std::size_t blanks = 0;    // blank frames since the last with holes
+  bool skipped = false;      // a frame with bits 7 and 6, which no word has
   for (; i < reach; ++i) {
     if (tape[i] == 0) {
       ++blanks;
@@ -90,14 +96,16 @@ TextTitle text_title(const unsigned char* tape, std::size_t size) noexcept {
     if (blanks >= kTitleGapFrames) {
       // A stretch has ended in a long enough blank run: a picture goes on
       // the title, anything else is the text.
-      if (2 * dropped <= holed) break;
+      if (2 * dropped <= holed || !skipped) break;
       end = last + 1;
       holed = 0;
       dropped = 0;
+      skipped = false;
     }
     blanks = 0;
     ++holed;
     dropped += kDropped[tape[i]] ? 1 : 0;
+    skipped = skipped || (tape[i] & kBits76) == kBits76;
     last = i;
   }
   if (end == first) return {};

@@ -265,8 +265,8 @@ const std::string kTitled = from_hex(
 
 // Where the title is, by the rule written out: past the leader's blank
 // frames, a stretch more than half of whose frames with holes the decoder
-// drops, with at least sixteen blank frames after it and a frame after
-// them, all in the first 4096 frames.
+// drops, one at least with bits 7 and 6 both, with at least sixteen blank
+// frames after it and a frame after them, all in the first 4096 frames.
 TEST(TextTitle, IsAPictureBeforeALongBlankRun) {
   const std::string gap(16, '\0');
   struct Case {
@@ -282,6 +282,10 @@ TEST(TextTitle, IsAPictureBeforeALongBlankRun) {
        from_hex("FF 88 FF") + std::string(15, '\0') + from_hex("31 0B"),
        {}},
       {"half the holed frames dropped is text", from_hex("B1 38") + gap + from_hex("31 0B"), {}},
+      // dio 100, 000005 and jmp 100: every frame of bad parity, none with
+      // bits 7 and 6 both.
+      {"a program's read-in part", from_hex("9A 81 80 80 80 85") + gap + from_hex("B0 81 80"), {}},
+      {"a picture without bits 7 and 6 together", from_hex("81 88 81") + gap + from_hex("31"), {}},
       {"two pictures, one title",
        from_hex("FF 81") + gap + from_hex("FF FF") + gap + from_hex("31"),
        {0, 20}},

@@ -72,8 +72,10 @@ inline constexpr int kTextMeanings = 13;
 // the leader's blank frames, the frames up to the next run of at least
 // kTitleGapFrames blank frames are a picture when more than half of those
 // that are not blank are frames the decoder drops (bad parity, bit 6, or a
-// code with no character); text has next to none of them, a drawing of
-// letters in holes mostly consists of them. The title is the pictures one
+// code with no character), and one at least has bits 7 and 6 both: text
+// has next to none of the first, a program's words none of the second
+// (its read-in part, before blank tape, is no title), and a drawing of
+// letters in holes has both. The title is the pictures one
 // after another, each with its blank run after it, and the text begins at
 // the first frame after the last one's blank run, which must be within the
 // reach: a picture with nothing after it is not a title but the tape.
