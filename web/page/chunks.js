@@ -6,6 +6,8 @@
 
 // kind says how to use the library's reader:
 //   make()               a reader at the input's start
+//   first(bytes)         (if given) a promise of one that has looked at
+//                        the input's start first
 //   read(reader, bytes)  what the chunk's bytes mean, kept as its detail
 //   skip(reader, bytes)  carries the reader past them, meaning nothing
 // Readers have clone() and dispose(), as the library's have.
@@ -20,6 +22,19 @@ export class ChunkedReading {
     this.details = new Map(); // chunk number -> { bytes, ...detail }
     this.queue = Promise.resolve();
     this.disposed = false;
+    // A kind whose reader must see the input's start before it reads any
+    // of it (a text tape's title, found in its leader) makes its first
+    // reader anew from there, before any chunk is read.
+    if (kind.first) {
+      this.queue = kind.first(bytes).then((reader) => {
+        if (this.disposed) {
+          reader.dispose();
+          return;
+        }
+        this.starts[0].dispose();
+        this.starts[0] = reader;
+      }).catch(() => {});
+    }
   }
 
   get chunkCount() {

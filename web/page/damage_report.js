@@ -9,6 +9,10 @@ import { countLabel } from './words.js';
 // the ids of the frame meanings they count, to tape to text or to the
 // listing.
 const steppable = {
+  leader_frames: { text: ['leader', 'leader_title'] },
+  title_frames: { text: ['leader_title'] },
+  trailer_frames: { text: ['trailer'] },
+  after_closing_frames: { text: ['after_closing'] },
   blank_frames: { text: ['blank'] },
   bad_parity_frames: { text: ['bad_parity'] },
   bit6_frames: { text: ['bit6'] },
@@ -19,9 +23,12 @@ const steppable = {
 };
 
 // The counts of frames that a tape in good order has none of, for each job
-// that reads a tape: a program tape's leader, passed over, is none.
+// that reads a tape: a program tape's leader, passed over, is none, and so
+// are a text tape's leader, title and trailer; blank frames inside its text
+// are. A text tape without its closing frame is cut short.
 const damage = {
-  decode: new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_character_frames']),
+  decode: new Set(['blank_frames', 'bad_parity_frames', 'bit6_frames', 'no_character_frames',
+    'after_closing_frames']),
   list: new Set(['skipped_frames']),
   load: new Set(['faults']),
 };
@@ -78,6 +85,10 @@ export function showCounts(counts, stopped = null) {
     const step = row.insertCell();
     const meanings = steppable[name];
     if (value > 0 && isDamage(name)) row.className = 'damage';
+    if (name === 'closing_frames' && value === 0 && page.result !== null && page.result.job === 'decode') {
+      row.className = 'damage';
+      label.textContent = 'closing frames: none, the tape is cut short';
+    }
     if (meanings && tapeRead && value > 0) {
       step.append(nextButton(`Next frame counted in ${label.textContent}`, () => page.tape.stepTo(meanings)));
     } else if (name === 'faults' && faults !== null) {

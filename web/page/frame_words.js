@@ -3,8 +3,10 @@
 // an id, which decides how it is shown here, and a label, which is shown:
 // a label reworded changes the words, never what the page does.
 
-// To tape to text: the sign before each meaning's label, and the frames
-// the decoder drops, which are marked in red.
+// To tape to text: the sign before each meaning's label; the frames the
+// decoder drops, and those after the closing frame, which are marked in
+// red; and the tape's ends, blank leader and trailer and a title punched
+// in the leader, which are drawn quietly, each in a colour of its own.
 const kTextSigns = {
   line_end: '↵',
   shift_up: '↑',
@@ -13,8 +15,10 @@ const kTextSigns = {
   bad_parity: '✕',
   bit6: '✕',
   no_character: '✕',
+  after_closing: '✕',
 };
-const kDropped = new Set(['blank', 'bad_parity', 'bit6', 'no_character']);
+const kDropped = new Set(['blank', 'bad_parity', 'bit6', 'no_character', 'after_closing']);
+const kEnds = { leader: 'end', trailer: 'end', leader_title: 'title' };
 // To the listing: each of a word's frames, by its place among the word's
 // three; skipped frames are marked.
 const kWordPlaces = { word_first: 0, word_second: 1, word_third: 2 };
@@ -71,6 +75,14 @@ export function frameMarked(frame, labels) {
   }
   if (labels === 'list' || labels === 'program') return listMeaning(frame).id === 'skipped';
   return kDropped.has(textMeaning(frame).id);
+}
+
+// How a frame is drawn: 'marked' (in red), 'end' (leader or trailer),
+// 'title' (a title in the leader), or 'plain'.
+export function frameLook(frame, labels) {
+  if (frameMarked(frame, labels)) return 'marked';
+  if (labels !== 'text') return 'plain';
+  return kEnds[textMeaning(frame).id] || 'plain';
 }
 
 // A word in octal, and as an instruction where it reads as one.

@@ -28,6 +28,7 @@ function makeViews() {
     canvas: $('canvas'),
     spacer: $('spacer'),
     frameLine: $('frame'),
+    legend: $('tape-legend'),
     goto: $('goto'),
     stepStatus: $('step-status'),
   }, {
@@ -66,7 +67,8 @@ export function showTape(data, labels, { keep = false, partial = false } = {}) {
   else if (partial) summary = `Being punched: its first ${plural(count, 'frame')} are drawn; the rest follows when the job is done.`;
   else {
     summary = `${plural(count, 'frame')}, the first at the top. Holes punched are dark; the small ` +
-      'hole is the feed hole. Frames dropped or skipped are marked in red.';
+      'hole is the feed hole. Frames dropped or skipped are marked in red; a text tape\'s ' +
+      'leader, trailer and title are drawn quietly, as the legend under the picture says.';
   }
   $('tape-summary').textContent = summary;
   $('save-from').max = String(Math.max(count - 1, 0));

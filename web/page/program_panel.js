@@ -70,6 +70,7 @@ function showParts(parts, counted) {
     !part.checksum_good).map((part) => part.checksum_frame));
   $('bad-checksums').hidden = bad.length === 0;
   $('next-bad-checksum').disabled = bad.length === 0;
+  $('mend-checksums').disabled = bad.length === 0;
   $('checksum-step').textContent = '';
   page.badChecksums = bad;
 }
@@ -116,6 +117,7 @@ export function showProgram(program, counts = page.result && page.result.counts)
   page.badChecksums = [];
   if (!program) {
     $('next-bad-checksum').disabled = true;
+    $('mend-checksums').disabled = true;
     return;
   }
   const { parts, faults, start, knownStart, memory } = program;

@@ -32,16 +32,16 @@ export function forgetResult() {
   showStopped(null);
 }
 
-function outputName(source, job) {
+function outputName(source, job, mended = false) {
   const base = source.name === null ? 'typed' : source.name.replace(/\.[^.]*$/, '') || source.name;
-  return base + extensions[job];
+  return mended ? `${base}-mended.tape` : base + extensions[job];
 }
 
 // The download is made when it is asked for: a result made afresh at
 // every keystroke costs nothing until then.
 function offerDownload(result) {
   const download = $('download');
-  const name = outputName(result.source, result.job);
+  const name = outputName(result.source, result.job, result.mended);
   download.download = name;
   // A link to nothing yet; the click makes it.
   download.href = '#';
@@ -52,7 +52,7 @@ function offerDownload(result) {
 // Gives the download link its address, the first time it is clicked.
 function downloadAddress() {
   const result = page.result;
-  if (result === null || result.job === 'load') return null;
+  if (result === null || (result.job === 'load' && !result.mended)) return null;
   if (page.downloadUrl === null) {
     page.downloadUrl = URL.createObjectURL(result.output.asBlob());
   }
@@ -140,7 +140,29 @@ function reuse() {
   openTyped(text, { job: job === 'list' ? 'unlist' : 'encode', name: source.name, note });
 }
 
+// A program tape with its blocks' checksums punched anew, as the library
+// mends them, offered for download as the page's other outputs are; the
+// panel goes on showing the tape as it was read.
+async function mendChecksums() {
+  const result = page.result;
+  if (result === null || result.job !== 'load' || page.tape.count === 0) return;
+  const bad = result.program.parts.filter((part) => part.kind === 'block' && part.complete &&
+    !part.checksum_good).length;
+  const tape = await page.tape.frames.bytes.read(0, page.tape.count);
+  if (page.result !== result) return;
+  const mended = tapewise.mendChecksums(tape);
+  page.result = { ...result, output: bytesOf(mended), mended: true };
+  if (page.downloadUrl !== null) URL.revokeObjectURL(page.downloadUrl);
+  page.downloadUrl = null;
+  offerDownload(page.result);
+  $('checksum-step').textContent = `The ${bad === 1 ? 'bad checksum is' : `${bad} bad checksums are`} ` +
+    'punched anew: Download gives the mended tape.';
+}
+
 export function wireResult() {
+  $('mend-checksums').addEventListener('click', () => {
+    mendChecksums().catch((error) => showProblem(`Could not mend the checksums: ${error.message}`));
+  });
   $('download').addEventListener('click', (event) => {
     const address = downloadAddress();
     if (address === null) {

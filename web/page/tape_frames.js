@@ -11,6 +11,10 @@ export const kProgramFrames = 1 << 20;
 
 const kFrameMeanings = {
   make: () => new tapewise.FrameReader(),
+  // Told the title punched in a text tape's leader, which the library
+  // finds in the tape's first frames.
+  first: async (bytes) => new tapewise.FrameReader(
+    tapewise.textTitle(await bytes.read(0, Math.min(bytes.size, tapewise.titleReach)))),
   read: (reader, bytes) => ({ meanings: reader.read(bytes) }),
   skip: (reader, bytes) => reader.skip(bytes),
 };

@@ -3,7 +3,7 @@
 // what it means. The same code draws the picture on the screen, on a
 // canvas, and the stretch saved as a file, as SVG (through SvgContext,
 // which takes the few canvas calls used here) or as PNG.
-import { digits, frameLabels, frameMarked } from './frame_words.js';
+import { digits, frameLabels, frameLook } from './frame_words.js';
 
 export const kRow = 20; // CSS pixels a frame takes
 export const kHeader = 20; // the columns' names, above the frames
@@ -27,6 +27,10 @@ const kColours = {
   headerText: '#333',
   paper: '#f3ead2',
   paperMarked: '#f6d4cf',
+  // A tape's ends, blank leader and trailer, and a title in the leader:
+  // quiet, and unlike the red of damage. The page's legend has the same.
+  paperEnd: '#e1e6ea',
+  paperTitle: '#e6e0f0',
   cursor: 'rgba(40, 90, 200, 0.25)',
   hover: 'rgba(40, 90, 200, 0.12)',
   linked: 'rgba(240, 170, 20, 0.55)',
@@ -36,7 +40,13 @@ const kColours = {
   pending: '#888',
   text: '#111',
   marked: '#a0180b',
+  end: '#5b6770',
+  title: '#5a4a7a',
 };
+const kPapers = {
+  marked: kColours.paperMarked, end: kColours.paperEnd, title: kColours.paperTitle, plain: kColours.paper,
+};
+const kInks = { marked: kColours.marked, end: kColours.end, title: kColours.title, plain: kColours.text };
 
 // Where everything goes across a picture of a given width, for a tape of
 // count frames; g measures text.
@@ -94,14 +104,14 @@ function fitted(g, labels, room) {
 }
 
 // Frame i at height y: frame is what TapeFrames.frame gives, or null while
-// it is being read. look says how it is lit: { cursor, hover, linked }.
-export function paintRow(g, layout, i, y, frame, labels, look) {
-  const marked = frame !== null && frameMarked(frame, labels);
-  g.fillStyle = marked ? kColours.paperMarked : kColours.paper;
+// it is being read. lit says how it is lit: { cursor, hover, linked }.
+export function paintRow(g, layout, i, y, frame, labels, lit) {
+  const look = frame === null ? 'plain' : frameLook(frame, labels);
+  g.fillStyle = kPapers[look];
   g.fillRect(layout.stripLeft, y, kStripWidth, kRow);
-  for (const [lit, colour] of [['linked', kColours.linked], ['hover', kColours.hover],
+  for (const [name, colour] of [['linked', kColours.linked], ['hover', kColours.hover],
     ['cursor', kColours.cursor]]) {
-    if (look[lit]) {
+    if (lit[name]) {
       g.fillStyle = colour;
       g.fillRect(0, y, layout.width, kRow);
     }
@@ -139,7 +149,7 @@ export function paintRow(g, layout, i, y, frame, labels, look) {
   }
   const { label, cut } = fitted(g, frameLabels(frame, labels), layout.width - layout.labelX - 4);
   if (cut) ++layout.overflows;
-  g.fillStyle = marked ? kColours.marked : kColours.text;
+  g.fillStyle = kInks[look];
   g.fillText(label, layout.labelX, middle);
 }
 

@@ -16,7 +16,8 @@ const kHeadings = { list: 'in the listing', program: 'in the program', text: 'as
 export class TapeView {
   // elements: the strip that scrolls, the canvas over it, the spacer that
   // makes the strip as tall as the tape, the frame line under it, the
-  // frame number to go to, and where the search says how it goes.
+  // legend of the colours a text tape is drawn in, the frame number to go
+  // to, and where the search says how it goes.
   // on: { problem(words), frame(i) when the frame pointed at or the
   // cursor changes, scroll() when the view moves, describe(i) more words
   // for the frame line }.
@@ -43,6 +44,7 @@ export class TapeView {
     this.frames = new TapeFrames(bytes);
     this.count = bytes.size;
     this.labels = labels;
+    this.elements.legend.hidden = labels !== 'text';
     this.hover = -1;
     this.linked = null;
     ++this.searchId;
@@ -62,10 +64,12 @@ export class TapeView {
     if (this.frames !== null) this.frames.dispose();
     this.frames = null;
     this.count = 0;
+    this.elements.legend.hidden = true;
   }
 
   setLabels(labels) {
     this.labels = labels;
+    this.elements.legend.hidden = labels !== 'text';
     if (labels === 'program') this.readProgram();
     this.draw();
     this.describe();

@@ -36,6 +36,11 @@ export function sizeInWords(bytes) {
 const kCountLabels = {
   input_frames: 'frames read',
   input_bytes: 'bytes read',
+  leader_frames: 'frames of leader',
+  title_frames: 'frames of a title in the leader',
+  text_frames: 'frames of text',
+  trailer_frames: 'frames of trailer',
+  after_closing_frames: 'frames after the closing frame',
   characters: 'characters written',
   shift_frames: 'case shifts',
   carriage_return_frames: 'carriage returns',

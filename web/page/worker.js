@@ -36,7 +36,7 @@ const kPacedCreditMs = 250; // 32 MiB
 
 const jobs = {
   encode: ({ leader, trailer }) => new tapewise.Encoder({ leader, trailer }),
-  decode: () => new tapewise.Decoder(),
+  decode: () => textJob(),
   list: ({ perline, gap }) => new tapewise.Lister({ perline, gap }),
   unlist: () => new tapewise.Unlister(),
   load: () => programJob(),
@@ -60,6 +60,29 @@ function programJob() {
       return { parts, faults, start: reader.start(), knownStart: reader.knownStart(), memory: reader.memory() };
     },
     dispose() { reader.dispose(); },
+  };
+}
+
+// Tape to text, as the program reads it, with the counts of the tape's
+// leader, title, text, trailer and what follows its closing frame, as
+// tapewise-report gives them: the title and the ends are no damage.
+function textJob() {
+  const decoder = new tapewise.Decoder();
+  const reader = new tapewise.TextTapeReader();
+  return {
+    write(piece, take) {
+      reader.write(piece);
+      decoder.write(piece, take);
+    },
+    close(take) {
+      reader.close();
+      decoder.close(take);
+    },
+    counts() { return reader.read().counts; },
+    dispose() {
+      decoder.dispose();
+      reader.dispose();
+    },
   };
 }
 

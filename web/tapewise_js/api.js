@@ -31,6 +31,7 @@
   api.frameMeanings = frameMeanings;
   api.textTitle = textTitle;
   api.readTextTape = readTextTape;
+  api.TextTapeReader = TextTapeReader;
 
   api.kernels = kernels;
   api.kernel = kernel;

@@ -106,25 +106,35 @@
     });
   }
 
-  // A whole text tape read as its ends and its text: { counts, title,
-  // textFirstFrame, closingFrame, firstFrames, intact }. counts by the
-  // library's names (leader_frames, title_frames, text_frames,
-  // trailer_frames, after_closing_frames, and the text's characters and
-  // dropped frames); title as textTitle() gives it; closingFrame null for a
-  // tape cut short; firstFrames the first ten frames of bad_parity, bit6,
-  // no_character and after_closing; intact for a tape closed by its
-  // closing frame, with no frame of its text dropped but blank ones and
-  // nothing but blank tape after it.
-  function readTextTape(tape) {
-    const bytes = bytesOf(tape);
-    const m = loaded();
-    const reader = m._tw_text_tape_new();
-    try {
-      inPieces(bytes, (at, size) => { M._tw_text_tape_write(reader, at, size); return 1; });
-      M._tw_text_tape_close(reader);
+  const abandonedTextTapes = typeof FinalizationRegistry === 'function'
+    ? new FinalizationRegistry((reader) => M._tw_text_tape_free(reader)) : null;
+
+  // A text tape read as its ends and its text, a piece at a time, cut
+  // anywhere, in constant memory: write(piece) as the pieces come,
+  // close() at the end, then read() gives { counts, title,
+  // textFirstFrame, closingFrame, firstFrames, intact } (see
+  // readTextTape); dispose() lets it go.
+  class TextTapeReader {
+    constructor() {
+      this._reader = loaded()._tw_text_tape_new();
+      if (abandonedTextTapes) abandonedTextTapes.register(this, this._reader, this);
+    }
+
+    write(piece) {
+      this._usable();
+      inPieces(bytesOf(piece), (at, size) => { M._tw_text_tape_write(this._reader, at, size); return 1; });
+    }
+
+    close() {
+      this._usable();
+      M._tw_text_tape_close(this._reader);
+    }
+
+    read() {
+      this._usable();
       const n = M._tw_text_tape_numbers();
       return withModuleMemory(8 * n, (at) => {
-        M._tw_text_tape_read(reader, at);
+        M._tw_text_tape_read(this._reader, at);
         const numbers = copyOut(Float64Array, at, n);
         const names = textTapeCountNames();
         const counts = {};
@@ -143,8 +153,38 @@
         }
         return { counts, title, textFirstFrame, closingFrame, firstFrames, intact };
       });
+    }
+
+    dispose() {
+      if (this._reader === 0) return;
+      if (abandonedTextTapes) abandonedTextTapes.unregister(this);
+      M._tw_text_tape_free(this._reader);
+      this._reader = 0;
+    }
+
+    _usable() {
+      if (this._reader === 0) throw new Error('tapewise: this TextTapeReader is disposed');
+    }
+  }
+
+  // A whole text tape read as its ends and its text: { counts, title,
+  // textFirstFrame, closingFrame, firstFrames, intact }. counts by the
+  // library's names (leader_frames, title_frames, text_frames,
+  // trailer_frames, after_closing_frames, and the text's characters and
+  // dropped frames); title as textTitle() gives it; closingFrame null for a
+  // tape cut short; firstFrames the first ten frames of bad_parity, bit6,
+  // no_character and after_closing; intact for a tape closed by its
+  // closing frame, with no frame of its text dropped but blank ones and
+  // nothing but blank tape after it.
+  function readTextTape(tape) {
+    const bytes = bytesOf(tape);
+    const reader = new TextTapeReader();
+    try {
+      reader.write(bytes);
+      reader.close();
+      return reader.read();
     } finally {
-      M._tw_text_tape_free(reader);
+      reader.dispose();
     }
   }
 

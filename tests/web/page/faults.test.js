@@ -98,10 +98,10 @@ test('Next beside a count says so when it goes round from the last frame to the 
   const page = await openPage(t);
   await openFile(page, example('worn.tape'));
   await page.waitForSelector('#strip[data-drawn]');
-  // worn.tape's blank frames: 0, 1 and 21, its last.
-  const steps = [[1, ''], [21, ''], [0, 'From the start again.'], [1, '']];
+  // worn.tape's leader: frames 0 and 1.
+  const steps = [[1, ''], [0, 'From the start again.'], [1, '']];
   for (const [frame, said] of steps) {
-    await page.click('#counts tr[data-count=blank_frames] button');
+    await page.click('#counts tr[data-count=leader_frames] button');
     await page.waitForFunction((at) => document.getElementById('frame').textContent.startsWith(`Frame ${at}:`), frame);
     assert.equal(await page.textContent('#step-status'), said, `at frame ${frame}`);
   }

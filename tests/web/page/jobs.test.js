@@ -105,15 +105,17 @@ test('a worn tape: the damage report gives the library\'s counts, and steps to t
   const tape = fs.readFileSync(example('worn.tape'));
   await openFile(page, example('worn.tape'));
   const report = await counts(page);
-  const expected = {};
-  tapewise.decode(tape, { counts: expected });
-  assert.deepEqual(report, expected);
+  assert.deepEqual(report, tapewise.readTextTape(tape).counts);
   // Written out: 22 frames, one worn to bad parity (0xa3), one to bit 6
-  // (0xe6), three blank; each count in words.
+  // (0xe6), two blank of leader, one of trailer and 8A (no character)
+  // after the closing frame; each count in words.
   assert.equal(report.input_frames, 22);
   assert.equal(report.bad_parity_frames, 1);
   assert.equal(report.bit6_frames, 1);
-  assert.equal(report.blank_frames, 3);
+  assert.equal(report.blank_frames, 0);
+  assert.equal(report.leader_frames, 2);
+  assert.equal(report.trailer_frames, 1);
+  assert.equal(report.after_closing_frames, 1);
   assert.equal(await page.textContent('#counts tr[data-count=bit6_frames] td'), 'frames with bit 6 punched');
   assert.equal(await page.textContent('#counts tr[data-count=bad_parity_frames] td'), 'frames with bad parity');
   await page.click('#counts tr[data-count=bad_parity_frames] button');
@@ -123,7 +125,7 @@ test('a worn tape: the damage report gives the library\'s counts, and steps to t
   await page.click('#counts tr[data-count=bad_parity_frames] button');
   await page.waitForFunction(() => document.getElementById('step-status').textContent === 'From the start again.');
   assert.match(await frameText(page), /^Frame 7:/);
-  await page.click('#counts tr[data-count=blank_frames] button');
+  await page.click('#counts tr[data-count=trailer_frames] button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 21:'));
   assert.equal(await page.textContent('#step-status'), '');
 });
@@ -142,10 +144,10 @@ function rewordLabels() {
 test('with every frame meaning reworded, the page marks and steps through the same frames', async (t) => {
   const page = await openPage(t, { before: rewordLabels });
   const tapes = [
-    // worn.tape: frame 7 worn to bad parity (0xa3); frames 0, 1 and 21
-    // blank, whose Next goes round from the last to the first.
+    // worn.tape: frame 7 worn to bad parity (0xa3); frame 21 its trailer,
+    // and the Next of its leader, frames 0 and 1, goes round to the first.
     { file: 'worn.tape', marked: 7, unmarked: 6,
-      steps: [['bad_parity_frames', 7], ['bad_parity_frames', 7], ['blank_frames', 21], ['blank_frames', 0]] },
+      steps: [['bad_parity_frames', 7], ['bad_parity_frames', 7], ['trailer_frames', 21], ['leader_frames', 0]] },
     // words.tape: its one skipped frame, 0xff, after a word's first frame.
     { file: 'words.tape', marked: 23, unmarked: 22, steps: [['skipped_frames', 23], ['skipped_frames', 23]] },
   ];
@@ -308,6 +310,80 @@ test('a program tape: what it loads, where it starts, and Next to its bad checks
   // The checksum's frames are marked, unlike the block's words before them.
   assert.notDeepEqual(await paperAt(page, 24), await paperAt(page, 23));
   assert.deepEqual(await paperAt(page, 23), await paperAt(page, 22));
+  // Mended, the checksum is punched 010327 (frames 81 83 97 where 81 83 96
+  // stood), every other frame as it was, and offered for download.
+  assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');
+  await page.click('#mend-checksums');
+  await page.waitForFunction(() => /punched anew/.test(document.getElementById('checksum-step').textContent));
+  assert.equal(await page.textContent('#checksum-step'),
+    'The bad checksum is punched anew: Download gives the mended tape.');
+  const mended = Buffer.from(blocks);
+  assert.deepEqual([...mended.subarray(24, 27)], [0x81, 0x83, 0x96]);
+  mended[26] = 0x97;
+  const saved = await download(page);
+  assert.equal(saved.name, 'blocks-mended.tape');
+  assert.deepEqual([...saved.bytes], [...mended]);
+  assert.equal(await problem(page), '');
+});
+
+// A made text tape: four blank frames of leader; a title, "HIT" drawn in
+// holes a column to a frame (H as FF 88 88 FF, I as 81 FF 81, T as 80 80
+// FF 80 80, whose 80s read as spaces), a blank frame between letters;
+// sixteen blank frames; "Hi" and the closing frame; three blank frames, a
+// "1" after the closing frame, one more blank frame.
+const kTitled = Buffer.from([0, 0, 0, 0, 0xff, 0x88, 0x88, 0xff, 0, 0x81, 0xff, 0x81, 0,
+  0x80, 0x80, 0xff, 0x80, 0x80, ...new Array(16).fill(0), 0xbc, 0x38, 0xba, 0xb9, 0x0b, 0, 0, 0,
+  0x01, 0]);
+
+test('a text tape\'s leader, title and trailer drawn as such, and only its damage in red', async (t) => {
+  const page = await openPage(t);
+  await openFile(page, scratch('titled.tape', kTitled));
+  assert.equal(await page.$eval('#job', (job) => job.value), 'decode');
+  await page.waitForSelector('#strip[data-drawn]');
+  // Leader and trailer on one quiet paper, the title on another, neither
+  // the text's nor the red of the "1" after the closing frame.
+  const leader = await paperAt(page, 1);
+  const title = await paperAt(page, 13);
+  assert.deepEqual(await paperAt(page, 20), leader, 'the leader after the title');
+  assert.deepEqual(await paperAt(page, 8), title, 'the blank frame between two letters');
+  // The rest, with the tape's end in view.
+  await page.$eval('#strip', (strip) => { strip.scrollTop = strip.scrollHeight; });
+  await page.waitForSelector('#strip:not([data-drawn="0"])');
+  const top = Number(await page.$eval('#strip', (strip) => strip.dataset.drawn));
+  const plain = await paperAt(page, 35 - top);
+  const marked = await paperAt(page, 42 - top);
+  assert.deepEqual(await paperAt(page, 40 - top), leader, 'the trailer');
+  for (const [a, b, what] of [[leader, title, 'leader, title'], [leader, plain, 'leader, text'],
+    [leader, marked, 'leader, red'], [title, plain, 'title, text'], [title, marked, 'title, red']]) {
+    assert.notDeepEqual(a, b, what);
+  }
+  // The legend says which is which.
+  assert.ok(await page.isVisible('#tape-legend'));
+  assert.match(await page.textContent('#tape-legend'), /leader and trailer, blank tape.*a title punched in the leader.*dropped, or after the closing frame/s);
+  // Frame 13, an 80, is the title's, no space; frame 1 leader; 40 trailer.
+  await page.fill('#goto', '13');
+  await page.press('#goto', 'Enter');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 13:'));
+  assert.match(await frameText(page), /Tape to text: title in the leader, punched as a picture\./);
+  // The counts: the title and the ends are no damage, the "1" is.
+  const report = await counts(page);
+  assert.equal(report.leader_frames, 34);
+  assert.equal(report.title_frames, 14);
+  assert.equal(report.trailer_frames, 4);
+  assert.equal(report.after_closing_frames, 1);
+  assert.equal(report.bad_parity_frames, 0);
+  assert.deepEqual(await page.$$eval('#counts tr.damage', (rows) => rows.map((row) => row.dataset.count)),
+    ['after_closing_frames']);
+  // From frame 13, Next of the title goes to 14, of what follows the
+  // closing frame to 42.
+  await page.click('#counts tr[data-count=title_frames] button');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 14:'));
+  await page.click('#counts tr[data-count=after_closing_frames] button');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 42:'));
+  // A listing has no legend.
+  await settledAfter(page, () => page.selectOption('#job', 'list'));
+  await page.waitForSelector('#strip[data-drawn]');
+  assert.ok(!await page.isVisible('#tape-legend'));
   assert.equal(await problem(page), '');
 });
 
@@ -363,10 +439,10 @@ test('a program tape\'s faults on a phone: Next goes to each in the order of the
   await page.evaluate(() => showMemory({ addresses: [0o10000, 0o77777, 0o100000], words: [0, 0, 0] }));
   assert.deepEqual(await page.$$eval('#memory tbody tr', (all) => all.map((row) => row.cells[0].textContent)),
     ['10000', '77777', '100000']);
-  // A text tape's Next shows its frame too: worn.tape's blank frame 1.
+  // A text tape's Next shows its frame too: worn.tape's leader frame 1.
   await openFile(page, example('worn.tape'));
   await page.waitForSelector('#strip[data-drawn]');
-  assert.equal(await nextFrame(page, '#counts tr[data-count=blank_frames] button'), 1);
+  assert.equal(await nextFrame(page, '#counts tr[data-count=leader_frames] button'), 1);
   assert.ok(await inView(page, 1), 'worn.tape\'s frame 1 shown');
 });
 
@@ -404,8 +480,8 @@ test('a count of damage is marked as damage only where it is more than 0', async
     // hello.tape: no frame dropped, and none skipped by the listing.
     [example('hello.tape'), 'decode', []],
     [example('hello.tape'), 'list', []],
-    // 01, a "1", then a blank frame.
-    [scratch('blank.tape', Buffer.from([0x01, 0x00])), 'decode', ['blank_frames']],
+    // 01, a "1", then a blank frame, and no closing frame: cut short.
+    [scratch('blank.tape', Buffer.from([0x01, 0x00])), 'decode', ['closing_frames', 'blank_frames']],
     // words.tape's one skipped frame, 0xff.
     [example('words.tape'), 'list', ['skipped_frames']],
     [example('program.rim'), 'load', []],

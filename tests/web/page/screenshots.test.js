@@ -1,11 +1,12 @@
 // The page as a user sees it, at a desktop's size and a phone's: before
+// The page as a user sees it, at a desktop's size and a phone's: before
 // anything is opened, a worn tape, a program tape with a bad checksum, one
 // with a frame lost and read back into step, Spacewar!'s tape with a bit
-// changed, judged a damaged program tape, a listing stopped at a typo, and
-// a big text being punched. Each must need no sideways scrolling. With
-// TAPEWISE_SCREENSHOTS set to a folder, the screenshots are written there
-// (docs/screenshots/ holds those the documents show); otherwise they are
-// taken and thrown away.
+// changed, judged a damaged program tape, a text tape with a title in its
+// leader, a listing stopped at a typo, and a big text being punched. Each
+// must need no sideways scrolling. With TAPEWISE_SCREENSHOTS set to a
+// folder, the screenshots are written there (docs/screenshots/ holds those
+// the documents show); otherwise they are taken and thrown away.
 'use strict';
 
 const { test, after } = require('node:test');
@@ -68,6 +69,15 @@ const scenes = {
     await page.waitForSelector('#strip[data-drawn]');
     assert.match(await page.textContent('#guess'), new RegExp('Guessed what the tape loads: it is a damaged program ' +
       'tape \\(likely, from 10 read-in pairs in a row, a jmp after them and 46 blocks whose checksums match\\)\\.'));
+    await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async titled(page) {
+    // Leader, a title "HI" drawn in holes, more leader, "Hi" punched, and
+    // trailer: the tape's ends drawn quietly, its title as a title.
+    const tape = Buffer.concat([Buffer.alloc(6), Buffer.from([0xff, 0x88, 0x88, 0xff, 0, 0x81, 0xff, 0x81]),
+      Buffer.alloc(20), Buffer.from([0xbc, 0x38, 0xba, 0xb9, 0x0b]), Buffer.alloc(8)]);
+    await openFile(page, scratch('titled.tape', tape));
+    await page.waitForSelector('#strip[data-drawn]');
     await page.evaluate(() => window.scrollTo(0, 0));
   },
   async typo(page) {

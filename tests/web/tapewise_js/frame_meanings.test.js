@@ -188,6 +188,12 @@ test('a text tape\'s ends: leader, title, trailer and what follows the closing f
   assert.equal(cut.intact, false);
   assert.deepEqual(cut.firstFrames.bad_parity, [6]);
   assert.equal(cut.counts.leader_frames, 2);
+  // In pieces, one frame at a time, the same.
+  const pieces = new tapewise.TextTapeReader();
+  for (const frame of kTitled) pieces.write(Uint8Array.of(frame));
+  pieces.close();
+  assert.deepEqual(pieces.read(), read);
+  pieces.dispose();
   // The example tape, hello.txt punched: intact, 85 frames of text.
   const hello = tapewise.readTextTape(fs.readFileSync(path.join(examples, 'hello.tape')));
   assert.equal(hello.intact, true);
