@@ -176,6 +176,46 @@ TEST(ProgramSource, WritesTheWordsItRunsAsInstructionsAndTheRestAsOctal) {
                 "start j0100\n");
 }
 
+// The other ways the machine goes on: jda 210 at 200, whose return passes
+// over the 7 after it (no instruction: the subroutine's argument); xct 206,
+// which runs law 5 there and goes on at 203; jmp i 207, which is not
+// followed (207 may be patched), so cal and 0 after it are never run; at
+// 210 the jda's word, and the subroutine's jmp i 210.
+const std::string kCallTape = read_in_tape({{0200, 0170210},
+                                            {0201, 0000007},
+                                            {0202, 0100206},
+                                            {0203, 0610207},
+                                            {0204, 0160000},
+                                            {0205, 0000000},
+                                            {0206, 0700005},
+                                            {0207, 0000204},
+                                            {0210, 0000000},
+                                            {0211, 0610210}},
+                                           0200);
+
+TEST(ProgramSource, FollowsCallsXctAndNoIndirectJump) {
+  const std::string text = program_source(kCallTape, "calls.rim");
+  EXPECT_EQ(text.substr(text.find("\n200/\n") + 1),
+            "200/\n"
+            "j0200,\tjda s0210\n"    // 11
+            "\t7\n"                  // 12
+            "\txct a0206\n"          // 13
+            "\tjmp i a0207\n"        // 14
+            "\t160000\t\t\t/ cal\n"  // 15
+            "\t0\n"                  // 16
+            "a0206,\tlaw 5\n"        // 17
+            "a0207,\t204\n"          // 18
+            "s0210,\t0\n"            // 19
+            "\tjmp i s0210\n"        // 20
+            "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
+            "/ j0200\t0200\tstart\n"
+            "/ a0206\t0206\t13\n"
+            "/ a0207\t0207\t14\n"
+            "/ s0210\t0210\t11 20\n"
+            "start j0200\n");
+  EXPECT_NE(text.find("\n/ Faults: none.\n200/\n"), std::string::npos) << text;
+}
+
 // A loader of two words at 7700 in the read-in part, then one block that
 // loads 200-202 with its checksum punched as 0: dio 200, dio 203 and the
 // words sum to 440605 (320200 + 320203 + 600200 + 0 + 1, the carry out of
