@@ -4,6 +4,7 @@
 //   build/release/benchmarks/tapewise_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "inputs.h"
@@ -79,12 +80,31 @@ class ProgramReading {
 };
 void BM_read_program_tape(benchmark::State& state) { run<ProgramReading>(state, program_tape()); }
 
+// A tape's kind is judged from at most kJudgedFrames from its first hole,
+// however long the tape, so each figure is the speed of one judgement of
+// that stretch: a program tape, a text tape, and random bytes, where
+// every test the judgement makes is made.
+void judge(benchmark::State& state, const std::string& input) {
+  while (state.KeepRunning()) {
+    const tapewise::TapeJudgement judgement = tapewise::judge_tape(input);
+    benchmark::DoNotOptimize(judgement.kind);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(
+      state.iterations() * std::min(input.size(), tapewise::kJudgedFrames)));
+}
+void BM_judge_program_tape(benchmark::State& state) { judge(state, program_tape()); }
+void BM_judge_text_tape(benchmark::State& state) { judge(state, text_tape()); }
+void BM_judge_random(benchmark::State& state) { judge(state, random_bytes()); }
+
 BENCHMARK(BM_encode_text);
 BENCHMARK(BM_decode_tape);
 BENCHMARK(BM_list_binary_tape);
 BENCHMARK(BM_list_random);
 BENCHMARK(BM_list_program_tape);
 BENCHMARK(BM_read_program_tape);
+BENCHMARK(BM_judge_program_tape);
+BENCHMARK(BM_judge_text_tape);
+BENCHMARK(BM_judge_random);
 
 }  // namespace
 

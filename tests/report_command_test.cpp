@@ -668,6 +668,14 @@ TEST_P(JudgedTest, SaysTheKindAndHowSure) {
   EXPECT_EQ(run.status, c.status);
 }
 
+// --memory on ASCII text says what the file is, and that it is no tape.
+TEST(ReportCommand, SaysAsciiTextLoadsNoWord) {
+  const auto run = run_command(kReport, {"--memory"}, "Hi!\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, std::string(kLoadsNoWord) + "not a program tape, it is an ASCII text file\n");
+  EXPECT_EQ(run.status, 1);
+}
+
 std::string spacewar() { return source_file(TAPEWISE_TEST_DATA "/spacewar/spacewar.rim"); }
 
 // Spacewar! with one frame changed: frame 300 is the first frame of the
@@ -728,6 +736,12 @@ INSTANTIATE_TEST_SUITE_P(
         JudgedCase{"spacewar_damaged_after_70000_blank_frames",
                    blank(70000) + spacewar_with(300, 0x10), kSpacewarDamaged, "result: damaged\n",
                    1},
+        // Judged intact from its first 64 KiB, and damaged by a frame far
+        // past them: the report reads to the end and says so.
+        JudgedCase{
+            "program_with_a_stray_frame_past_64_KiB",
+            source_file(TAPEWISE_EXAMPLES_DIR "/program.rim") + blank(200000) + from_hex("85"),
+            std::string("tape: a program tape\n") + kNumbers, "result: damaged\n", 1},
         JudgedCase{"spacewar_bit_1_changed", spacewar_with(300, 0x02), kSpacewarDamaged,
                    "result: damaged\n", 1},
         JudgedCase{"spacewar_bit_4_changed", spacewar_with(300, 0x10), kSpacewarDamaged,
