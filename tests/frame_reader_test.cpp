@@ -398,6 +398,62 @@ TEST(TextTapeReader, TellsATapeCutShortAndDamage) {
   EXPECT_TRUE(whole.title().empty());
 }
 
+// On random tapes with leader, a title, text with damage, a closing frame
+// and more after it, cut anywhere: the reader's counts and places are what
+// a FrameReader told the title says of each frame.
+TEST(TextTapeReader, AgreesWithTheFrameReader) {
+  std::mt19937 random(37);
+  for (int round = 0; round < 40; ++round) {
+    std::string tape(random() % 40, '\0');
+    if (round % 2 == 0)
+      tape += from_hex("FF 88 88 FF 00 81 FF 81") + std::string(16 + random() % 9, '\0');
+    std::string text = encode(std::string(random() % 9000, 'a'));
+    for (char& frame : text) {
+      if (random() % 50 == 0) frame = static_cast<char>(random());
+    }
+    tape += text + std::string(random() % 30, '\0');
+    for (int i = static_cast<int>(random() % 20); i > 0; --i)
+      tape += static_cast<char>(random() % 3);
+    const auto* frames = reinterpret_cast<const unsigned char*>(tape.data());
+    FrameReader whole(text_title(frames, tape.size()));
+    const Meanings m = read(whole, tape);
+    std::vector<std::uint64_t> of(kTextMeanings);
+    std::vector<std::vector<std::uint64_t>> first(kTextMeanings);
+    for (std::size_t i = 0; i < tape.size(); ++i) {
+      ++of[m.text[i]];
+      if (first[m.text[i]].size() < TextTapeReader::kFramesKept) first[m.text[i]].push_back(i);
+    }
+    TextTapeReader reader;
+    std::size_t at = 0;
+    while (at < tape.size()) {
+      const std::size_t n = std::min<std::size_t>(tape.size() - at, random() % 6000);
+      reader.write(frames + at, n);
+      at += n;
+    }
+    reader.close();
+    const TextTapeCounts c = reader.counts();
+    using TM = TextMeaning;
+    EXPECT_EQ(c.input_frames, tape.size());
+    EXPECT_EQ(c.leader_frames, of[T(TM::kLeader)] + of[T(TM::kLeaderTitle)]);
+    EXPECT_EQ(c.title_frames, of[T(TM::kLeaderTitle)]);
+    EXPECT_EQ(c.trailer_frames, of[T(TM::kTrailer)]);
+    EXPECT_EQ(c.after_closing_frames, of[T(TM::kAfterClosing)]);
+    EXPECT_EQ(c.shift_frames, of[T(TM::kShiftUp)] + of[T(TM::kShiftDown)]);
+    EXPECT_EQ(c.closing_frames, of[T(TM::kClosing)]);
+    EXPECT_EQ(c.blank_frames, of[T(TM::kBlank)]);
+    EXPECT_EQ(c.bad_parity_frames, of[T(TM::kBadParity)]);
+    EXPECT_EQ(c.bit6_frames, of[T(TM::kBit6)]);
+    EXPECT_EQ(c.no_character_frames, of[T(TM::kNoCharacter)]);
+    EXPECT_EQ(c.characters, of[T(TM::kCharacter)] + of[T(TM::kLineEnd)] + of[T(TM::kClosing)]);
+    for (const TM kept : {TM::kBadParity, TM::kBit6, TM::kNoCharacter, TM::kAfterClosing}) {
+      EXPECT_EQ(reader.first_frames(kept), first[T(kept)]) << "round " << round;
+    }
+    if (!first[T(TM::kClosing)].empty()) {
+      EXPECT_EQ(reader.closing_frame(), first[T(TM::kClosing)][0]);
+    }
+  }
+}
+
 // The ids, which callers test, stay as they are; a number past the last
 // has none.
 TEST(FrameReader, NamesEachMeaning) {
