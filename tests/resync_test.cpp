@@ -46,33 +46,55 @@ std::uint32_t checksum_of(const std::vector<std::uint32_t>& words) {
 
 const std::string kGap(5, '\0');
 
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in.good()) << path;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A word a frame may be lost or doubled in: where it begins, and, in a
+// read-in part, the address of its pair, whose word may be lost with it.
+struct Hit {
+  std::size_t start;
+  bool read_in;
+  std::uint32_t address;
+};
+
 // A block of words from first, with its dio words and checksum, and where
 // each of its words begins: data words and checksum only.
 void add_block(std::string& tape, std::uint32_t first, const std::vector<std::uint32_t>& data,
-               std::vector<std::size_t>& data_word_starts) {
+               std::vector<Hit>& data_word_starts) {
   std::vector<std::uint32_t> all = {0320000 | first,
                                     0320000 | (first + static_cast<std::uint32_t>(data.size()))};
   all.insert(all.end(), data.begin(), data.end());
   tape += frames(all[0]) + frames(all[1]);
   for (const std::uint32_t word : data) {
-    data_word_starts.push_back(tape.size());
+    data_word_starts.push_back({tape.size(), false, 0});
     tape += frames(word);
   }
-  data_word_starts.push_back(tape.size());
+  data_word_starts.push_back({tape.size(), false, 0});
   tape += frames(checksum_of(all)) + kGap;
 }
 
 struct SmallTape {
   std::string tape;
-  std::vector<std::size_t> data_word_starts;  // the first frame of each data word and checksum
+  std::vector<Hit> data_word_starts;  // the read-in pairs' words, blocks' data words and checksums
 };
 
-// Leader; a read-in part that loads 730002 at 7751 and jumps there; blocks
-// of 8, 1 and 4 words with blank gaps between, as spacewar's are punched;
-// the jmp to 100; trailer.
+// Leader; a read-in part that loads a loader of 4 words at 7751-7754 and
+// jumps there; blocks of 8, 1 and 4 words with blank gaps between, as
+// spacewar's are punched; the jmp to 100; trailer.
 SmallTape small_tape() {
   SmallTape small;
-  small.tape = kGap + frames(0327751) + frames(0730002) + frames(0607751) + kGap;
+  small.tape = kGap;
+  const std::uint32_t loader[] = {0730002, 0320100, 0610000, 0};
+  for (std::uint32_t w = 0; w < 4; ++w) {
+    small.data_word_starts.push_back({small.tape.size(), true, 07751 + w});
+    small.tape += frames(0327751 + w);
+    small.data_word_starts.push_back({small.tape.size(), true, 07751 + w});
+    small.tape += frames(loader[w]);
+  }
+  small.tape += frames(0607751) + kGap;
   std::mt19937 random(11);
   std::vector<std::uint32_t> data(8);
   for (std::uint32_t& word : data) word = random() & 0777777;
@@ -156,6 +178,24 @@ std::size_t word_index(const std::string& tape, std::size_t frame) {
   return binary / 3;
 }
 
+// Whether one of the frames of the intact tape's word that frame is in,
+// dropped (doubled false) or doubled, gives the damaged tape.
+bool one_of_its_word(const std::string& intact, std::size_t frame, bool doubled,
+                     const std::string& damaged) {
+  const std::size_t word = word_index(intact, frame);
+  for (std::size_t j = 0; j < intact.size(); ++j) {
+    if ((intact[j] & 0x80) == 0 || word_index(intact, j) != word) continue;
+    std::string again = intact;
+    if (doubled) {
+      again.insert(j, 1, intact[j]);
+    } else {
+      again.erase(j, 1);
+    }
+    if (again == damaged) return true;
+  }
+  return false;
+}
+
 class Resync : public test_support::EveryKernel {
  protected:
   // The tape with the frame at k taken out (doubled false) or doubled: one
@@ -165,7 +205,7 @@ class Resync : public test_support::EveryKernel {
   // frame may be in, from the word hit on; the memory and start of the
   // intact tape, and the same whole as in pieces.
   static void expect_one_slip(const std::string& intact, const Reading& good, std::size_t k,
-                              bool doubled, std::mt19937& cuts) {
+                              bool doubled, std::mt19937& cuts, const Hit& hit) {
     std::string damaged = intact;
     if (doubled) {
       damaged.insert(k, 1, intact[k]);
@@ -177,7 +217,12 @@ class Resync : public test_support::EveryKernel {
     ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
     const ProgramFault& fault = whole.faults[0];
     EXPECT_EQ(fault.kind, doubled ? FaultKind::kFrameDoubled : FaultKind::kFrameMissing);
-    if (fault.count == 0) {
+    if (hit.read_in) {
+      // No checksum says which frame of a pair's word went, nor what it
+      // was: the word is named, and its pair may load nothing.
+      EXPECT_TRUE(one_of_its_word(intact, fault.frame, doubled, damaged)) << describe(fault);
+      expect_same_memory(whole.memory, good.memory, hit.address, hit.address);
+    } else if (fault.count == 0) {
       std::string put_back = damaged;
       if (doubled) {
         put_back.erase(fault.frame, 1);
@@ -187,10 +232,10 @@ class Resync : public test_support::EveryKernel {
       EXPECT_EQ(put_back, intact) << describe(fault);
       expect_same_memory(whole.memory, good.memory);
     } else {
-      const std::size_t hit = word_index(intact, k);
+      const std::size_t hit_word = word_index(intact, k);
       const std::size_t named = word_index(intact, fault.frame);
-      EXPECT_LE(named, hit) << describe(fault);
-      EXPECT_LE(hit, named + fault.count) << describe(fault);
+      EXPECT_LE(named, hit_word) << describe(fault);
+      EXPECT_LE(hit_word, named + fault.count) << describe(fault);
       // The block's words may be read wrong where the frame may be, but
       // none after it.
       const ProgramPart& block = whole.part_list.at(fault.part);
@@ -209,26 +254,20 @@ class Resync : public test_support::EveryKernel {
   }
 };
 
-// Every frame of every data word and checksum of a small tape, dropped
-// and doubled.
-TEST_P(Resync, AnyFrameLostOrDoubledInABlockIsOneFaultThatNamesIt) {
+// Every frame of every read-in pair, data word and checksum of a small
+// tape, dropped and doubled.
+TEST_P(Resync, AnyFrameLostOrDoubledInAPairOrABlockIsOneFaultThatNamesIt) {
   const SmallTape small = small_tape();
   const Reading good = read_on(kernel().program_words, small.tape, nullptr);
   ASSERT_TRUE(good.faults.empty()) << describe_all(good.faults);
   ASSERT_EQ(good.known_start, 0100U);
   std::mt19937 cuts(3);
-  for (const std::size_t start : small.data_word_starts) {
-    for (std::size_t k = start; k < start + 3; ++k) {
-      expect_one_slip(small.tape, good, k, false, cuts);
-      expect_one_slip(small.tape, good, k, true, cuts);
+  for (const Hit& hit : small.data_word_starts) {
+    for (std::size_t k = hit.start; k < hit.start + 3; ++k) {
+      expect_one_slip(small.tape, good, k, false, cuts, hit);
+      expect_one_slip(small.tape, good, k, true, cuts, hit);
     }
   }
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 const std::string kSpacewar = TAPEWISE_TEST_DATA "/spacewar/spacewar.rim";
@@ -249,7 +288,7 @@ TEST_P(Resync, AFrameLostOrDoubledInSpacewarIsOneFaultThatNamesIt) {
     const std::size_t block = 533 + 206 * (random() % 22);
     const std::size_t k = block + 6 + random() % 195;  // 64 words and the checksum
     ASSERT_NE(tape[k] & 0x80, 0) << k;
-    expect_one_slip(tape, good, k, round % 2 == 1, cuts);
+    expect_one_slip(tape, good, k, round % 2 == 1, cuts, Hit{k, false, 0});
   }
 }
 
@@ -373,6 +412,34 @@ TEST(ResyncReport, SpacewarCutAt4000) {
                 "faults: 1\n"
                 "result: damaged\n"
                 "exit 1\n");
+}
+
+// examples/program.rim, 10 frames of leader and 19 pairs that load
+// 100-125 (the sixth, frames 40-45, is 9A 81 85 BB 80 83: dio 105,
+// 730003), with frame 40 lost: the pair's dio is put back where it goes
+// after dio 104, and the pairs after it are read in step.
+TEST(ResyncReport, AReadInTapeWithAFrameDroppedAt40) {
+  std::string tape = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim");
+  tape.erase(40, 1);
+  EXPECT_EQ(report_lines(tape, {}),
+            "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
+            "field: 0-7777\n"
+            "fault: frame 40: read-in part: a frame seems to be missing here: the words after it "
+            "are in step again if one is added\n"
+            "read-in: frames 10-125, 19 words, addresses 100-125, jmp 100\n"
+            "start: 100\n"
+            "input_frames: 136\n"
+            "words: 39\n"
+            "skipped_frames: 20\n"
+            "partial_word_frames: 0\n"
+            "loaded_words: 19\n"
+            "parts: 1\n"
+            "faults: 1\n"
+            "missing_frames: 1\n"
+            "result: damaged\n"
+            "exit 1\n");
+  const Program program = read_program(tape);
+  EXPECT_EQ(program.memory.word(0105), 0730003U);
 }
 
 // Spacewar cut at 4000, as above, and a whole spacewar tape spliced on

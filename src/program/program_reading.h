@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "program/kernels.h"
 #include "program/program_words.h"
@@ -52,7 +53,14 @@ class ProgramReading {
 
   void close() {
     if (closed_) return;
-    while (phase_ == Phase::kChecksumHeld) settle_checksum(true);
+    while (phase_ == Phase::kChecksumHeld || phase_ == Phase::kReadInHeld) {
+      if (phase_ == Phase::kChecksumHeld) settle_checksum(true);
+      if (phase_ == Phase::kReadInHeld) settle_read_in(true);
+    }
+    tell_pair();
+    // A dio whose word the tape ends before.
+    if (phase_ == Phase::kReadInData)
+      tell(pair_.dio_frames[0], WordRole::kReadInDio, pair_.dio, address_of(pair_.dio));
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
     if (from_end_ && phase_ == Phase::kBlockB) {
@@ -93,6 +101,7 @@ class ProgramReading {
     switch (phase_) {
       case Phase::kReadInDio:
       case Phase::kReadInData:
+      case Phase::kReadInHeld:
         cut.part_kind = PartKind::kReadIn;
         cut.count = part_.words;
         finish_part(false);
@@ -123,12 +132,31 @@ class ProgramReading {
   ProgramCounts counts() const {
     ProgramCounts counts = counts_;
     counts.partial_word_frames = have_;
-    // Frames held after a checksum are of words not yet read.
+    // Frames held after a checksum, or after the word held where a dio
+    // must stand, are of words not yet read.
     if (phase_ == Phase::kChecksumHeld) counts.partial_word_frames += held_size_ - 3;
+    if (phase_ == Phase::kReadInHeld) counts.partial_word_frames += held_size_ - held_dio_ - 3;
     return counts;
   }
 
  private:
+  // A read-in pair, where its words were read, and what its store changed.
+  struct Undo {
+    std::uint32_t address = 0;
+    bool loaded = false;
+    std::uint32_t word = 0;
+    ProgramFault twice;
+    ProgramPart part;
+    std::uint64_t loaded_words = 0;
+  };
+  struct Pair {
+    std::uint32_t dio = 0;
+    std::uint32_t word = 0;
+    std::array<std::uint64_t, 3> dio_frames{};
+    std::array<std::uint64_t, 3> word_frames{};
+    Undo undo;
+  };
+
   enum class Phase : std::uint8_t {
     kReadInDio,      // a dio (or dac) of a pair, or the jmp that ends the read-in part
     kReadInData,     // the word a pair stores
@@ -140,6 +168,10 @@ class ProgramReading {
     // A checksum that does not match, held with the frames after it until
     // they say whether the words went out of step in its block.
     kChecksumHeld,
+    // A word where a pair's dio must stand, held with the pair before it
+    // and the frames after it until they say whether the words went out of
+    // step.
+    kReadInHeld,
   };
 
   // One whole word, with the frame its first frame was on.
@@ -150,11 +182,14 @@ class ProgramReading {
       case Phase::kReadInDio:
         if (!part_started_) begin_part(PartKind::kReadIn, 0, frame);
         if (is_read_in_dio(word)) {
+          // The pairs before it are told of two pairs on, or at the jmp.
           end_skip();
-          tell(frame, WordRole::kReadInDio, word, address_of(word));
+          pair_.dio = word;
+          pair_.dio_frames = word_frames_;
           pair_address_ = address_of(word);
           phase_ = Phase::kReadInData;
         } else if (is_jmp(word)) {
+          tell_pair();
           end_skip();
           tell(frame, WordRole::kReadInJmp, word, address_of(word));
           part_.jump = memory_.base() + address_of(word);
@@ -164,16 +199,26 @@ class ProgramReading {
           jumped();
           read_in_ended_ = true;
           phase_ = Phase::kBlockA;
+        } else if (skipped_ == 0) {
+          hold_read_in(word);
         } else {
           skip(word, frame);
         }
         return;
       case Phase::kReadInData:
-        tell(frame, WordRole::kReadInWord, word, pair_address_);
+        // Told of once the next word says the pair was read in step.
+        pair_.word = word;
+        pair_.word_frames = word_frames_;
+        pair_.undo = {
+            pair_address_, memory_.loaded(pair_address_), memory_.word(pair_address_), twice_,
+            part_,         counts_.loaded_words};
+        if (untold_count_ == untold_.size()) tell_oldest_pair();
+        untold_.at(untold_count_++) = pair_;
         store(pair_address_, word, frame);
         part_end_ = frame + 3;
         phase_ = Phase::kReadInDio;
         return;
+      case Phase::kReadInHeld: return;  // binary_frame() holds every frame
       case Phase::kBlockA: take_block_a(word, frame); return;
       case Phase::kBlockB: take_block_b(word, frame); return;
       case Phase::kBlockData: block_word(word, frame); return;
@@ -315,7 +360,8 @@ class ProgramReading {
     begin_program();
     program_may_begin_ = false;
     begin_part(PartKind::kReadIn, 0, block_start_frame_);
-    tell(block_start_frame_, WordRole::kReadInDio, header_word_, address_of(header_word_));
+    pair_.dio = header_word_;
+    pair_.dio_frames = {block_start_frame_, block_start_frame_ + 1, block_start_frame_ + 2};
     pair_address_ = address_of(header_word_);
     phase_ = Phase::kReadInData;
     take(word, frame);
@@ -329,7 +375,7 @@ class ProgramReading {
       in_step_untold_ = false;
       in_step_frame_ = at;
     }
-    if (phase_ == Phase::kChecksumHeld) {
+    if (phase_ == Phase::kChecksumHeld || phase_ == Phase::kReadInHeld) {
       hold(frame, at);
       return;
     }
@@ -536,7 +582,8 @@ class ProgramReading {
   void hold(unsigned char frame, std::uint64_t at) {
     held_bits_[held_size_] = static_cast<unsigned char>(frame & kFrameBits);
     held_frames_[held_size_++] = at;
-    if (held_size_ == kHeldFrames) settle_checksum(false);
+    if (phase_ == Phase::kChecksumHeld && held_size_ == kChecksumHeldFrames) settle_checksum(false);
+    if (phase_ == Phase::kReadInHeld && held_size_ == kHeldFrames) settle_read_in(false);
   }
 
   std::uint32_t held_word(std::size_t at) const {
@@ -674,6 +721,251 @@ class ProgramReading {
       binary_frame(static_cast<unsigned char>(kBinaryFrame | bits[k]), frames[k]);
   }
 
+  // The pairs read last, now that the word after them is in step.
+  void tell_pair() {
+    while (untold_count_ > 0) tell_oldest_pair();
+  }
+  void tell_oldest_pair() {
+    const Pair& pair = untold_[0];
+    pair_before_ = true;
+    pair_before_address_ = address_of(pair.dio);
+    tell(pair.dio_frames[0], WordRole::kReadInDio, pair.dio, address_of(pair.dio));
+    tell(pair.word_frames[0], WordRole::kReadInWord, pair.word, address_of(pair.dio));
+    untold_[0] = untold_[1];
+    --untold_count_;
+  }
+
+  // A word where a dio must stand after a pair: held, with the pair, until
+  // three pairs after it (or the jmp) say where the words are in step.
+  void hold_read_in(std::uint32_t held) {
+    held_size_ = 0;
+    for (std::size_t p = 0; p < untold_count_; ++p) {
+      hold_word(untold_.at(p).dio, untold_.at(p).dio_frames);
+      hold_word(untold_.at(p).word, untold_.at(p).word_frames);
+    }
+    hold_word(held, word_frames_);
+    held_dio_ = held_size_ - 3;
+    words_at_hold_ = counts_.words;
+    phase_ = Phase::kReadInHeld;
+  }
+
+  void hold_word(std::uint32_t word, const std::array<std::uint64_t, 3>& frames) {
+    for (unsigned k = 0; k < 3; ++k) {
+      held_bits_[held_size_] = static_cast<unsigned char>((word >> (6 * (2 - k))) & kFrameBits);
+      held_frames_[held_size_++] = frames.at(k);
+    }
+  }
+
+  // Whether pairs begin at held frame at: a dio (or dac) there and every
+  // 6 frames on, three of them, or up to a jmp; at the end of the tape,
+  // as far as it goes.
+  bool pairs_from(std::size_t at, bool at_close) const {
+    for (std::size_t t = 0; t < 3; ++t, at += 6) {
+      if (at + 3 > held_size_) return at_close && t > 0;
+      const std::uint32_t word = held_word(at);
+      if (is_jmp(word)) return true;
+      if (!is_read_in_dio(word)) return false;
+    }
+    return true;
+  }
+
+  // In step, the word held is one passed over; a frame back from the end
+  // of one of the two pairs before it, a frame of that pair was lost, or
+  // (five frames on) of the word held; a frame on, one of that pair was
+  // doubled. (A pair with a frame doubled may yet read as a pair, its dio
+  // a dio, so the frame may be two pairs back.)
+  void settle_read_in(bool at_close) {
+    const std::size_t e = held_dio_;
+    if (!pairs_from(e + 3, at_close) && !pairs_from(e + 6, at_close)) {
+      for (std::size_t base = e; base > 0;) {
+        base -= 6;  // the pair before the word held first
+        if (pairs_from(base + 5, at_close)) {
+          mend_pair(Slip::kMissing, base);
+          return;
+        }
+        if (pairs_from(base + 7, at_close)) {
+          mend_pair(Slip::kDoubled, base);
+          return;
+        }
+      }
+      if (pairs_from(e + 5, at_close)) {
+        mend_held_dio();
+        return;
+      }
+    }
+    phase_ = Phase::kReadInDio;
+    tell_pair();
+    skip(held_word(e), held_frames_[e]);
+    replay(e + 3);
+  }
+
+  // Where the pair of a dio at address goes in the run of pairs: just
+  // after the pair before it, or just before the next.
+  bool in_run(std::uint32_t address, std::uint32_t next) const {
+    return (pair_before_ && address == ((pair_before_address_ + 1) & kAddressMask)) ||
+           (is_read_in_dio(next) && ((address + 1) & kAddressMask) == address_of(next));
+  }
+  std::uint32_t run_address(std::uint32_t next) const {
+    return pair_before_ ? (pair_before_address_ + 1) & kAddressMask
+                        : (address_of(next) + kAddressMask) & kAddressMask;
+  }
+
+  // The dio, one frame of it lost, where it goes in the run of pairs: its
+  // two frames a and b, and the place of the lost one, or 3.
+  static unsigned lost_from_dio(std::uint32_t address, unsigned a, unsigned b, std::uint32_t& dio) {
+    for (const std::uint32_t operation : {kDio, kDio | 010000, kDac, kDac | 010000}) {
+      dio = operation | address;
+      if (const unsigned place = missing_place(dio, a, b); place < 3) return place;
+    }
+    return 3;
+  }
+
+  // The pair before the word held, read again with a frame put in or taken
+  // out: what its store did is undone, and it is stored again where it is
+  // known; one fault says where the frame went.
+  void mend_pair(Slip slip, std::size_t base) {
+    // The pairs before it were in step; it and those after it are undone.
+    for (std::size_t p = untold_count_; p > base / 6; --p) undo_pair(untold_.at(p - 1).undo);
+    untold_count_ = base / 6;
+    tell_pair();
+    mend_base_ = base;
+    const std::size_t next_at = base + (slip == Slip::kMissing ? 5 : 7);
+    const std::uint32_t next = held_word(next_at);
+    ProgramFault fault{
+        .kind = slip == Slip::kMissing ? FaultKind::kFrameMissing : FaultKind::kFrameDoubled,
+        .frame = mend_frame(0)};
+    std::array<unsigned, 7> bits{};
+    for (std::size_t k = 0; k < 7; ++k) bits.at(k) = held_bits_[base + k];
+    if (slip == Slip::kMissing) {
+      mend_missing_in_pair(bits, next, fault);
+      ++counts_.missing_frames;
+    } else {
+      mend_doubled_in_pair(bits, next, fault);
+      ++counts_.stray_frames;
+    }
+    report(fault);
+    // The words held from the pair on are read again from next_at, but for
+    // the pair's own two.
+    counts_.words = words_at_hold_ - (held_dio_ - base) / 3 - 1 + 2;
+    part_end_ = held_frames_[next_at - 1] + 1;
+    phase_ = Phase::kReadInDio;
+    replay(next_at);
+  }
+
+  // Frame k of the pair being mended, held.
+  std::uint64_t mend_frame(std::size_t k) const { return held_frames_[mend_base_ + k]; }
+
+  void mend_missing_in_pair(const std::array<unsigned, 7>& r, std::uint32_t next,
+                            ProgramFault& fault) {
+    const std::uint32_t read = word_of_frames(r[0], r[1], r[2]);
+    if (in_run(address_of(read), next)) {
+      // The dio is whole: the frame went from its word, which is not known.
+      fault.frame = mend_frame(3);
+      tell_pair_read(read, mend_frame(0), word_of_frames(r[3], r[4], 0), mend_frame(3), false);
+      return;
+    }
+    std::uint32_t dio = 0;
+    const unsigned place = lost_from_dio(run_address(next), r[0], r[1], dio);
+    if (place == 3) {
+      tell_pair_read(read, mend_frame(0), word_of_frames(r[2], r[3], r[4]), mend_frame(2), false);
+      return;
+    }
+    fault.frame = place == 0 ? mend_frame(0) : mend_frame(place - 1) + 1;
+    fault.word = dio;
+    tell_pair_read(dio, mend_frame(0), word_of_frames(r[2], r[3], r[4]), mend_frame(2), true);
+  }
+
+  void mend_doubled_in_pair(const std::array<unsigned, 7>& r, std::uint32_t next,
+                            ProgramFault& fault) {
+    std::size_t chosen = 7;
+    for (std::size_t k = 0; k < 7; ++k) {
+      const bool alike = (k > 0 && r.at(k) == r.at(k - 1)) || (k < 6 && r.at(k) == r.at(k + 1));
+      if (!alike) continue;
+      const std::uint32_t dio = without(r, k, 0);
+      if (!is_read_in_dio(dio)) continue;
+      if (chosen == 7) chosen = k;
+      if (in_run(address_of(dio), next)) {
+        chosen = k;
+        break;
+      }
+    }
+    if (chosen == 7) {
+      tell_pair_read(word_of_frames(r[0], r[1], r[2]), mend_frame(0), 0, mend_frame(3), false);
+      return;
+    }
+    const std::size_t first = chosen > 0 && r.at(chosen) == r.at(chosen - 1) ? chosen - 1 : chosen;
+    fault.frame = mend_frame(first);
+    fault.word = without(r, chosen, 3);
+    tell_pair_read(without(r, chosen, 0), mend_frame(0), without(r, chosen, 3),
+                   mend_frame(chosen <= 3 ? 4 : 3), true);
+  }
+
+  // The word of the three frames from frame from of seven with frame k
+  // taken out.
+  static std::uint32_t without(const std::array<unsigned, 7>& r, std::size_t k, std::size_t from) {
+    std::array<unsigned, 6> rest{};
+    for (std::size_t i = 0, n = 0; i < 7; ++i) {
+      if (i != k) rest.at(n++) = r.at(i);
+    }
+    return word_of_frames(rest.at(from), rest.at(from + 1), rest.at(from + 2));
+  }
+
+  static std::uint32_t word_of_frames(unsigned a, unsigned b, unsigned c) {
+    return (std::uint32_t{a} << 12) | (std::uint32_t{b} << 6) | c;
+  }
+
+  // The pair as it reads now: told of, and its word stored where stored.
+  void tell_pair_read(std::uint32_t dio, std::uint64_t dio_frame, std::uint32_t word,
+                      std::uint64_t word_frame, bool stored) {
+    tell(dio_frame, stored ? WordRole::kReadInDio : WordRole::kPassedOver, dio,
+         stored ? address_of(dio) : 0);
+    tell(word_frame, stored ? WordRole::kReadInWord : WordRole::kPassedOver, word,
+         stored ? address_of(dio) : 0);
+    if (stored) {
+      store(address_of(dio), word, word_frame);
+      pair_before_ = true;
+      pair_before_address_ = address_of(dio);
+    }
+  }
+
+  // The word held is the dio of the next pair with a frame lost: the pair
+  // before it stands, and the next pair is stored where it goes in the run.
+  void mend_held_dio() {
+    tell_pair();
+    const std::size_t e = held_dio_;
+    std::uint32_t dio = 0;
+    const unsigned place =
+        lost_from_dio(run_address(held_word(e + 5)), held_bits_[e], held_bits_[e + 1], dio);
+    const std::uint32_t word =
+        word_of_frames(held_bits_[e + 2], held_bits_[e + 3], held_bits_[e + 4]);
+    ProgramFault fault{.kind = FaultKind::kFrameMissing, .frame = held_frames_[e]};
+    if (place < 3) {
+      fault.frame = place == 0 ? held_frames_[e] : held_frames_[e + place - 1] + 1;
+      fault.word = dio;
+    }
+    tell_pair_read(place < 3 ? dio : held_word(e), held_frames_[e], word, held_frames_[e + 2],
+                   place < 3);
+    report(fault);
+    ++counts_.missing_frames;
+    counts_.words = words_at_hold_ + 1;  // the word held, and the next pair's word
+    part_end_ = held_frames_[e + 4] + 1;
+    phase_ = Phase::kReadInDio;
+    replay(e + 5);
+  }
+
+  // What a pair's store did, undone.
+  void undo_pair(const Undo& undo) {
+    if (program_ == 0) {
+      std::uint64_t& bits = memory_.loaded_[undo.address / 64];
+      const std::uint64_t bit = std::uint64_t{1} << (undo.address % 64);
+      bits = undo.loaded ? bits | bit : bits & ~bit;
+      memory_.words_[undo.address] = undo.word;
+    }
+    twice_ = undo.twice;
+    part_ = undo.part;
+    counts_.loaded_words = undo.loaded_words;
+  }
+
   void store(std::uint32_t address, std::uint32_t word, std::uint64_t frame) {
     if (program_ == 0) {
       if (memory_.loaded(address)) loaded_twice(address, frame);
@@ -699,6 +991,7 @@ class ProgramReading {
     part_.number = number;
     part_.program = program_;
     part_.first_frame = frame;
+    pair_before_ = false;
     part_started_ = true;
     twice_ = ProgramFault{.kind = FaultKind::kLoadedTwice, .part_kind = kind, .part = number};
   }
@@ -732,6 +1025,7 @@ class ProgramReading {
   // Words where a dio (or the jmp) must stand are passed over, and told of
   // once, when a part can start again or the tape ends.
   void skip(std::uint32_t word, std::uint64_t frame) {
+    tell_pair();
     program_may_begin_ = false;
     from_end_ = false;
     tell(frame, WordRole::kPassedOver, word, 0);
@@ -776,7 +1070,10 @@ class ProgramReading {
 
   // A block's checksum and the frames after it, held: enough for the next
   // two words a frame on or back.
-  static constexpr std::size_t kHeldFrames = 16;
+  // after a word where a dio must stand, with the pair before it, enough
+  // for three pairs after it a frame on or back.
+  static constexpr std::size_t kChecksumHeldFrames = 16;
+  static constexpr std::size_t kHeldFrames = 32;
   struct WordRun {
     std::uint32_t word;
     std::uint64_t frame;
@@ -827,6 +1124,19 @@ class ProgramReading {
   std::array<std::uint64_t, kHeldFrames> held_frames_{};
   std::size_t held_size_ = 0;
   bool slipped_ = false;  // the block's checksum is told of in its slip's fault
+
+  // The pair being read, and the last two of the read-in part, told of
+  // once the next word is in step, with what each store changed, to undo;
+  // the address of the pair told of before them; where the word held where
+  // a dio must stand begins.
+  Pair pair_;
+  std::array<Pair, 2> untold_{};
+  std::size_t untold_count_ = 0;
+  std::size_t mend_base_ = 0;
+  bool pair_before_ = false;
+  std::uint32_t pair_before_address_ = 0;
+  std::size_t held_dio_ = 0;
+  std::uint64_t words_at_hold_ = 0;
 
   // Words passed over since the last part; the last jmp among them, and
   // the words read when it was.

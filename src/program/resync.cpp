@@ -46,15 +46,6 @@ class Frames {
   const HeldBlock& block_;
 };
 
-// The place among two frames a, b where a third put in gives word, or 3.
-unsigned missing_place(std::uint32_t word, unsigned a, unsigned b) {
-  const std::uint32_t both = (a << 6) | b;
-  if ((word & 07777) == both) return 0;
-  if ((word >> 12) == a && (word & kFrameBits) == b) return 1;
-  if ((word >> 6) == both) return 2;
-  return 3;
-}
-
 // The place among four frames where one of two alike taken out leaves
 // word, the first of the two, or 4.
 unsigned doubled_place(std::uint32_t word, const std::array<unsigned, 4>& group) {
@@ -130,6 +121,14 @@ class SlipSearch {
 };
 
 }  // namespace
+
+unsigned missing_place(std::uint32_t word, unsigned a, unsigned b) {
+  const std::uint32_t both = (a << 6) | b;
+  if ((word & 07777) == both) return 0;
+  if ((word >> 12) == a && (word & kFrameBits) == b) return 1;
+  if ((word >> 6) == both) return 2;
+  return 3;
+}
 
 SlipFound find_slip(const HeldBlock& block, Slip slip) {
   if (block.size == 0 || block.after_size < kSlipFramesNeeded) return {};

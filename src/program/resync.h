@@ -47,6 +47,10 @@ struct SlipFound {
 // a doubled frame's block ends one frame later.
 inline constexpr std::size_t kSlipFramesNeeded = 4;
 
+// The place among two frames a, b (six bits each) where a third put in
+// gives word: 0 before a, 1 between, 2 after b; or 3 where none does.
+unsigned missing_place(std::uint32_t word, unsigned a, unsigned b);
+
 // The frame lost or doubled that makes the block's sum match its
 // checksum, the first such from the block's start. after_size must be at
 // least kSlipFramesNeeded.
