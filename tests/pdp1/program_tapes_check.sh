@@ -6,13 +6,28 @@
 # "examine -m" show; damaged tapes the simulator refuses, and the report
 # must name the block and the frame.
 #
-#   program_tapes_check.sh TAPEWISE_REPORT TAPEWISE_PROGRAM_TAPES
+# A block tape with a bit of a word or of its checksum changed, listed by
+# tapewise and read back by tapewise-unlist --mend-checksums, must load as a
+# good tape does, the changed word and all.
+#
+#   program_tapes_check.sh TAPEWISE_REPORT TAPEWISE_PROGRAM_TAPES TAPEWISE TAPEWISE_UNLIST
 source "$(dirname "$0")/simulator.sh"
 # shellcheck disable=SC2206  # meant to split at spaces
 tapes_tool=(${TAPEWISE_TEST_EMULATOR:-} "$(realpath "$2")")
+# shellcheck disable=SC2206
+lister=(${TAPEWISE_TEST_EMULATOR:-} "$(realpath "$3")")
+# shellcheck disable=SC2206
+unlister=(${TAPEWISE_TEST_EMULATOR:-} "$(realpath "$4")")
 report=("${tapewise[@]}")
 
 "${tapes_tool[@]}" . 28 || { fail "tapewise_program_tapes"; finish; }
+
+for damaged in data-bit.bin checksum-bit.bin; do
+  "${lister[@]}" <"$damaged" | "${unlister[@]}" --mend-checksums >"mended-$damaged" ||
+    fail "mended-$damaged: the pipeline failed"
+  start=$("${report[@]}" "mended-$damaged" | sed -n 's/^start: //p')
+  echo "mended-$damaged load-b 0 $start" >>tapes
+done
 
 # load NAME TAPE LOAD FIELD: the simulator loads TAPE, then examines the
 # field's every address, plainly and as instructions, and the PC. NAME.log
