@@ -9,6 +9,7 @@
 // box's characters and back, and a listing's word into its three frames.
 import { kChunkFrames } from './tape_frames.js';
 import { InputPlaces } from './places.js';
+import { WithoutTitle } from './sources.js';
 import { listMeaning } from './frame_words.js';
 
 // After the page scrolls one of the two to follow the other, the scroll
@@ -27,7 +28,10 @@ export class Link {
     this.tape = tape;
     this.text = text;
     this.how = how;
-    this.places = new InputPlaces(how.input, how.job, how.options);
+    // Tape to text leaves a title in the leader out, so its frames give
+    // nothing, as blank frames do.
+    this.places = new InputPlaces(how.job === 'decode' ? new WithoutTitle(how.input) : how.input, how.job,
+      how.options);
     this.words = how.job === 'list' || how.job === 'unlist';
     // Answers to older questions of a kind are not waited for.
     this.asked = { frame: 0, char: 0, scroll: 0 };

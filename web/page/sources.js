@@ -32,6 +32,34 @@ export class MemoryBytes {
   }
 }
 
+// A text tape read with the title in its leader as blank tape: tape to
+// text in the page leaves the title out, as tapewise-report does, where
+// tapewise -a reads its holes as junk before the text. The title is the
+// library's to find, in the tape's first frames.
+export class WithoutTitle {
+  constructor(bytes) {
+    this.bytes = bytes;
+    this.size = bytes.size;
+    this.title = null; // a promise of the title, once asked
+  }
+
+  async read(from, to) {
+    if (this.title === null) {
+      this.title = this.bytes.read(0, Math.min(this.size, tapewise.titleReach)).then((head) => tapewise.textTitle(head));
+    }
+    const title = await this.title;
+    const piece = await this.bytes.read(from, to);
+    if (title === null || title.end <= from || title.first >= to) return piece;
+    const blanked = piece.slice();
+    blanked.fill(0, Math.max(title.first - from, 0), Math.min(title.end, to) - from);
+    return blanked;
+  }
+
+  asBlob() {
+    return this.bytes.asBlob();
+  }
+}
+
 // Pieces of bytes in memory, one after another, as a job's output comes
 // from the worker; made into one Blob only when asked, for a download.
 class PiecesBytes {

@@ -63,19 +63,37 @@ function programJob() {
   };
 }
 
-// Tape to text, as the program reads it, with the counts of the tape's
-// leader, title, text, trailer and what follows its closing frame, as
-// tapewise-report gives them: the title and the ends are no damage.
+// Tape to text, as the program reads it but for a title punched in the
+// leader, whose frames are read as the blank tape they stand in (the
+// library finds the title in the tape's first frames, held until they are
+// in); with the counts of the tape's leader, title, text, trailer and what
+// follows its closing frame, as tapewise-report gives them.
 function textJob() {
   const decoder = new tapewise.Decoder();
   const reader = new tapewise.TextTapeReader();
+  let head = new Uint8Array(0); // the first frames, until the title is known
+  const decodeHead = (take) => {
+    const title = tapewise.textTitle(head);
+    if (title !== null) head.fill(0, title.first, title.end);
+    decoder.write(head, take);
+    head = null;
+  };
   return {
     write(piece, take) {
       reader.write(piece);
-      decoder.write(piece, take);
+      if (head === null) {
+        decoder.write(piece, take);
+        return;
+      }
+      const joined = new Uint8Array(head.length + piece.length);
+      joined.set(head);
+      joined.set(piece, head.length);
+      head = joined;
+      if (head.length >= tapewise.titleReach) decodeHead(take);
     },
     close(take) {
       reader.close();
+      if (head !== null) decodeHead(take);
       decoder.close(take);
     },
     counts() { return reader.read().counts; },

@@ -7,7 +7,7 @@
 const { test, after } = require('node:test');
 const {
   assert, fs, tapewise, example, run, unlist, openPage, ready, openFile, download, problem,
-  frameText, text, pointAt, paperAt, counts, scratch, stop, tapeOf, settledAfter,
+  frameText, text, pointAt, paperAt, counts, scratch, stop, tapeOf, settledAfter, marks,
 } = require('./support');
 
 after(stop);
@@ -340,6 +340,11 @@ test('a text tape\'s leader, title and trailer drawn as such, and only its damag
   await openFile(page, scratch('titled.tape', kTitled));
   assert.equal(await page.$eval('#job', (job) => job.value), 'decode');
   await page.waitForSelector('#strip[data-drawn]');
+  // The text leaves the title out, where tapewise -a reads its four 80s
+  // as spaces before the text; the download is the same.
+  assert.equal(run(['-a'], kTitled).toString('latin1'), '    Hi@1');
+  assert.equal(await text(page), 'Hi@1');
+  assert.equal((await download(page)).bytes.toString('latin1'), 'Hi@1');
   // Leader and trailer on one quiet paper, the title on another, neither
   // the text's nor the red of the "1" after the closing frame.
   const leader = await paperAt(page, 1);
@@ -380,6 +385,22 @@ test('a text tape\'s leader, title and trailer drawn as such, and only its damag
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 14:'));
   await page.click('#counts tr[data-count=after_closing_frames] button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 42:'));
+  // Its characters are tied to their frames, and the title's frames to
+  // no character: a thin mark at the text's start.
+  const linkedText = async () => {
+    await page.waitForFunction(() => document.querySelectorAll('#text-marks .mark.linked').length > 0);
+    return (await marks(page, 'linked')).map((mark) => mark.text);
+  };
+  await page.$eval('#strip', (strip) => { strip.scrollTop = 0; });
+  await page.waitForSelector('#strip[data-drawn="0"]');
+  await pointAt(page, 13);
+  assert.deepEqual(await linkedText(), [''], 'frame 13, of the title');
+  await page.mouse.move(0, 0);
+  await page.fill('#goto', '35');
+  await page.press('#goto', 'Enter');
+  await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 35:'));
+  await page.waitForFunction(() => [...document.querySelectorAll('#text-marks .mark.linked')].some((m) => m.dataset.to - m.dataset.from === 1));
+  assert.deepEqual(await linkedText(), ['H'], 'frame 35, the H');
   // A listing has no legend.
   await settledAfter(page, () => page.selectOption('#job', 'list'));
   await page.waitForSelector('#strip[data-drawn]');
