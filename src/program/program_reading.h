@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -53,14 +54,7 @@ class ProgramReading {
 
   void close() {
     if (closed_) return;
-    while (phase_ == Phase::kChecksumHeld || phase_ == Phase::kReadInHeld) {
-      if (phase_ == Phase::kChecksumHeld) settle_checksum(true);
-      if (phase_ == Phase::kReadInHeld) settle_read_in(true);
-    }
-    tell_pair();
-    // A dio whose word the tape ends before.
-    if (phase_ == Phase::kReadInData)
-      tell(pair_.dio_frames[0], WordRole::kReadInDio, pair_.dio, address_of(pair_.dio));
+    settle_all();
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
     if (from_end_ && phase_ == Phase::kBlockB) {
@@ -119,11 +113,27 @@ class ProgramReading {
       case Phase::kBlockB:
       case Phase::kEnded:
       case Phase::kChecksumHeld:
+      case Phase::kHeaderHeld:
         cut.part_kind = PartKind::kBlock;
         cut.part = blocks_ + 1;
         break;
     }
     report(cut);
+  }
+
+  // What is held when the tape ends is settled with what there is, and
+  // the pairs not yet told of are.
+  void settle_all() {
+    while (phase_ == Phase::kChecksumHeld || phase_ == Phase::kReadInHeld ||
+           phase_ == Phase::kHeaderHeld) {
+      if (phase_ == Phase::kChecksumHeld) settle_checksum(true);
+      if (phase_ == Phase::kReadInHeld) settle_read_in(true);
+      if (phase_ == Phase::kHeaderHeld) header_in_step();
+    }
+    tell_pair();
+    // A dio whose word the tape ends before.
+    if (phase_ == Phase::kReadInData)
+      tell(pair_.dio_frames[0], WordRole::kReadInDio, pair_.dio, address_of(pair_.dio));
   }
 
   std::optional<std::uint32_t> start() const { return start_; }
@@ -136,6 +146,8 @@ class ProgramReading {
     // must stand, are of words not yet read.
     if (phase_ == Phase::kChecksumHeld) counts.partial_word_frames += held_size_ - 3;
     if (phase_ == Phase::kReadInHeld) counts.partial_word_frames += held_size_ - held_dio_ - 3;
+    if (phase_ == Phase::kHeaderHeld)
+      counts.partial_word_frames += header_size_ - 3 * header_words_;
     return counts;
   }
 
@@ -172,6 +184,9 @@ class ProgramReading {
     // and the frames after it until they say whether the words went out of
     // step.
     kReadInHeld,
+    // A block's start that is no dio A and dio B, held from its first word
+    // until a block's sum says a frame of them was lost or doubled.
+    kHeaderHeld,
   };
 
   // One whole word, with the frame its first frame was on.
@@ -218,7 +233,8 @@ class ProgramReading {
         part_end_ = frame + 3;
         phase_ = Phase::kReadInDio;
         return;
-      case Phase::kReadInHeld: return;  // binary_frame() holds every frame
+      case Phase::kReadInHeld:
+      case Phase::kHeaderHeld: return;  // binary_frame() holds every frame
       case Phase::kBlockA: take_block_a(word, frame); return;
       case Phase::kBlockB: take_block_b(word, frame); return;
       case Phase::kBlockData: block_word(word, frame); return;
@@ -238,7 +254,10 @@ class ProgramReading {
       block_start_ = address_of(word);
       block_start_frame_ = frame;
       header_word_ = word;
+      header_frames_ = word_frames_;
       phase_ = Phase::kBlockB;
+    } else if (!is_jmp(word) && may_hold_header()) {
+      hold_header({word}, {&word_frames_});
     } else if (is_jmp(word) && skipped_ > 0) {
       // Among words passed over, a jmp is as likely a data word of a
       // block whose start was damaged: it ends the tape only if it is
@@ -274,6 +293,7 @@ class ProgramReading {
       runs_ = 0;
       block_end_ = address_of(word);
       dio_b_ = word;
+      dio_b_frames_ = word_frames_;
       sum_ = header_word_ + word;
       next_address_ = block_start_;
       phase_ = Phase::kBlockData;
@@ -281,6 +301,10 @@ class ProgramReading {
     }
     if (program_may_begin_ && !is_dio(word)) {
       begin_read_in(word, frame);
+      return;
+    }
+    if (may_hold_header() && (!is_dio(word) || address_of(word) <= block_start_)) {
+      hold_header({header_word_, word}, {&header_frames_, &word_frames_});
       return;
     }
     if (from_end_) {
@@ -315,6 +339,107 @@ class ProgramReading {
     skip(header_word_, block_start_frame_);
     phase_ = Phase::kBlockA;
     take(word, frame);
+  }
+
+  // Where words are in step, a block's start that is not a dio A and a
+  // dio B above it may have lost a frame or have one doubled.
+  bool may_hold_header() const {
+    return header_holds_ && skipped_ == 0 && !from_end_ && !program_may_begin_;
+  }
+
+  void hold_header(std::initializer_list<std::uint32_t> words,
+                   std::initializer_list<const std::array<std::uint64_t, 3>*> frames) {
+    header_size_ = 0;
+    header_sums_ = {};
+    header_words_ = words.size();
+    const auto* at = frames.begin();
+    for (const std::uint32_t word : words) {
+      for (unsigned k = 0; k < 3; ++k) {
+        scratch_->header_bits.at(header_size_) =
+            static_cast<unsigned char>((word >> (6 * (2 - k))) & kFrameBits);
+        scratch_->header_frames.at(header_size_++) = (**at).at(k);
+      }
+      ++at;
+    }
+    phase_ = Phase::kHeaderHeld;
+  }
+
+  void hold_header_frame(unsigned char frame, std::uint64_t at) {
+    scratch_->header_bits.at(header_size_) = static_cast<unsigned char>(frame & kFrameBits);
+    scratch_->header_frames.at(header_size_) = at;
+    if (scan_header(header_size_++)) return;
+    if (header_size_ == kHeaderFrames) header_in_step();
+  }
+
+  // The frame held at i ends a word at each slip's alignment: as the
+  // block's checksum, after the m words before it, it may say which dio
+  // lost a frame or has one doubled. Returns whether it did, and the block
+  // was read.
+  bool scan_header(std::size_t i) {
+    for (const Slip slip : {Slip::kMissing, Slip::kDoubled}) {
+      const std::size_t data = slip == Slip::kMissing ? 5 : 7;
+      if (i < data + 2 || (i - data - 2) % 3 != 0) continue;
+      const std::size_t word_at = i - 2;
+      const auto m = static_cast<std::uint32_t>((word_at - data) / 3);
+      const unsigned char* f = scratch_->header_bits.data();
+      const std::uint32_t word =
+          (std::uint32_t{f[word_at]} << 12) | (std::uint32_t{f[word_at + 1]} << 6) | f[word_at + 2];
+      std::uint64_t& prefix = header_sums_.at(slip == Slip::kMissing ? 0 : 1);
+      if (m >= 1 && m < kFieldWords) {
+        if (const HeaderSlip found = find_header_slip(f, slip, m, prefix, word); found.found) {
+          mend_header(slip, found);
+          return true;
+        }
+      }
+      prefix = (prefix + word) % kWordMask;
+    }
+    return false;
+  }
+
+  // The block read again from its dio words as punched: one fault says
+  // where the frame went, before the block.
+  void mend_header(Slip slip, const HeaderSlip& found) {
+    const std::size_t first = found.word == 0 ? 0 : 3;
+    const std::size_t data = slip == Slip::kMissing ? 5 : 7;
+    const std::uint64_t* at = scratch_->header_frames.data();
+    const std::uint64_t frame = slip == Slip::kDoubled || found.place == 0
+                                    ? at[first + found.place]
+                                    : at[first + found.place - 1] + 1;
+    report({.kind = slip == Slip::kMissing ? FaultKind::kFrameMissing : FaultKind::kFrameDoubled,
+            .frame = frame,
+            .part_kind = PartKind::kBlock,
+            .part = blocks_ + 1,
+            .word = found.word == 0 ? found.dio_a : found.dio_b});
+    (slip == Slip::kMissing ? counts_.missing_frames : counts_.stray_frames) += 1;
+    counts_.words -= header_words_;
+    phase_ = Phase::kBlockA;
+    header_holds_ = false;
+    word_frames_ = {at[0], at[1], at[2]};
+    ++counts_.words;
+    take(found.dio_a, at[0]);
+    word_frames_ = {at[data - 3], at[data - 2], at[data - 1]};
+    ++counts_.words;
+    take(found.dio_b, at[data - 3]);
+    replay_header(data);
+    header_holds_ = true;
+  }
+
+  // Nothing found: the words held are read as they were, a word at a time.
+  void header_in_step() {
+    counts_.words -= header_words_;
+    phase_ = Phase::kBlockA;
+    header_holds_ = false;
+    replay_header(0);
+    header_holds_ = true;
+  }
+
+  void replay_header(std::size_t from) {
+    const std::size_t size = header_size_;
+    header_size_ = 0;
+    for (std::size_t k = from; k < size; ++k) {
+      binary_frame(static_cast<unsigned char>(kBinaryFrame | scratch_->header_bits.at(k)),
+                   scratch_->header_frames.at(k));
+    }
   }
 
   // After the program's jmp, a dio may begin another program on the tape:
@@ -377,6 +502,10 @@ class ProgramReading {
     }
     if (phase_ == Phase::kChecksumHeld || phase_ == Phase::kReadInHeld) {
       hold(frame, at);
+      return;
+    }
+    if (phase_ == Phase::kHeaderHeld) {
+      hold_header_frame(frame, at);
       return;
     }
     if (have_ == 0) word_frame_ = at;
@@ -449,6 +578,8 @@ class ProgramReading {
   // blank frames among words passed over is out of step with the tape's
   // words, which begin after them.
   void blank_frame(std::uint64_t at) {
+    // A block's start held goes no further than blank tape.
+    if (phase_ == Phase::kHeaderHeld) header_in_step();
     if (blank_run_++ == 0) blank_start_ = at;
     const bool in_block = phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum;
     if (in_block && blank_run_ == kLeaderFrames) {
@@ -693,6 +824,9 @@ class ProgramReading {
   // missing one belongs just after the frame before it in its word, or,
   // the word's first, just before the word.
   std::uint64_t slip_frame(Slip slip, const SlipFound& found) const {
+    if (found.place == kDoubledBefore) {
+      return found.word == 0 ? dio_b_frames_[2] : data_frame(3 * std::size_t{found.word} - 1);
+    }
     const std::size_t at = 3 * std::size_t{found.word} + found.place;
     if (slip == Slip::kDoubled || found.place == 0) return data_frame(at);
     return data_frame(at - 1) + 1;
@@ -1113,11 +1247,23 @@ class ProgramReading {
   // Where the block's words were read, and the words of a block of
   // another program than the first, which memory does not take: out of
   // the reader, which may be on a small stack.
+  // A block's start held: its frames, up to a block of 4095 words.
+  static constexpr std::size_t kHeaderFrames = 3 * (kFieldWords + 3);
   struct Scratch {
     std::array<WordRun, kFieldWords> run_starts;
     std::array<std::uint32_t, kFieldWords> words;
+    std::array<unsigned char, kHeaderFrames> header_bits;
+    std::array<std::uint64_t, kHeaderFrames> header_frames;
   };
   std::unique_ptr<Scratch> scratch_ = std::make_unique<Scratch>();
+  // dio A's and dio B's frames; a block's start held, how many words were
+  // taken when it was, the sums of the words after it at each slip.
+  std::array<std::uint64_t, 3> header_frames_{};
+  std::array<std::uint64_t, 3> dio_b_frames_{};
+  std::size_t header_size_ = 0;
+  std::size_t header_words_ = 0;
+  std::array<std::uint64_t, 2> header_sums_{};
+  bool header_holds_ = true;
   std::size_t runs_ = 0;
   std::uint64_t run_end_ = 0;
   std::array<unsigned char, kHeldFrames> held_bits_{};

@@ -48,7 +48,11 @@ class Frames {
 
 // The place among four frames where one of two alike taken out leaves
 // word, the first of the two, or 4.
-unsigned doubled_place(std::uint32_t word, const std::array<unsigned, 4>& group) {
+unsigned doubled_place(std::uint32_t word, const std::array<unsigned, 4>& group,
+                       unsigned before = 0100) {
+  // The word's first frame the same as the frame before the word: that one
+  // doubled.
+  if (group[0] == before && word_of(group[1], group[2], group[3]) == word) return kDoubledBefore;
   for (unsigned p = 0; p < 3; ++p) {
     if (group[p] != group[p + 1]) continue;
     std::array<unsigned, 3> rest{};
@@ -100,8 +104,10 @@ class SlipSearch {
       place = missing_place(word, frames_[first], frames_[first + 1]);
       if (place == 3) return false;
     } else {
+      const unsigned before = j == 0 ? block_.dio_b & kFrameBits : frames_[first - 1];
       place = doubled_place(
-          word, {frames_[first], frames_[first + 1], frames_[first + 2], frames_[first + 3]});
+          word, {frames_[first], frames_[first + 1], frames_[first + 2], frames_[first + 3]},
+          before);
       if (place == 4) return false;
     }
     if (!found_.found) {
@@ -133,6 +139,47 @@ unsigned missing_place(std::uint32_t word, unsigned a, unsigned b) {
 SlipFound find_slip(const HeldBlock& block, Slip slip) {
   if (block.size == 0 || block.after_size < kSlipFramesNeeded) return {};
   return SlipSearch(block, slip).run();
+}
+
+namespace {
+
+// The dio words that hit word of a block of m words may be, one frame of it
+// put in (missing) or taken out (doubled), the other dio read whole.
+HeaderSlip try_header(const unsigned char* f, Slip slip, std::uint32_t m, std::uint64_t prefix,
+                      std::uint32_t checksum, unsigned hit) {
+  const bool missing = slip == Slip::kMissing;
+  // The other dio's frames: dio B after dio A's frames, or dio A first.
+  const std::size_t other = hit == 1 ? 0 : (missing ? 2 : 4);
+  const std::uint32_t whole =
+      word_of(f[other] & kFrameBits, f[other + 1] & kFrameBits, f[other + 2] & kFrameBits);
+  if (!is_dio(whole)) return {};
+  const std::uint32_t base = address_of(whole);
+  if (hit == 0 ? base < m : base + m > kAddressMask) return {};
+  const std::uint32_t address = hit == 0 ? base - m : base + m;
+  const std::size_t first = hit == 0 ? 0 : 3;
+  for (const std::uint32_t operation : {kDio, kDio | 010000}) {
+    const std::uint32_t dio = operation | address;
+    const unsigned place =
+        missing ? missing_place(dio, f[first] & kFrameBits, f[first + 1] & kFrameBits)
+                : doubled_place(dio, {f[first] & kFrameBits, f[first + 1] & kFrameBits,
+                                      f[first + 2] & kFrameBits, f[first + 3] & kFrameBits});
+    if (place >= (missing ? 3U : 4U)) continue;
+    if (as_checksum(prefix + dio + whole) != checksum) continue;
+    return {.found = true,
+            .word = hit,
+            .place = place,
+            .dio_a = hit == 0 ? dio : whole,
+            .dio_b = hit == 0 ? whole : dio};
+  }
+  return {};
+}
+
+}  // namespace
+
+HeaderSlip find_header_slip(const unsigned char* f, Slip slip, std::uint32_t m,
+                            std::uint64_t prefix, std::uint32_t checksum) {
+  const HeaderSlip a = try_header(f, slip, m, prefix, checksum, 0);
+  return a.found ? a : try_header(f, slip, m, prefix, checksum, 1);
 }
 
 std::uint32_t word_after_slip(const HeldBlock& block, Slip slip, std::uint32_t k) {

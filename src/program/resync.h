@@ -51,6 +51,26 @@ inline constexpr std::size_t kSlipFramesNeeded = 4;
 // gives word: 0 before a, 1 between, 2 after b; or 3 where none does.
 unsigned missing_place(std::uint32_t word, unsigned a, unsigned b);
 
+// A block whose dio A or dio B lost a frame or has one doubled: the frames
+// from its dio A's first, f[0] to f[6], and the word read at the slip's
+// alignment m words after the dio words as its checksum, prefix the sum
+// (modulo 777777) of the m words before it. Found, the dio word hit (0 for
+// dio A, 1 for dio B), the place of the frame in it as SlipFound's, and
+// both dio words as punched.
+struct HeaderSlip {
+  bool found = false;
+  unsigned word = 0;
+  unsigned place = 0;
+  std::uint32_t dio_a = 0;
+  std::uint32_t dio_b = 0;
+};
+HeaderSlip find_header_slip(const unsigned char* f, Slip slip, std::uint32_t m,
+                            std::uint64_t prefix, std::uint32_t checksum);
+
+// The place of a doubled frame that is the one before the word's first:
+// the last of the word before, or of the block's dio B.
+inline constexpr unsigned kDoubledBefore = 5;
+
 // The frame lost or doubled that makes the block's sum match its
 // checksum, the first such from the block's start. after_size must be at
 // least kSlipFramesNeeded.
