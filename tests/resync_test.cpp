@@ -61,13 +61,14 @@ struct Hit {
 };
 
 // A block of words from first, with its dio words and checksum, and where
-// each of its words begins: dio A, data words and checksum.
+// each of its words begins.
 void add_block(std::string& tape, std::uint32_t first, const std::vector<std::uint32_t>& data,
                std::vector<Hit>& data_word_starts) {
   std::vector<std::uint32_t> all = {0320000 | first,
                                     0320000 | (first + static_cast<std::uint32_t>(data.size()))};
   all.insert(all.end(), data.begin(), data.end());
-  data_word_starts.push_back({tape.size(), false, 0});  // its dio A
+  data_word_starts.push_back({tape.size(), false, 0});      // its dio A
+  data_word_starts.push_back({tape.size() + 3, false, 0});  // and dio B
   tape += frames(all[0]) + frames(all[1]);
   for (const std::uint32_t word : data) {
     data_word_starts.push_back({tape.size(), false, 0});
@@ -255,7 +256,7 @@ class Resync : public test_support::EveryKernel {
   }
 };
 
-// Every frame of every read-in pair, block's dio A, data word and checksum of a small
+// Every frame of every read-in pair and every word of the blocks of a small
 // tape, dropped and doubled.
 TEST_P(Resync, AnyFrameLostOrDoubledInAPairOrABlockIsOneFaultThatNamesIt) {
   const SmallTape small = small_tape();
@@ -275,7 +276,7 @@ const std::string kSpacewar = TAPEWISE_TEST_DATA "/spacewar/spacewar.rim";
 
 // Spacewar's blocks are of 64 words (192 frames) from frame 533, each
 // followed by 3 frames of checksum and 5 blank frames: frames at random
-// inside the dio A, data and checksum of its blocks 4 to 25.
+// anywhere in its blocks 4 to 25.
 TEST_P(Resync, AFrameLostOrDoubledInSpacewarIsOneFaultThatNamesIt) {
   const std::string tape = read_file(kSpacewar);
   ASSERT_EQ(tape.size(), 8570U);
@@ -287,9 +288,8 @@ TEST_P(Resync, AFrameLostOrDoubledInSpacewarIsOneFaultThatNamesIt) {
   for (int round = 0; round < 200; ++round) {
     // Blocks 4 to 25 begin every 206 frames from 533 (block 26 is shorter).
     const std::size_t block = 533 + 206 * (random() % 22);
-    // Its dio A, its 64 words and its checksum.
-    const std::size_t at = random() % 198;
-    const std::size_t k = block + (at < 3 ? at : at + 3);
+    // Its dio words, its 64 words and its checksum.
+    const std::size_t k = block + random() % 201;
     ASSERT_NE(tape[k] & 0x80, 0) << k;
     expect_one_slip(tape, good, k, round % 2 == 1, cuts, Hit{k, false, 0});
   }

@@ -55,6 +55,9 @@ class ProgramReading {
   void close() {
     if (closed_) return;
     settle_all();
+    // A block the tape ends inside may be one whose dio B lost a frame.
+    if ((phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum) && hold_block_again())
+      settle_all();
     closed_ = true;
     const std::uint64_t end = counts_.input_frames;
     if (from_end_ && phase_ == Phase::kBlockB) {
@@ -287,8 +290,6 @@ class ProgramReading {
       if (from_end_) begin_program();
       end_skip();
       program_may_begin_ = false;
-      tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
-      tell(frame, WordRole::kBlockEnd, word, address_of(word));
       begin_part(PartKind::kBlock, ++blocks_, block_start_frame_);
       runs_ = 0;
       block_end_ = address_of(word);
@@ -764,10 +765,60 @@ class ProgramReading {
         mend_slip(Slip::kDoubled, if_doubled);
         return;
       }
+      if (hold_block_again()) return;
     }
     phase_ = Phase::kBlockChecksum;
     finish_block(held_checksum(), held_frames_[0]);
     replay(3);
+  }
+
+  // Out of step after the checksum too: the block's dio B may have lost a
+  // frame or have one doubled, which made it too long or short. Its loads
+  // are undone (where it loaded nothing loaded before) and its frames held
+  // from its dio A, to be read again as a block's start held; once for a
+  // block, which read again is read as it was.
+  bool hold_block_again() {
+    // Cut short, its words read so far and a last word's frames.
+    const bool cut = phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum;
+    const std::uint32_t n = cut ? part_.words : block_end_ - block_start_;
+    if (!header_holds_ || twice_.count > 0 || held_again_ == block_start_frame_ + 1 ||
+        6 + 3 * std::size_t{n} + held_size_ > kHeaderFrames)
+      return false;
+    held_again_ = block_start_frame_ + 1;
+    const std::uint32_t* words = block_target() + block_start_;
+    counts_.loaded_words -= n;
+    counts_.words -= n + (cut ? 2 : 3);
+    --blocks_;
+    header_size_ = 0;
+    header_sums_ = {};
+    header_words_ = 0;
+    const auto put = [this](std::uint32_t bits, std::uint64_t at) {
+      scratch_->header_bits.at(header_size_) = static_cast<unsigned char>(bits & kFrameBits);
+      scratch_->header_frames.at(header_size_++) = at;
+    };
+    for (unsigned k = 0; k < 3; ++k) put(header_word_ >> (6 * (2 - k)), header_frames_.at(k));
+    for (unsigned k = 0; k < 3; ++k) put(dio_b_ >> (6 * (2 - k)), dio_b_frames_.at(k));
+    for (std::size_t i = 0; i < 3 * std::size_t{n}; ++i)
+      put(words[i / 3] >> (6 * (2 - i % 3)), data_frame(i));
+    for (std::size_t i = 0; i < held_size_; ++i) put(held_bits_.at(i), held_frames_.at(i));
+    held_size_ = 0;
+    for (std::uint32_t k = 0; cut && k < have_; ++k)
+      put(word_ >> (6 * (have_ - 1 - k)), word_frames_.at(k));
+    have_ = 0;
+    word_ = 0;
+    // Its words are held now: memory is as before it.
+    if (program_ == 0) {
+      for (std::uint32_t a = block_start_; a < block_start_ + n; ++a) {
+        memory_.loaded_.at(a / 64) &= ~(std::uint64_t{1} << (a % 64));
+        memory_.words_.at(a) = 0;
+      }
+    }
+    phase_ = Phase::kHeaderHeld;
+    for (std::size_t i = 0; i < header_size_; ++i) {
+      if (scan_header(i)) return true;
+    }
+    // Frames of it still to come go on being held.
+    return true;
   }
 
   std::uint32_t held_checksum() const { return held_word(0); }
@@ -832,11 +883,13 @@ class ProgramReading {
     return data_frame(at - 1) + 1;
   }
 
-  // The block's words read so far, for a listener told of every word: the
-  // words after a slip found begin where the next word starts (shift) less
-  // 3 frames on from where they were read.
+  // The block's dio words and the words read so far, for a listener told
+  // of every word: the words after a slip found begin where the next word
+  // starts (shift) less 3 frames on from where they were read.
   void tell_block_words(const SlipFound& found, std::size_t shift) {
     if (!words_wanted_) return;
+    tell(block_start_frame_, WordRole::kBlockFirst, header_word_, block_start_);
+    tell(dio_b_frames_[0], WordRole::kBlockEnd, dio_b_, block_end_);
     for (std::uint32_t k = 0; k < part_.words; ++k) {
       const std::size_t first =
           3 * std::size_t{k} + (found.found && k > found.word ? shift : 3) - 3;
@@ -1264,6 +1317,7 @@ class ProgramReading {
   std::size_t header_words_ = 0;
   std::array<std::uint64_t, 2> header_sums_{};
   bool header_holds_ = true;
+  std::uint64_t held_again_ = 0;  // 1 + the first frame of the block held again
   std::size_t runs_ = 0;
   std::uint64_t run_end_ = 0;
   std::array<unsigned char, kHeldFrames> held_bits_{};
