@@ -73,7 +73,7 @@ api=(
   "tapewise::ProgramReader::~ProgramReader\(\)"
   "tapewise::ProgramReader::operator=\(tapewise::ProgramReader&&\)"
   "tapewise::ProgramReader::write\(unsigned char const\*, $size\)"
-  "tapewise::ProgramReader::(close\(\)|start\(\) const|memory\(\) const|counts\(\) const)"
+  "tapewise::ProgramReader::(close\(\)|start\(\) const|known_start\(\) const|memory\(\) const|counts\(\) const)"
   "tapewise::program_frames\(unsigned char const\*, $size, unsigned int, unsigned char\*, unsigned char\*, unsigned char\*, unsigned int\*, unsigned int\*\)"
   "tapewise::program_frame_meaning_(id|label)\(int\)"
   # program_source.h
