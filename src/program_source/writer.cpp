@@ -241,13 +241,19 @@ class SourceWriter {
 
   void write_words() {
     // The faults by the address they stand before, in the order found.
-    std::vector<std::pair<std::uint32_t, const std::string*>> faults;
+    // A type of this file's own, so that the sort made for it stays inside
+    // the library rather than being exported as a std::pair's would be.
+    struct FaultAt {
+      std::uint32_t first;
+      const std::string* second;
+    };
+    std::vector<FaultAt> faults;
     for (const PlacedFault& fault : header_.faults) {
       if (fault.address && memory_.loaded(*fault.address & kAddressMask))
-        faults.emplace_back(*fault.address & kAddressMask, &fault.text);
+        faults.push_back({*fault.address & kAddressMask, &fault.text});
     }
     std::stable_sort(faults.begin(), faults.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+                     [](const FaultAt& a, const FaultAt& b) { return a.first < b.first; });
     auto fault = faults.begin();
     std::optional<std::uint32_t> expected;
     for (std::uint32_t address = 0; address < kFieldWords; ++address) {
