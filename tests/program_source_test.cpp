@@ -117,6 +117,41 @@ INSTANTIATE_TEST_SUITE_P(
         // either of for a sum that is zero.
         FormCase{0000000, nullptr}, FormCase{0001234, nullptr}, FormCase{0777777, nullptr}));
 
+struct CommentCase {
+  std::uint32_t word;
+  const char* comment;  // nullptr for none
+  friend void PrintTo(const CommentCase& c, std::ostream* os) {
+    *os << std::oct << std::setw(6) << std::setfill('0') << c.word;
+  }
+};
+
+class DataComment : public ::testing::TestWithParam<CommentCase> {};
+
+TEST_P(DataComment, SaysWhatTheWordPlainlyIs) {
+  const CommentCase& c = GetParam();
+  const std::optional<std::string> comment = source::data_comment(c.word);
+  if (c.comment == nullptr) {
+    EXPECT_FALSE(comment.has_value()) << *comment;
+  } else {
+    EXPECT_EQ(comment, std::optional<std::string>(c.comment));
+  }
+}
+
+// An instruction as it would be written; a word of the special group
+// (740000-757777) or of more names than an instruction has as the negative
+// number it is, 777777 minus the word; a positive number of opcode 0, and
+// the two zeros, with nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Words, DataComment,
+    ::testing::Values(CommentCase{0200100, "lac 100"}, CommentCase{0710041, "law i 41"},
+                      CommentCase{0675017, "sar 4s"}, CommentCase{0640500, "sza sma-skp"},
+                      CommentCase{0652100, "sza spi-skp i"}, CommentCase{0160000, "cal"},
+                      CommentCase{0757777, "-20000"}, CommentCase{0747777, "-30000"},
+                      CommentCase{0756103, "-21674"}, CommentCase{0740000, "-37777"},
+                      CommentCase{0647700, "-130077"}, CommentCase{0773777, "-4000"},
+                      CommentCase{0006000, nullptr}, CommentCase{0000001, nullptr},
+                      CommentCase{0000000, nullptr}, CommentCase{0777777, nullptr}));
+
 // A read-in tape, pair by pair: dio Y, the word for Y; then jmp.
 std::string read_in_tape(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
                          std::uint32_t start) {
@@ -174,6 +209,23 @@ TEST(ProgramSource, WritesTheWordsItRunsAsInstructionsAndTheRestAsOctal) {
                 "/ a0111\t0111\t22\n"
                 "/ a0200\t0200\t15\n"
                 "start j0100\n");
+}
+
+// Words after a jmp to itself, which the machine never runs: a number of the special
+// group, a small number and an instruction, each commented as it reads.
+TEST(ProgramSource, CommentsTheWordsItDoesNotRunShortly) {
+  const std::string text = program_source(
+      read_in_tape({{0100, 0600100}, {0101, 0757777}, {0102, 06000}, {0103, 0200100}}, 0100),
+      "data.rim");
+  EXPECT_EQ(text.substr(text.find("\n100/\n") + 1),
+            "100/\n"
+            "j0100,\tjmp j0100\n"
+            "\t757777\t\t\t/ -20000\n"
+            "\t6000\n"
+            "\t200100\t\t\t/ lac 100\n"
+            "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
+            "/ j0100\t0100\t11 start\n"
+            "start j0100\n");
 }
 
 // The other ways the machine goes on: jda 210 at 200, whose return passes

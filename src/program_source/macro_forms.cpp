@@ -343,4 +343,24 @@ std::string numeric_text(const MacroForm& form) {
   return form.text + ' ' + octal(*form.address);
 }
 
+std::optional<std::string> data_comment(std::uint32_t word) {
+  word &= kWordMask;
+  constexpr std::uint32_t kSign = 0400000;
+  // Longer than "sza spi-skp sma-skp i": more names than an instruction of
+  // the skip or operate group is written with.
+  constexpr std::size_t kLongestInstruction = 24;
+  // The negative number whose ones' complement the word is, as MACRO
+  // writes it: "-20000" assembles to 757777.
+  const auto negative = [word]() -> std::optional<std::string> {
+    if ((word & kSign) == 0 || word == kWordMask) return std::nullopt;
+    return "-" + octal(kWordMask - word);
+  };
+  if (word >> 13 == names::kSpecial) return negative();
+  const std::optional<MacroForm> form = macro_form(word);
+  if (!form) return negative();
+  std::string text = numeric_text(*form);
+  if (text.size() > kLongestInstruction) return negative();
+  return text;
+}
+
 }  // namespace tapewise::source

@@ -25,6 +25,15 @@ std::optional<MacroForm> macro_form(std::uint32_t word);
 // The form with the address written as a number: "lac i 1234".
 std::string numeric_text(const MacroForm& form);
 
+// What a word the program does not run is said to be in its comment: the
+// instruction it would be, with its address as a number ("lac 100", "law i
+// 41", "sar 4s"); a negative number where that is what it plainly is
+// ("-20000" for 757777: a word of the PDP-1D's special group, which a
+// PDP-1C program holds only as a number, or a group of names too long to
+// read as one instruction); nothing for a small positive number (opcode 0,
+// whose octal is the number) or a word of no instruction.
+std::optional<std::string> data_comment(std::uint32_t word);
+
 }  // namespace tapewise::source
 
 #endif  // TAPEWISE_PROGRAM_SOURCE_MACRO_FORMS_H

@@ -283,11 +283,9 @@ class SourceWriter {
     } else {
       const std::string digits = octal(word);
       line += digits;
-      // A word the machine does not run, shown as the instruction it would
-      // be, where it would be one.
-      if (const std::optional<MacroForm> would_be = macro_form(word)) {
+      if (const std::optional<std::string> comment = data_comment(word)) {
         tab_to_comment(line, 8 + digits.size());
-        line += "/ " + numeric_text(*would_be);
+        line += "/ " + *comment;
       }
     }
     text_.line(line);
