@@ -176,8 +176,12 @@ const std::string kSmallTape = read_in_tape({{0100, 0620110},
 
 const std::string kHowWritten =
     "/ The words the program reaches from its start are written as instructions,\n"
-    "/ each address they refer to with a name; the others as octal words, each with\n"
-    "/ the instruction it would be in a comment.\n";
+    "/ each address they refer to with a name. They are followed through jumps,\n"
+    "/ both ways of a skip, calls and the word after them, and the word an xct\n"
+    "/ runs; through an indirect word only where the tape loads it and no\n"
+    "/ instruction run stores into it; and from 3, where a break goes, once an esm\n"
+    "/ turns the sequence break on. The other words are octal, each with what it\n"
+    "/ plainly is in a comment.\n";
 
 TEST(ProgramSource, WritesTheWordsItRunsAsInstructionsAndTheRestAsOctal) {
   EXPECT_EQ(program_source(kSmallTape, "tapes/small.rim"),
@@ -192,22 +196,22 @@ TEST(ProgramSource, WritesTheWordsItRunsAsInstructionsAndTheRestAsOctal) {
                 "j0000=0\n"
                 "a0200=200\n"
                 "100/\n"
-                "j0100,\tjsp s0110\n"        // 14
-                "\tlac a0200\n"              // 15
-                "\tsza i\n"                  // 16
-                "\tjmp j0100\n"              // 17
-                "\thlt\n"                    // 18
-                "\t0\n"                      // 19
-                "\t200100\t\t\t/ lac 100\n"  // 20
-                "110/\n"                     // 21
-                "s0110,\tdap a0111\n"        // 22
-                "a0111,\tjmp j0000\n"        // 23
+                "j0100,\tjsp s0110\n"        // 18
+                "\tlac a0200\n"              // 19
+                "\tsza i\n"                  // 20
+                "\tjmp j0100\n"              // 21
+                "\thlt\n"                    // 22
+                "\t0\n"                      // 23
+                "\t200100\t\t\t/ lac 100\n"  // 24
+                "110/\n"                     // 25
+                "s0110,\tdap a0111\n"        // 26
+                "a0111,\tjmp j0000\n"        // 27
                 "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
-                "/ j0000\t0000\t23\n"
-                "/ j0100\t0100\t17 start\n"
-                "/ s0110\t0110\t14\n"
-                "/ a0111\t0111\t22\n"
-                "/ a0200\t0200\t15\n"
+                "/ j0000\t0000\t27\n"
+                "/ j0100\t0100\t21 start\n"
+                "/ s0110\t0110\t18\n"
+                "/ a0111\t0111\t26\n"
+                "/ a0200\t0200\t19\n"
                 "start j0100\n");
 }
 
@@ -224,15 +228,16 @@ TEST(ProgramSource, CommentsTheWordsItDoesNotRunShortly) {
             "\t6000\n"
             "\t200100\t\t\t/ lac 100\n"
             "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
-            "/ j0100\t0100\t11 start\n"
+            "/ j0100\t0100\t15 start\n"
             "start j0100\n");
 }
 
 // The other ways the machine goes on: jda 210 at 200, whose return passes
 // over the 7 after it (no instruction: the subroutine's argument); xct 206,
-// which runs law 5 there and goes on at 203; jmp i 207, which is not
-// followed (207 may be patched), so cal and 0 after it are never run; at
-// 210 the jda's word, and the subroutine's jmp i 210.
+// which runs law 5 there and goes on at 203; jmp i 207, through a word that
+// nothing stores into, so to the 204 it holds: cal there, which returns
+// past the 0 after it; at 210 the jda's word, and the subroutine's jmp i
+// 210, which the jda stores into and so is not followed.
 const std::string kCallTape = read_in_tape({{0200, 0170210},
                                             {0201, 0000007},
                                             {0202, 0100206},
@@ -245,27 +250,112 @@ const std::string kCallTape = read_in_tape({{0200, 0170210},
                                             {0211, 0610210}},
                                            0200);
 
-TEST(ProgramSource, FollowsCallsXctAndNoIndirectJump) {
+TEST(ProgramSource, FollowsCallsXctAndAnIndirectJumpThroughAWordLeftAsLoaded) {
   const std::string text = program_source(kCallTape, "calls.rim");
   EXPECT_EQ(text.substr(text.find("\n200/\n") + 1),
             "200/\n"
-            "j0200,\tjda s0210\n"    // 11
-            "\t7\n"                  // 12
-            "\txct a0206\n"          // 13
-            "\tjmp i a0207\n"        // 14
-            "\t160000\t\t\t/ cal\n"  // 15
-            "\t0\n"                  // 16
-            "a0206,\tlaw 5\n"        // 17
-            "a0207,\t204\n"          // 18
-            "s0210,\t0\n"            // 19
-            "\tjmp i s0210\n"        // 20
+            "j0200,\tjda s0210\n"  // 15
+            "\t7\n"                // 16
+            "\txct a0206\n"        // 17
+            "\tjmp i a0207\n"      // 18
+            "j0204,\tcal\n"        // 19
+            "\t0\n"                // 20
+            "a0206,\tlaw 5\n"      // 21
+            "a0207,\tj0204\n"      // 22
+            "s0210,\t0\n"          // 23
+            "\tjmp i s0210\n"      // 24
             "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
             "/ j0200\t0200\tstart\n"
-            "/ a0206\t0206\t13\n"
-            "/ a0207\t0207\t14\n"
-            "/ s0210\t0210\t11 20\n"
+            "/ j0204\t0204\t22\n"
+            "/ a0206\t0206\t17\n"
+            "/ a0207\t0207\t18\n"
+            "/ s0210\t0210\t15 24\n"
             "start j0200\n");
   EXPECT_NE(text.find("\n/ Faults: none.\n200/\n"), std::string::npos) << text;
+}
+
+// An indirect jump through a word that an instruction the program runs
+// stores into goes where that store decides, and is not followed: jmp i
+// 106 at 102, with 106 holding 103 (a hlt), 107 holding 106, 110 105 and
+// 111 a cla.
+struct StoreCase {
+  const char* what;
+  std::uint32_t first;
+  std::uint32_t second;
+  const char* hlt_line;
+  friend void PrintTo(const StoreCase& c, std::ostream* os) { *os << c.what; }
+};
+
+class IndirectJump : public ::testing::TestWithParam<StoreCase> {};
+
+TEST_P(IndirectJump, IsFollowedOnlyThroughAWordNothingStoresInto) {
+  const StoreCase& c = GetParam();
+  const std::string text = program_source(read_in_tape({{0100, c.first},
+                                                        {0101, c.second},
+                                                        {0102, 0610106},
+                                                        {0103, 0760400},
+                                                        {0106, 0000103},
+                                                        {0107, 0000106},
+                                                        {0110, 0000105},
+                                                        {0111, 0760200}},
+                                                       0100));
+  EXPECT_NE(text.find(std::string("\n") + c.hlt_line + "\n"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, IndirectJump,
+    ::testing::Values(
+        // dac 106: stored by name.
+        StoreCase{"dac", 0240106, 0760200, "\t760400\t\t\t/ hlt"},
+        // dac i 107: through 107, which holds 106 and is left as loaded.
+        StoreCase{"dac_through_known", 0250107, 0760200, "\t760400\t\t\t/ hlt"},
+        // dio 110 then dac i 110: through a word changed, so anywhere, not
+        // only at the 105 that 110 holds as loaded.
+        StoreCase{"dac_through_changed", 0320110, 0250110, "\t760400\t\t\t/ hlt"},
+        // xct 111, which dac 111 after it changes: what it runs is not
+        // known, and may store anywhere.
+        StoreCase{"xct_of_changed", 0100111, 0240111, "\t760400\t\t\t/ hlt"},
+        // idx 106 and isp 106 count it on.
+        StoreCase{"idx", 0440106, 0760200, "\t760400\t\t\t/ hlt"},
+        StoreCase{"isp", 0460106, 0760200, "\t760400\t\t\t/ hlt"},
+        // dac 107 stores into the other word: 106 is left, and followed.
+        StoreCase{"dac_elsewhere", 0240107, 0760200, "j0103,\thlt"}));
+
+// The sequence break, which the machine starts with off, is entered at 3
+// once the program's esm turns it on; the break keeps the PC at 1, so the
+// jmp i 1 that ends the break routine at 110 goes where the break came from,
+// not to the 102 that the tape loads at 1.
+std::string break_tape(std::uint32_t first) {
+  return read_in_tape({{0001, 0000102},
+                       {0003, 0600110},
+                       {0100, first},
+                       {0101, 0600101},
+                       {0102, 0760400},
+                       {0110, 0610001}},
+                      0100);
+}
+
+TEST(ProgramSource, EntersTheSequenceBreakAtThreeOnlyWhereTheProgramTurnsItOn) {
+  const std::string on = program_source(break_tape(0720055));  // esm
+  EXPECT_EQ(on.substr(on.find("\n1/\n") + 1),
+            "1/\n"
+            "a0001,\t102\n"
+            "3/\n"
+            "j0003,\tjmp j0110\n"
+            "100/\n"
+            "j0100,\tesm\n"
+            "j0101,\tjmp j0101\n"
+            "\t760400\t\t\t/ hlt\n"
+            "110/\n"
+            "j0110,\tjmp i a0001\n"
+            "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
+            "/ a0001\t0001\t24\n"
+            "/ j0100\t0100\tstart\n"
+            "/ j0101\t0101\t21\n"
+            "/ j0110\t0110\t18\n"
+            "start j0100\n");
+  const std::string off = program_source(break_tape(0760200));  // cla
+  EXPECT_NE(off.find("\n3/\n\t600110\t\t\t/ jmp 110\n"), std::string::npos) << off;
 }
 
 // A loader of two words at 7700 in the read-in part, then one block that
@@ -293,7 +383,7 @@ std::string block_source(const std::string& field_paragraph) {
          "\t1\n"
          "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
          "/ j0200\t0200\t" +
-         (field_paragraph.empty() ? "15" : "17") +
+         (field_paragraph.empty() ? "19" : "21") +
          " start\n"
          "start j0200\n";
 }

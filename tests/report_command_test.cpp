@@ -327,15 +327,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "/ words, and their jmp starts it at 100.\n"
                    "/ Assemble it with tapewise-asm --rim, which punches read-in pairs again.\n"
                    "/ The words the program reaches from its start are written as instructions,\n"
-                   "/ each address they refer to with a name; the others as octal words, each "
-                   "with\n"
-                   "/ the instruction it would be in a comment.\n"
+                   "/ each address they refer to with a name. They are followed through jumps,\n"
+                   "/ both ways of a skip, calls and the word after them, and the word an xct\n"
+                   "/ runs; through an indirect word only where the tape loads it and no\n"
+                   "/ instruction run stores into it; and from 3, where a break goes, once an esm\n"
+                   "/ turns the sequence break on. The other words are octal, each with what it\n"
+                   "/ plainly is in a comment.\n"
                    "/ Faults: none.\n"
                    "100/\n"
                    "j0100,\tlac j0100\n"
                    "\t5\n"
                    "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
-                   "/ j0100\t0100\t12 start\n"
+                   "/ j0100\t0100\t16 start\n"
                    "start j0100\n",
                    "",
                    0},

@@ -23,8 +23,12 @@ SMALL = words(0o320100, 0o200100, 0o320101, 0o000005, 0o600100)
 
 HOW_WRITTEN = (
     "/ The words the program reaches from its start are written as instructions,\n"
-    "/ each address they refer to with a name; the others as octal words, each with\n"
-    "/ the instruction it would be in a comment.\n")
+    "/ each address they refer to with a name. They are followed through jumps,\n"
+    "/ both ways of a skip, calls and the word after them, and the word an xct\n"
+    "/ runs; through an indirect word only where the tape loads it and no\n"
+    "/ instruction run stores into it; and from 3, where a break goes, once an esm\n"
+    "/ turns the sequence break on. The other words are octal, each with what it\n"
+    "/ plainly is in a comment.\n")
 
 
 def test_a_small_tapes_source_written_out():
@@ -40,7 +44,7 @@ def test_a_small_tapes_source_written_out():
         "j0100,\tlac j0100\n"
         "\t5\n"
         "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
-        "/ j0100\t0100\t11 start\n"
+        "/ j0100\t0100\t15 start\n"
         "start j0100\n")
 
 
@@ -49,8 +53,8 @@ def test_read_into_a_field_the_header_says_so():
             "/ field's own, as a program's are, and the words are the same in every field.\n")
     field3 = tapewise.program_source(SMALL, field=3)
     assert line in field3
-    # The two lines move the one that refers to j0100 from 12 to 14.
-    assert field3.replace(line, "").replace("\t14 start", "\t12 start") == \
+    # The two lines move the one that refers to j0100 from 16 to 18.
+    assert field3.replace(line, "").replace("\t18 start", "\t16 start") == \
         tapewise.program_source(SMALL)
 
 
@@ -63,7 +67,7 @@ def test_memory_source():
         "100/\n"
         "j0100,\tjmp j0100\n"
         "/ Cross-reference: each name, its address, and the lines that refer to it.\n"
-        "/ j0100\t0100\t8 start\n"
+        "/ j0100\t0100\t12 start\n"
         "start j0100\n")
     assert tapewise.memory_source({0o100: 0o600100}).endswith("\nstart\n")
 

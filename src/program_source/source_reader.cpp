@@ -44,8 +44,11 @@ std::optional<std::string> field_paragraph(unsigned field) {
 
 constexpr std::string_view kHowWritten =
     "The words the program reaches from its start are written as instructions, each address "
-    "they refer to with a name; the others as octal words, each with the instruction it would "
-    "be in a comment.";
+    "they refer to with a name. They are followed through jumps, both ways of a skip, calls "
+    "and the word after them, and the word an xct runs; through an indirect word only where "
+    "the tape loads it and no instruction run stores into it; and from 3, where a break goes, "
+    "once an esm turns the sequence break on. The other words are octal, each with what it "
+    "plainly is in a comment.";
 
 // The reader's listener, which keeps the words of the read-in part apart
 // from the words of the blocks. (In this file alone, so that nothing of it

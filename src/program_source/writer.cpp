@@ -29,6 +29,7 @@ enum Mark : std::uint8_t {
   kJumpedTo = 4,    // a jmp (or the start) goes there
   kCalled = 010,    // a jsp or jda goes there
   kReferred = 020,  // another instruction names it
+  kPointer = 040,   // an indirect jump, call or xct followed goes through it
 };
 constexpr std::uint8_t kNamed = kJumpedTo | kCalled | kReferred;
 
@@ -36,24 +37,83 @@ constexpr std::uint32_t kJmp = 030;
 constexpr std::uint32_t kJsp = 031;
 constexpr std::uint32_t kCalJda = 07;
 constexpr std::uint32_t kXct = 04;
-// How deep an xct of an xct is followed; the machine would go on, but no
-// program does, and a loop of them must end.
-constexpr int kXctDepth = 4;
+// How deep an xct of an xct, or an indirect address through another, is
+// followed; the machine would go on, but no program does, and a loop of
+// them must end.
+constexpr int kChainDepth = 4;
+// esm, with or without its wait: it turns the sequence break on.
+constexpr std::uint32_t kEsm = 0720055;
+constexpr std::uint32_t kCalAddress = 0100;
+// On a break the machine keeps AC, PC and IO at 0, 1 and 2 and runs the
+// word at 3.
+constexpr std::uint32_t kBreakEntry = 3;
+constexpr std::uint32_t kBreakSaves = 3;
 
 constexpr bool skips(std::uint32_t opcode) {
   return opcode == 032 || opcode == 023 || opcode == 024 || opcode == 025;  // skp isp sad sas
 }
 
+// The memory references that store into the word they name: dch dac dap
+// dip dio dzm tad idx isp (jda and cal apart).
+constexpr std::array<bool, 040> kStores = [] {
+  std::array<bool, 040> stores{};
+  for (const std::uint32_t opcode : {006U, 012U, 013U, 014U, 015U, 016U, 017U, 022U, 023U})
+    stores[opcode] = true;
+  return stores;
+}();
+
+// The words some instruction the program runs may store into, as far as
+// is known; anywhere, where one stores through an address not known.
+struct Stored {
+  std::array<bool, kFieldWords> word{};
+  bool anywhere = false;
+
+  bool may_change(std::uint32_t address) const { return anywhere || word[address & kAddressMask]; }
+  // Adds what other holds; true if that is more.
+  bool take(const Stored& other) {
+    bool more = other.anywhere && !anywhere;
+    anywhere = anywhere || other.anywhere;
+    for (std::size_t address = 0; address < kFieldWords; ++address) {
+      more = more || (other.word[address] && !word[address]);
+      word[address] = word[address] || other.word[address];
+    }
+    return more;
+  }
+};
+
 // The words the machine reaches from the start. Only what the words say
-// for certain is followed: an indirect jump's target word may be patched
-// as the program runs, so it leads nowhere here, and a jsp's or jda's
-// return is the word after the call, wherever the subroutine goes.
+// for certain is followed. An indirect address is followed only through a
+// word the tape loads and that no instruction the program runs may store
+// into, since that word holds then what the tape put there; and as which
+// words are run decides which are stored into, the program is followed
+// again until what it stores and what it follows agree. A jsp's or jda's
+// return is the word after the call, wherever the subroutine goes. The
+// break is entered at 3 only where an esm the program runs turns it on:
+// the machine starts with it off.
 class Trace {
  public:
   Trace(const ProgramMemory& memory, std::optional<std::uint32_t> start) : memory_(memory) {
+    for (;;) {
+      run(start);
+      const Stored found = stores();
+      const bool breaks = breaks_on();
+      if (!stored_.take(found) && breaks == breaks_) break;
+      breaks_ = breaks;
+    }
+  }
+
+  std::array<std::uint8_t, kFieldWords>& marks() { return marks_; }
+
+ private:
+  void run(std::optional<std::uint32_t> start) {
+    marks_ = {};
     if (start) {
       marks_[*start & kAddressMask] |= kJumpedTo;
       go(*start);
+    }
+    if (breaks_) {
+      marks_[kBreakEntry] |= kJumpedTo;
+      go(kBreakEntry);
     }
     while (!pending_.empty()) {
       const std::uint32_t address = pending_.back();
@@ -63,9 +123,6 @@ class Trace {
     }
   }
 
-  std::array<std::uint8_t, kFieldWords>& marks() { return marks_; }
-
- private:
   void go(std::uint32_t address) {
     address &= kAddressMask;
     if (!memory_.loaded(address) || (marks_[address] & kRunThrough) != 0) return;
@@ -73,31 +130,122 @@ class Trace {
     pending_.push_back(address);
   }
 
+  // The address word names, through its indirect words, where each is
+  // loaded and left as the tape loads it.
+  std::optional<std::uint32_t> effective(std::uint32_t word) const {
+    for (int depth = 0; depth < kChainDepth; ++depth) {
+      if ((word & kIndirect) == 0) return word & kAddressMask;
+      const std::uint32_t through = word & kAddressMask;
+      if (!memory_.loaded(through) || stored_.may_change(through)) return std::nullopt;
+      word = memory_.word(through);
+    }
+    return std::nullopt;
+  }
+
+  // An indirect jump or call followed to target: the target is named for
+  // its use where the jump itself does not name it, and the words it goes
+  // through are pointers.
+  void go_through(std::uint32_t word, std::uint32_t target, std::uint8_t use) {
+    if ((word & kIndirect) != 0) marks_[target] |= use;
+    mark_pointers(word);
+    go(target);
+  }
+  void mark_pointers(std::uint32_t word) {
+    for (int depth = 0; depth < kChainDepth && (word & kIndirect) != 0; ++depth) {
+      marks_[word & kAddressMask] |= kPointer;
+      word = memory_.word(word & kAddressMask);
+    }
+  }
+
+  // The address of the word an xct runs, where that word is known.
+  std::optional<std::uint32_t> executed_by(std::uint32_t xct) const {
+    const bool direct = (xct & kIndirect) == 0;
+    const auto target = effective(xct);
+    if (!target || !memory_.loaded(*target)) return std::nullopt;
+    if (direct ? stored_.word[*target] : stored_.may_change(*target)) return std::nullopt;
+    return target;
+  }
+
   // Where the machine goes after running word at address (or, for an xct
   // there, the word it executes).
   void successors(std::uint32_t address, std::uint32_t word, int depth) {
     const std::uint32_t opcode = word >> 13;
-    const bool indirect = (word & kIndirect) != 0;
-    const std::uint32_t target = word & kAddressMask;
     const std::uint32_t next = address + 1;
     if (opcode == 0) return;  // no instruction: the machine stops
     if (opcode == kJmp) {
-      if (!indirect) go(target);
+      if (const auto target = effective(word)) go_through(word, *target, kJumpedTo);
       return;
     }
     if (opcode == kJsp || opcode == kCalJda) {
-      if (opcode == kJsp && !indirect) go(target);
-      if (opcode == kCalJda) go(indirect ? target + 1 : 0101);
+      if (opcode == kJsp) {
+        if (const auto target = effective(word)) go_through(word, *target, kCalled);
+      } else {
+        // jda's indirect bit is its own; it stores AC at its address and
+        // goes on after it. cal does the same at 100.
+        go((word & kIndirect) != 0 ? (word & kAddressMask) + 1 : kCalAddress + 1);
+      }
       go(return_point(next));
       return;
     }
-    if (opcode == kXct && !indirect && depth < kXctDepth && memory_.loaded(target)) {
-      marks_[target] |= kExecuted;
-      successors(address, memory_.word(target), depth + 1);
-      return;
+    if (opcode == kXct) {
+      // A direct xct runs the word it names, which is shown as the tape
+      // loads it, and followed as that unless an instruction run stores
+      // into it by name; one through an indirect word, only where the
+      // address is certain.
+      const auto target = executed_by(word);
+      if (target && depth < kChainDepth) {
+        mark_pointers(word);
+        marks_[*target] |= kExecuted;
+        successors(address, memory_.word(*target), depth + 1);
+        return;
+      }
+      // What it runs is not known: the word after it, or the one after
+      // that where it skips.
     }
     go(next);
-    if (skips(opcode)) go(next + 1);
+    if (skips(opcode) || opcode == kXct) go(next + 1);
+  }
+
+  // What the instructions run store into: break's three words where it is
+  // on, each store's address where it is known, anywhere where not, or
+  // where an xct runs a word that is not known.
+  Stored stores() const {
+    Stored found;
+    if (breaks_) {
+      for (std::uint32_t saved = 0; saved < kBreakSaves; ++saved) found.word[saved] = true;
+    }
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if ((marks_[address] & kExecuted) == 0) continue;
+      const std::uint32_t word = memory_.word(address);
+      const std::uint32_t opcode = word >> 13;
+      std::optional<std::uint32_t> into;
+      if (opcode == kCalJda) {
+        into = (word & kIndirect) != 0 ? (word & kAddressMask) : kCalAddress;
+      } else if (kStores[opcode] || opcode == kXct) {
+        into = effective(word);
+        if (!into) {
+          found.anywhere = true;
+          continue;
+        }
+        if (opcode == kXct) {
+          // A word it runs that is not known may store anywhere.
+          if (!executed_by(word)) found.anywhere = true;
+          continue;
+        }
+      } else {
+        continue;
+      }
+      found.word[*into] = true;
+    }
+    return found;
+  }
+
+  bool breaks_on() const {
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if ((marks_[address] & kExecuted) != 0 && (memory_.word(address) & ~kIndirect) == kEsm)
+        return true;
+    }
+    return false;
   }
 
   // Where a subroutine called from just before next comes back: next, or
@@ -114,6 +262,8 @@ class Trace {
   const ProgramMemory& memory_;
   std::array<std::uint8_t, kFieldWords> marks_{};
   std::vector<std::uint32_t> pending_;
+  Stored stored_;
+  bool breaks_ = false;
 };
 
 // What a name is made of: a letter that says how the address is used, and
@@ -280,6 +430,12 @@ class SourceWriter {
         line += ' ' + name_of(named, marks_[named]);
         references_.push_back({named, text_.next_line()});
       }
+    } else if ((marks_[address] & kPointer) != 0 && word <= kAddressMask &&
+               (marks_[word] & kNamed) != 0) {
+      // A word that holds the address an indirect jump goes to, as the
+      // programmer wrote it: the tag of that address.
+      line += name_of(word, marks_[word]);
+      references_.push_back({word, text_.next_line()});
     } else {
       const std::string digits = octal(word);
       line += digits;

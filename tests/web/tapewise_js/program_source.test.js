@@ -24,8 +24,12 @@ const small = tapeOf(0o320100, 0o200100, 0o320101, 0o000005, 0o600100);
 
 const howWritten =
   '/ The words the program reaches from its start are written as instructions,\n' +
-  '/ each address they refer to with a name; the others as octal words, each with\n' +
-  '/ the instruction it would be in a comment.\n';
+  '/ each address they refer to with a name. They are followed through jumps,\n' +
+  '/ both ways of a skip, calls and the word after them, and the word an xct\n' +
+  '/ runs; through an indirect word only where the tape loads it and no\n' +
+  '/ instruction run stores into it; and from 3, where a break goes, once an esm\n' +
+  '/ turns the sequence break on. The other words are octal, each with what it\n' +
+  '/ plainly is in a comment.\n';
 
 test('a small tape\'s source, written out', () => {
   assert.equal(tapewise.programSource(small, { name: 'tapes/small.rim' }),
@@ -40,7 +44,7 @@ test('a small tape\'s source, written out', () => {
     'j0100,\tlac j0100\n' +
     '\t5\n' +
     '/ Cross-reference: each name, its address, and the lines that refer to it.\n' +
-    '/ j0100\t0100\t11 start\n' +
+    '/ j0100\t0100\t15 start\n' +
     'start j0100\n');
 });
 
@@ -49,10 +53,10 @@ test('read into a field, the source says so and is otherwise the same', () => {
   const field3 = tapewise.programSource(small, { field: 3 });
   const line = '/ The tape was read into field 3 (30000-37777): the addresses here are the\n' +
     '/ field\'s own, as a program\'s are, and the words are the same in every field.\n';
-  // The two lines move the one that refers to j0100 from 12 to 14.
-  assert.equal(field3.replace(line, '').replace('\t14 start', '\t12 start'), field0);
+  // The two lines move the one that refers to j0100 from 16 to 18.
+  assert.equal(field3.replace(line, '').replace('\t18 start', '\t16 start'), field0);
   assert.ok(field3.includes(line), field3);
-  assert.match(field0, /\t12 start\n/);
+  assert.match(field0, /\t16 start\n/);
 });
 
 test('memory given back as source', () => {
@@ -64,7 +68,7 @@ test('memory given back as source', () => {
     '100/\n' +
     'j0100,\tjmp j0100\n' +
     '/ Cross-reference: each name, its address, and the lines that refer to it.\n' +
-    '/ j0100\t0100\t8 start\n' +
+    '/ j0100\t0100\t12 start\n' +
     'start j0100\n');
   assert.match(tapewise.memorySource(new Map([[0o100, 0o600100]])), /\nstart\n$/);
 });
