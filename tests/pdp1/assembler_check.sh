@@ -27,15 +27,6 @@ asm=("${tapewise[@]}")
 loaders_first=07741
 loaders_last=07777
 
-# memory NAME: the words of NAME.log's "==memory" section, as
-# "address<tab>word" lines, less the loaders' addresses.
-memory() {
-  sed -n '/^==memory$/,/^==end$/p' "$1.log" | { grep -E $'^[0-7]+:\t' || true; } |
-    while IFS=$': \t' read -r address word; do
-      ((8#$address >= loaders_first && 8#$address <= loaders_last)) || printf '%s\t%s\n' "$address" "$word"
-    done >"$1.memory"
-}
-
 echo "== 1. a program booted from the reader through tapewise's loader"
 cat >sum.mac <<'EOF'
 sum of two words
@@ -79,27 +70,11 @@ echo "== 2. spacewar.mac assembled, against spacewar.rim"
 "${asm[@]}" -o spacewar.tape "$spacewar_mac" || fail "tapewise-asm spacewar.mac"
 "${asm[@]}" --rim -o spacewar-rim.tape "$spacewar_mac" || fail "tapewise-asm --rim spacewar.mac"
 cp "$spacewar_rim" spacewar.rim
-# run NAME HOW TAPE: loads TAPE with "load -b", "load", or boots it up to a
-# breakpoint at 4, and examines memory and the PC.
+# run NAME HOW TAPE: loads TAPE (see examine_loaded) and checks that the
+# PC is at the start, 4; NAME.memory leaves out the loaders' addresses.
 run() {
-  local how
-  case $2 in
-    load-b) how="load -b $3" ;;
-    load) how="load $3" ;;
-    boot) how=$'attach -r ptr '"$3"$'\nbreak 4\nboot ptr' ;;
-  esac
-  cat >"$1.sim" <<EOF
-set console log=$1.log
-$how
-echo ==memory
-examine 0-7777
-echo ==end
-examine pc
-quit
-EOF
-  simulate "$1"
-  memory "$1"
-  grep -qE $'^PC:\t000004$' "$1.log" || fail "$1: the PC is not 4: $(grep -E '^PC:' "$1.log")"
+  examine_loaded "$1" "$2" "$3" "$loaders_first" "$loaders_last"
+  [[ $(cat "$1.pc") == 000004 ]] || fail "$1: the PC is not 4: $(cat "$1.pc")"
 }
 for how in load-b boot; do
   run "rim-$how" "$how" spacewar.rim

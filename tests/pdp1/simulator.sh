@@ -120,6 +120,40 @@ EOF
     done >"$1.memory"
 }
 
+# examine_loaded NAME HOW TAPE [FIRST LAST]: loads TAPE with "load" or
+# "load -b", or boots it from the reader ("boot") up to a breakpoint at 4,
+# then examines every address and the PC. NAME.memory gets a line
+# "ADDRESS<tab>WORD" for each address, less those from FIRST to LAST (octal)
+# where they are given, as a loader's own addresses, which differ from
+# tape to tape by design; NAME.pc gets the PC.
+examine_loaded() {
+  local how first=${4:-1} last=${5:-0}
+  case $2 in
+    load) how="load $3" ;;
+    load-b) how="load -b $3" ;;
+    boot) how=$'attach -r ptr '"$3"$'\nbreak 4\nboot ptr' ;;
+    *)
+      fail "examine_loaded: no way to load called $2"
+      return
+      ;;
+  esac
+  cat >"$1.sim" <<EOF
+set console log=$1.log
+$how
+echo ==memory
+examine 0-7777
+echo ==end
+examine pc
+quit
+EOF
+  simulate "$1"
+  sed -n '/^==memory$/,/^==end$/p' "$1.log" | { grep -E $'^[0-7]+:\t' || true; } |
+    while IFS=$': \t' read -r address word; do
+      ((8#$address >= 8#$first && 8#$address <= 8#$last)) || printf '%s\t%s\n' "$address" "$word"
+    done >"$1.memory"
+  sed -n 's/^PC:\t*//p' "$1.log" | tail -1 >"$1.pc"
+}
+
 # finish: the end of a check, its exit status the failures' count.
 finish() {
   if ((failures > 0)); then

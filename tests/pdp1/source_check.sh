@@ -35,33 +35,14 @@ asm=(${TAPEWISE_TEST_EMULATOR:-} "$asm_binary")
 loaders_first=07741
 loaders_last=07777
 
-# run NAME HOW TAPE: loads TAPE with "load" or "load -b", or boots it from
-# the reader up to a breakpoint at 4; NAME.memory has every address's word,
-# less the loaders' where it was booted, and NAME.pc the PC.
+# run NAME HOW TAPE: loads TAPE (see examine_loaded); NAME.memory leaves
+# out the loaders' addresses where it was booted.
 run() {
-  local how
-  case $2 in
-    load) how="load $3" ;;
-    load-b) how="load -b $3" ;;
-    boot) how=$'attach -r ptr '"$3"$'\nbreak 4\nboot ptr' ;;
-  esac
-  cat >"$1.sim" <<EOF
-set console log=$1.log
-$how
-echo ==memory
-examine 0-7777
-echo ==end
-examine pc
-quit
-EOF
-  simulate "$1"
-  sed -n '/^==memory$/,/^==end$/p' "$1.log" | { grep -E $'^[0-7]+:\t' || true; } |
-    while IFS=$': \t' read -r address word; do
-      if [[ $2 != boot ]] || ((8#$address < loaders_first || 8#$address > loaders_last)); then
-        printf '%s\t%s\n' "$address" "$word"
-      fi
-    done >"$1.memory"
-  sed -n 's/^PC:\t*//p' "$1.log" | tail -1 >"$1.pc"
+  if [[ $2 == boot ]]; then
+    examine_loaded "$1" "$2" "$3" "$loaders_first" "$loaders_last"
+  else
+    examine_loaded "$1" "$2" "$3"
+  fi
 }
 
 echo "== 1. spacewar.rim, given back as source and punched in blocks"
