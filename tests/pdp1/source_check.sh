@@ -13,7 +13,13 @@
 #     Pdp1.ProgramTapes (read-in pairs, blocks, blocks of one word), each
 #     loaded as that check loads it, and its source punched with --rim and
 #     loaded by "load": the same memory, but for a block tape's loader at
-#     the addresses its read-in part loads, and the same PC.
+#     the addresses its read-in part loads, and the same PC;
+#  4. the sequence break, which the source follows from 3 only where the
+#     program runs an esm: a program that turns it on and types a
+#     character is broken into at 3 (a hlt, so the PC is 4) with its PC
+#     kept at 1, and its source has the word at 3 as an instruction; the
+#     same program with a cla for the esm stays in its loop, 1 left as
+#     loaded, and its source has the word at 3 in octal.
 # Usage: source_check.sh TAPEWISE_REPORT TAPEWISE_ASM TAPEWISE_PROGRAM_TAPES
 # (see simulator.sh).
 set -euo pipefail
@@ -98,5 +104,34 @@ while read -r tape how field start _; do
   compared=$((compared + 1))
 done <tapes/tapes
 ((compared == 3)) || fail "$compared tapes of tapewise_program_tapes compared, not 3"
+
+echo "== 4. the sequence break, entered at 3 where an esm turns it on"
+# break_program NAME FIRST: 1 holds 777 to be overwritten, 3 a hlt; at 100
+# FIRST, then tyo-i (the typewriter's done asks for a break) and a jmp to
+# itself. The simulator runs 2000 steps at most.
+break_program() {
+  printf '%s\n' "$1" "1/" $'\t777' "3/" $'\thlt' "100/" $'\t'"$2" $'\ttyo-i' $'a,\tjmp a' "start 100" >"$1.mac"
+  "${asm[@]}" --rim -o "$1.rim" "$1.mac" || fail "tapewise-asm --rim of $1.mac"
+  cat >"$1.sim" <<EOF
+set console log=$1.log
+load $1.rim
+step 2000
+examine 1
+examine pc
+quit
+EOF
+  simulate "$1"
+  sed -n 's/^1:\t*//p' "$1.log" | tail -1 >"$1.saved"
+  sed -n 's/^PC:\t*//p' "$1.log" | tail -1 >"$1.pc"
+  "${report[@]}" --source "$1.rim" >"$1.source" || fail "tapewise-report --source $1.rim"
+}
+break_program on esm
+[[ $(cat on.pc) == 000004 ]] || fail "esm: the break did not run the hlt at 3: PC $(cat on.pc)"
+[[ $(cat on.saved) == 000102 ]] || fail "esm: the break did not keep the PC at 1: $(cat on.saved)"
+grep -q $'^j0003,\thlt$' on.source || fail "esm: the source does not follow 3: $(grep -A1 '^3/' on.source)"
+break_program off cla
+[[ $(cat off.pc) == 000102 ]] || fail "no esm: the program left its loop: PC $(cat off.pc)"
+[[ $(cat off.saved) == 000777 ]] || fail "no esm: 1 was changed: $(cat off.saved)"
+grep -q $'^\t760400\t\t\t/ hlt$' off.source || fail "no esm: the source runs 3: $(grep -A1 '^3/' off.source)"
 
 finish
