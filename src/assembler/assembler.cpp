@@ -130,16 +130,31 @@ std::string shown(char c) {
   return std::string("character 0x") + kHex[code >> 4] + kHex[code & 017];
 }
 
-bool is_alnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-// Blanks inside a field: a space, and the CR of a CR LF left in the middle.
-bool is_blank(char c) { return c == ' ' || c == '\r' || c == '\f'; }
-bool starts_syllable(char c) { return is_alnum(c) || c == '.' || c == '(' || c == '\\'; }
-bool all_digits(std::string_view token) {
-  return std::all_of(token.begin(), token.end(), is_digit);
-}
+// What each character can be, looked up once per character: the scans of
+// names and blanks run on every byte of every line, in both passes and at
+// every call of a macro.
+enum CharClass : std::uint8_t {
+  kDigit = 1,
+  kLetter = 2,
+  kBlank = 4,          // inside a field: a space, and the CR of a CR LF left in the middle
+  kSyllableStart = 8,  // a letter, a digit, '.', '(' or '\\'
+  kAlphanumeric = kDigit | kLetter,
+};
+constexpr std::array<std::uint8_t, 256> kCharClasses = [] {
+  std::array<std::uint8_t, 256> classes{};
+  for (int c = '0'; c <= '9'; ++c) classes[c] = kDigit | kSyllableStart;
+  for (int c = 'a'; c <= 'z'; ++c) classes[c] = kLetter | kSyllableStart;
+  for (int c = 'A'; c <= 'Z'; ++c) classes[c] = kLetter | kSyllableStart;
+  for (const char c : {' ', '\r', '\f'}) classes[static_cast<unsigned char>(c)] = kBlank;
+  for (const char c : {'.', '(', '\\'}) classes[static_cast<unsigned char>(c)] = kSyllableStart;
+  return classes;
+}();
+static_assert(kCharClasses['7'] == (kDigit | kSyllableStart) && kCharClasses['\t'] == 0 &&
+              kCharClasses[0200] == 0 && kCharClasses['\\'] == kSyllableStart);
+
+constexpr std::uint8_t char_class(char c) { return kCharClasses[static_cast<unsigned char>(c)]; }
+constexpr bool is_blank(char c) { return (char_class(c) & kBlank) != 0; }
+constexpr bool starts_syllable(char c) { return (char_class(c) & kSyllableStart) != 0; }
 
 enum class Pseudo : std::uint8_t {
   kNone,
@@ -188,10 +203,26 @@ Pseudo pseudo(std::string_view name) {
   return Pseudo::kNone;
 }
 
-std::string_view token_at(std::string_view text, std::size_t pos) {
+// A name or a number: the letters and digits from pos on, and whether they
+// are digits only, found in the same scan.
+struct Word {
+  std::string_view text;
+  bool number = false;  // never for an empty word
+
+  bool empty() const { return text.empty(); }
+  std::size_t size() const { return text.size(); }
+};
+
+Word word_at(std::string_view text, std::size_t pos) {
   std::size_t end = pos;
-  while (end < text.size() && is_alnum(text[end])) ++end;
-  return text.substr(pos, end - pos);
+  std::uint8_t seen = 0;
+  while (end < text.size()) {
+    const std::uint8_t kind = char_class(text[end]);
+    if ((kind & kAlphanumeric) == 0) break;
+    seen |= kind;
+    ++end;
+  }
+  return {text.substr(pos, end - pos), (seen & kAlphanumeric) == kDigit};
 }
 
 std::size_t skip_blanks(std::string_view text, std::size_t pos, std::size_t end) {
@@ -209,7 +240,7 @@ std::size_t skip_spacing(std::string_view text, std::size_t pos, std::size_t end
 std::string_view first_word(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && (is_blank(text[pos]) || text[pos] == '\t')) ++pos;
-  return token_at(text, pos);
+  return word_at(text, pos).text;
 }
 
 bool is_blank_line(std::string_view text) {
@@ -222,13 +253,14 @@ bool is_blank_line(std::string_view text) {
 bool looks_like_code(std::string_view text) {
   if (text.empty()) return false;
   if (text[0] == ' ' || text[0] == '\t') return true;
-  const std::string_view word = token_at(text, 0);
+  const Word word = word_at(text, 0);
   if (word.empty()) return text[0] == '.' || text[0] == '(' || text[0] == '-';
   if (word.size() < text.size()) {
     const char after = text[word.size()];
     if (after == ',' || after == '=' || after == '/') return true;
   }
-  return all_digits(word) || permanent_symbol(word).has_value() || pseudo(word) != Pseudo::kNone;
+  return word.number || permanent_symbol(word.text).has_value() ||
+         pseudo(word.text) != Pseudo::kNone;
 }
 
 class Assembler {
@@ -444,7 +476,7 @@ class Assembler {
     const std::string_view text = line(index).text;
     for (;;) {
       pos = skip_blanks(text, pos, end);
-      const std::string_view word = token_at(text, pos);
+      const Word word = word_at(text, pos);
       const std::size_t after = pos + word.size();
       if (word.empty() || after >= end || text[after] != ',') return pos;
       tag(word, pos);
@@ -457,8 +489,9 @@ class Assembler {
   // field is an expression.
   std::optional<std::size_t> named_statement(std::size_t index, std::size_t pos, std::size_t end) {
     const std::string_view text = line(index).text;
-    const std::string_view word = token_at(text, pos);
-    if (word.empty() || all_digits(word)) return std::nullopt;
+    const Word found_word = word_at(text, pos);
+    if (found_word.empty() || found_word.number) return std::nullopt;
+    const std::string_view word = found_word.text;
     const std::size_t after = pos + word.size();
     const std::size_t eq = skip_blanks(text, after, end);
     if (eq < end && text[eq] == '=') {
@@ -540,8 +573,9 @@ class Assembler {
     return found->second;
   }
 
-  void tag(std::string_view name, std::size_t column) {
-    if (all_digits(name)) {
+  void tag(Word word, std::size_t column) {
+    const std::string_view name = word.text;
+    if (word.number) {
       check(number(name, column), column);
       return;
     }
@@ -679,22 +713,22 @@ class Assembler {
       return constant(value);
     }
     if (c == '\\') {
-      const std::string_view name = token_at(text, pos + 1);
-      if (name.empty() || all_digits(name)) {
+      const Word name = word_at(text, pos + 1);
+      if (name.empty() || name.number) {
         error(pos, "a variable needs a name after \\");
         ++pos;
         return {0, true};
       }
       const std::size_t column = pos + 1;
       pos += 1 + name.size();
-      return variable(name, column);
+      return variable(name.text, column);
     }
-    const std::string_view word = token_at(text, pos);
+    const Word word = word_at(text, pos);
     if (word.empty()) return {0, true};
     const std::size_t column = pos;
     pos += word.size();
-    if (all_digits(word)) return number(word, column);
-    return symbol_value(word, column);
+    if (word.number) return number(word.text, column);
+    return symbol_value(word.text, column);
   }
 
   // Syllables joined by + and -, or by blanks, which add; pos moves to
@@ -955,7 +989,8 @@ class Assembler {
     const std::string_view text = line(index).text;
     std::size_t at = skip_blanks(text, after, end);
     while (at < end && (text[at] == '\t' || is_blank(text[at]))) ++at;
-    const std::string_view name = token_at(text, at);
+    const Word name_word = word_at(text, at);
+    const std::string_view name = name_word.text;
     const std::size_t last = terminator(index + 1);
     const std::size_t after_last = std::min(last + 1, lines_.size());
     if (calls_.empty()) {
@@ -967,7 +1002,7 @@ class Assembler {
       next_body_ = after_last;
     }
     if (last >= lines_.size()) error(pos, "define without its terminate");
-    if (name.empty() || all_digits(name)) {
+    if (name_word.empty() || name_word.number) {
       error(at, "define needs a macro name");
       return;
     }
@@ -980,7 +1015,7 @@ class Assembler {
       at = skip_blanks(text, at, end);
       while (at < end && (text[at] == '\t' || text[at] == ',' || is_blank(text[at]))) ++at;
       if (at >= end || text[at] == '/') break;
-      const std::string_view dummy_name = token_at(text, at);
+      const std::string_view dummy_name = word_at(text, at).text;
       if (dummy_name.empty()) {
         error(at, "unexpected " + shown(text[at]) + " among the dummy arguments");
         break;
