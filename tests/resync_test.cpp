@@ -295,6 +295,43 @@ TEST_P(Resync, AFrameLostOrDoubledInSpacewarIsOneFaultThatNamesIt) {
   }
 }
 
+// A bit of a read-in pair's dio changed: spacewar's frame 300 is 9A, the
+// first of dio 7763 (327763), whose word is 247776, a dac itself. The dio
+// with channel 2, 5 or 6 changed (0x98, 0x8A, 0xBA) reads 30, 12 or 72
+// where 32 must stand; the pairs around it are in step as they stand, so
+// the pair is passed over, no frame is called missing, and all but 7763
+// loads as on the intact tape.
+TEST_P(Resync, ABitChangedInAReadInDioPassesItsPairOver) {
+  const std::string intact = read_file(kSpacewar);
+  const Reading good = read_on(kernel().program_words, intact, nullptr);
+  std::mt19937 cuts(300);
+  const struct {
+    unsigned char bit;
+    const char* fault;
+  } cases[] = {
+      {0x02, "frame 300: read-in part: 307763 where a dio or jmp must stand (2 words passed over)"},
+      {0x10, "frame 300: read-in part: 127763 where a dio or jmp must stand (2 words passed over)"},
+      {0x20, "frame 300: read-in part: 727763 where a dio or jmp must stand (2 words passed over)"},
+  };
+  for (const auto& change : cases) {
+    std::string tape = intact;
+    tape[300] = static_cast<char>(tape[300] ^ change.bit);
+    SCOPED_TRACE(change.fault);
+    for (std::mt19937* pieces : {static_cast<std::mt19937*>(nullptr), &cuts}) {
+      const Reading read = read_on(kernel().program_words, tape, pieces);
+      EXPECT_EQ(describe_all(read.faults), std::string(change.fault) + "\n");
+      ASSERT_FALSE(read.part_list.empty());
+      EXPECT_EQ(read.part_list[0].jump, 07751U);
+      EXPECT_EQ(read.part_list[0].words, 20U);
+      EXPECT_EQ(read.counts.missing_frames + read.counts.stray_frames, 0U);
+      EXPECT_FALSE(read.memory.loaded(07763));
+      expect_same_memory(read.memory, good.memory, 07763, 07763);
+      EXPECT_EQ(read.parts.substr(read.parts.find('\n')), good.parts.substr(good.parts.find('\n')));
+      EXPECT_EQ(read.known_start, 04U);
+    }
+  }
+}
+
 // The simulator's boot loads and runs only the first program on such a
 // tape: program.rim's 19 words at 100-125, and none of spacewar's, such
 // as its start, 4, and its loader at 7751.

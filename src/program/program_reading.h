@@ -983,6 +983,16 @@ class ProgramReading {
     phase_ = Phase::kReadInDio;
     tell_pair();
     skip(held_word(e), held_frames_[e]);
+    // Pairs in step only from the word after next: the word held is a
+    // pair's dio damaged, and its word, which may read as a dio or dac
+    // too, goes with it; its neighbours in step as they stand outweigh
+    // any shift of frames.
+    if (!pairs_from(e + 3, at_close) && pairs_from(e + 6, at_close)) {
+      ++counts_.words;
+      skip(held_word(e + 3), held_frames_[e + 3]);
+      replay(e + 6);
+      return;
+    }
     replay(e + 3);
   }
 
@@ -1257,10 +1267,12 @@ class ProgramReading {
 
   // A block's checksum and the frames after it, held: enough for the next
   // two words a frame on or back.
-  // after a word where a dio must stand, with the pair before it, enough
-  // for three pairs after it a frame on or back.
+  // After a word where a dio must stand, with the two pairs before it,
+  // enough for three pairs after it a frame on or back, or after its own
+  // pair's word: the word held begins at frame 12 at most, and those three
+  // pairs end at frame 33.
   static constexpr std::size_t kChecksumHeldFrames = 16;
-  static constexpr std::size_t kHeldFrames = 32;
+  static constexpr std::size_t kHeldFrames = 33;
   struct WordRun {
     std::uint32_t word;
     std::uint64_t frame;
