@@ -353,7 +353,11 @@ std::optional<std::string> data_comment(std::uint32_t word) {
   // writes it: "-20000" assembles to 757777.
   const auto negative = [word]() -> std::optional<std::string> {
     if ((word & kSign) == 0 || word == kWordMask) return std::nullopt;
-    return "-" + octal(kWordMask - word);
+    // Appended, not "-" + octal(...), which g++ 12 at -O3 takes for an
+    // overlapping copy and warns of.
+    std::string text(1, '-');
+    text += octal(kWordMask - word);
+    return text;
   };
   if (word >> 13 == names::kSpecial) return negative();
   const std::optional<MacroForm> form = macro_form(word);
