@@ -111,7 +111,7 @@ class Output {
 // "NAME: write error: reason" on standard error. Returns kExitTrouble.
 int write_error(std::string_view name, int error);
 
-// The first line of --version: "NAME (tapewise) 0.4.0".
+// The first line of --version: "NAME (tapewise) 0.5.0".
 std::string version_text(std::string_view name);
 
 }  // namespace tapewise::command

@@ -2,7 +2,7 @@
 # library lies in the loader's folders run ldconfig from postinst and postrm
 # scripts; Debian replaced those calls by dpkg's ldconfig trigger, and
 # lintian fails the package for the scripts and for the missing trigger.
-# This takes the two scripts out of libtapewise1 and adds the trigger.
+# This takes the two scripts out of the library package and adds the trigger.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()

@@ -9,7 +9,7 @@
 # share/tapewise/page/, to open from disk.
 #
 # Each file belongs to one of these components, which cmake/package.cmake
-# makes into Debian's packages: program (tapewise), library (libtapewise1,
+# makes into Debian's packages: program (tapewise), library (libtapewise${TAPEWISE_SOVERSION},
 # the shared library of a BUILD_SHARED_LIBS build), development
 # (libtapewise-dev) and page (tapewise-page); python/ adds python
 # (python3-tapewise).
@@ -77,7 +77,7 @@ if(BUILD_SHARED_LIBS)
   install(TARGETS tapewise_shared EXPORT tapewiseTargets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
                   NAMELINK_COMPONENT development)
-  install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise1
+  install(FILES ${tapewise_docs} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/libtapewise${TAPEWISE_SOVERSION}
           COMPONENT library EXCLUDE_FROM_ALL)
 else()
   install(TARGETS tapewise_lib EXPORT tapewiseTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -7,7 +7,8 @@
 #                     tapewise-report and tapewise-asm, their manual pages and the example
 #                     tapes; each has the library linked in, so it needs
 #                     no other package
-#   libtapewise1      the shared library, libtapewise.so.1
+#   libtapewise2      the shared library, libtapewise.so.2 (named for
+#                     its soname, TAPEWISE_SOVERSION)
 #   libtapewise-dev   the headers, the libtapewise.so link, the static
 #                     library, the CMake package, tapewise.pc, tapewise(3),
 #                     the example programs
@@ -18,7 +19,7 @@
 #                     architecture (from a build that makes the page, as the
 #                     deb preset's does where Emscripten is installed)
 #
-# `cpack -G DEB` in any other build folder makes them too (libtapewise1
+# `cpack -G DEB` in any other build folder makes them too (libtapewise2
 # only from a BUILD_SHARED_LIBS build). Programs and libraries are stripped,
 # and manual pages and changelogs gzipped, on the way into the packages.
 set(CPACK_GENERATOR DEB)
@@ -41,7 +42,7 @@ endif()
 if(TAPEWISE_PAGE_WEB)
   list(APPEND CPACK_COMPONENTS_ALL page)
 endif()
-# libtapewise-dev depends on libtapewise1 of the very same version.
+# libtapewise-dev depends on libtapewise2 of the very same version.
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -75,7 +76,7 @@ MACRO source into a tape that the PDP-1 loads by itself. The example tapes
 and source that the manual pages use are in
 /usr/share/doc/tapewise/examples/.")
 
-set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise1)
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME libtapewise${TAPEWISE_SOVERSION})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
 # Programs built against this version run with any later 0.x.
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

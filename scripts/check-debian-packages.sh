@@ -15,11 +15,14 @@ cd "$(dirname "$0")/.."
 install=true
 [[ ${1:-} == --no-install ]] && install=false
 work=$(mktemp -d)
+# The library's package is named for its soname.
+library=libtapewise$(sed -n 's/^set(TAPEWISE_SOVERSION \([0-9]*\))$/\1/p' CMakeLists.txt)
+[[ $library != libtapewise ]] || { echo "no TAPEWISE_SOVERSION in CMakeLists.txt"; exit 1; }
 trap 'rm -rf "$work"' EXIT
 
 rm -f build/deb/*.deb
 cmake --workflow --preset deb
-debs=(build/deb/tapewise_*.deb build/deb/libtapewise1_*.deb build/deb/libtapewise-dev_*.deb
+debs=(build/deb/tapewise_*.deb build/deb/"$library"_*.deb build/deb/libtapewise-dev_*.deb
   build/deb/python3-tapewise_*.deb build/deb/tapewise-page_*.deb)
 for deb in "${debs[@]}"; do
   [[ -f $deb ]] || { echo "not made: $deb (the page's needs emscripten, node-acorn and esbuild)"; exit 1; }
@@ -57,8 +60,8 @@ echo "== lintian"
 #     _FORTIFY_SOURCE could check are read() into a buffer whose size the
 #     compiler cannot see, and sprintf() inside the statically linked C++
 #     runtime, so no checked variant is linked, though the flags are given.
-#   no-symbols-control-file (libtapewise1): dependencies come from the
-#     shlibs file (libtapewise1 (>= version)); a symbols file of mangled C++
+#   no-symbols-control-file (libtapewise2): dependencies come from the
+#     shlibs file (libtapewise2 (>= version)); a symbols file of mangled C++
 #     names would add nothing while the library has one version.
 #   package-contains-documentation-outside-usr-share-doc (tapewise-page):
 #     the file it names is the page's index.html, which is the program a
@@ -73,7 +76,7 @@ $install || exit 0
 
 echo "== the Debian packages installed: the program, the consumer against /usr"
 dpkg -i "${debs[@]}"
-trap 'dpkg -r tapewise-page python3-tapewise libtapewise-dev libtapewise1 tapewise >/dev/null || true
+trap 'dpkg -r tapewise-page python3-tapewise libtapewise-dev "$library" tapewise >/dev/null || true
   rm -rf "$work"' EXIT
 [[ $(printf 'Hi!\n' | /usr/bin/tapewise -f | /usr/bin/tapewise -a) == $'Hi!\n@' ]]
 # The manual pages' examples from the folder where the package puts the
@@ -128,5 +131,5 @@ TAPEWISE_PAGE=/usr/share/tapewise/page/index.html TAPEWISE_PROGRAM=/usr/bin/tape
 grep -qE '^# pass [1-9]' "$work/page.tap" ||
   { echo "no test of the page is named 'hello.tape opened ...' any more: name another here"; exit 1; }
 
-dpkg -r tapewise-page python3-tapewise libtapewise-dev libtapewise1 tapewise
+dpkg -r tapewise-page python3-tapewise libtapewise-dev "$library" tapewise
 trap 'rm -rf "$work"' EXIT
