@@ -103,7 +103,7 @@ cmake -S tests/consumer -B "$work/consumer-deb" -G Ninja
 cmake --build "$work/consumer-deb"
 for standard in 17 20; do
   "$work/consumer-deb/consumer$standard"
-  [[ $(ldd "$work/consumer-deb/consumer$standard") == *"libtapewise.so.1 => /"* ]] ||
+  [[ $(ldd "$work/consumer-deb/consumer$standard") == *"libtapewise.so.${library#libtapewise} => /"* ]] ||
     { echo "consumer$standard does not use the shared library"; exit 1; }
 done
 # The example in tapewise(3), built as its page shows with pkg-config's
