@@ -286,7 +286,9 @@ std::optional<std::string> punch(const Assembly& assembly, std::uint32_t start,
 int run(const CommandLine& command, const Choice& choice) {
   std::vector<AssemblySource> sources;
   if (!read_sources(command, sources)) return kExitTrouble;
-  const Assembly assembly = choice.memory ? read_memory_listing(sources) : assemble(sources);
+  const Assembly assembly = choice.memory
+                                ? read_memory_listing(sources)
+                                : assemble(sources, {.listing = choice.listing.has_value()});
   if (report_messages(assembly)) return 1;
   const std::optional<std::uint32_t> start = choice.start ? choice.start : assembly.start;
   const bool tape_wanted = choice.output || !choice.symbols;

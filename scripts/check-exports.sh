@@ -107,7 +107,7 @@ api=(
   # octal.h
   "tapewise::octal(\[abi:cxx11\])?\(unsigned long, unsigned long\)"
   # assembler.h
-  "tapewise::assemble\(std::vector<tapewise::AssemblySource, std::allocator<tapewise::AssemblySource> > const&\)"
+  "tapewise::assemble\(std::vector<tapewise::AssemblySource, std::allocator<tapewise::AssemblySource> > const&(, tapewise::AssemblyOptions const&)?\)"
   "tapewise::assemble\($view, $view\)"
   "tapewise::AssemblyMessage::formatted(\[abi:cxx11\])?\(\) const"
   # loader_tape.h

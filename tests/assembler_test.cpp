@@ -360,6 +360,26 @@ TEST(Listing, GivesEachWordItsLine) {
                         "l.mac:9 103 000005 constants", "l.mac:10 start 100"}));
 }
 
+// Without a listing, the rest is what it is with one: the words of a macro
+// call and of constants, the start, the symbols and the messages.
+TEST(Listing, IsLeftOutWhenNotWanted) {
+  const std::vector<AssemblySource> good = {
+      {"l.mac", "t\n100/\ndefine two A\nA\nA\nterm\ntwo 3\nlac (5\nconstants\nstart 100\n"}};
+  const Assembly assembly = assemble(good, AssemblyOptions{false});
+  ASSERT_TRUE(assembly.ok());
+  EXPECT_TRUE(assembly.listing.empty());
+  EXPECT_EQ(loaded(assembly.memory),
+            (std::vector<std::string>{"100: 000003", "101: 000003", "102: 200103", "103: 000005"}));
+  EXPECT_EQ(assembly.start, std::optional<std::uint32_t>(0100));
+  ASSERT_EQ(assembly.symbols.size(), 1U);
+  EXPECT_EQ(assembly.symbols[0].name, "two");
+  const Assembly bad =
+      assemble(std::vector<AssemblySource>{{"b.mac", "t\n100/\nlac zz\nstart 100\n"}},
+               AssemblyOptions{false});
+  EXPECT_TRUE(bad.listing.empty());
+  EXPECT_EQ(errors(bad), std::vector<std::string>{"b.mac:3:5: error: undefined symbol zz"});
+}
+
 // The source's own symbols, sorted, each with its kind; no permanent ones.
 TEST(Symbols, AreTheSourcesOwn) {
   const Assembly assembly =

@@ -87,9 +87,17 @@ struct Assembly {
   }
 };
 
+// What an assembly makes beyond memory, start, symbols and messages. A
+// listing holds a copy of every line: a caller that shows none spares it.
+struct AssemblyOptions {
+  bool listing = true;  // false: Assembly::listing stays empty
+};
+
 // The files are read one after another as one source, as source tapes were
 // fed to the assembler one after another.
 TAPEWISE_API Assembly assemble(const std::vector<AssemblySource>& sources);
+TAPEWISE_API Assembly assemble(const std::vector<AssemblySource>& sources,
+                               const AssemblyOptions& options);
 TAPEWISE_API Assembly assemble(std::string_view text, std::string_view name = "-");
 
 }  // namespace tapewise

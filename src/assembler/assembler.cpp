@@ -265,7 +265,8 @@ bool looks_like_code(std::string_view text) {
 
 class Assembler {
  public:
-  explicit Assembler(const std::vector<AssemblySource>& sources) : sources_(sources) {
+  Assembler(const std::vector<AssemblySource>& sources, const AssemblyOptions& options)
+      : sources_(sources), listing_(options.listing) {
     split_lines();
     const auto& permanent = assembler::permanent_symbols();
     symbols_.reserve(permanent.size() * 2);
@@ -279,7 +280,7 @@ class Assembler {
   }
 
   Assembly run() {
-    result_.listing.reserve(lines_.size() + lines_.size() / 2);
+    if (listing_) result_.listing.reserve(lines_.size() + lines_.size() / 2);
     for (pass_ = 1; pass_ <= 2; ++pass_) run_pass();
     finish();
     return std::move(result_);
@@ -394,6 +395,7 @@ class Assembler {
   }
 
   void list_nothing(std::size_t index) {
+    if (!listing_) return;
     const SourceLine& at = line(index);
     result_.listing.push_back(
         {sources_[at.file].name, at.number, std::nullopt, std::nullopt, std::string(at.text)});
@@ -821,6 +823,7 @@ class Assembler {
   }
 
   void list_word(std::size_t index, std::uint32_t location, std::uint32_t word) {
+    if (!listing_) return;
     const SourceLine& at = line(index);
     result_.listing.push_back(
         {sources_[at.file].name, at.number, location, word & kWordMask, std::string(at.text)});
@@ -1145,6 +1148,7 @@ class Assembler {
   }
 
   const std::vector<AssemblySource>& sources_;
+  bool listing_;
   std::vector<SourceLine> lines_;
   Assembly result_;
   int pass_ = 1;
@@ -1190,7 +1194,11 @@ std::string AssemblyMessage::formatted() const {
          (severity == AssemblySeverity::kError ? "error: " : "warning: ") + text;
 }
 
-Assembly assemble(const std::vector<AssemblySource>& sources) { return Assembler(sources).run(); }
+Assembly assemble(const std::vector<AssemblySource>& sources, const AssemblyOptions& options) {
+  return Assembler(sources, options).run();
+}
+
+Assembly assemble(const std::vector<AssemblySource>& sources) { return assemble(sources, {}); }
 
 Assembly assemble(std::string_view text, std::string_view name) {
   const std::vector<AssemblySource> sources = {{std::string(name), std::string(text)}};
