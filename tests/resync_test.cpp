@@ -36,6 +36,14 @@ std::string frames(std::uint32_t word) {
           static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
 }
 
+// Bytes written out in hex, two digits each.
+std::string hex_bytes(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
 // The one's-complement sum, end-around carry, of a block's words.
 std::uint32_t checksum_of(const std::vector<std::uint32_t>& words) {
   std::uint64_t sum = 0;
@@ -332,6 +340,52 @@ TEST_P(Resync, ABitChangedInAReadInDioPassesItsPairOver) {
   }
 }
 
+// 100 random bytes ahead of examples/program.rim, whose 10 frames of
+// leader then begin at frame 100 and its first pair at 110: one fault
+// passes the junk over, from its first frame with bit 7, every three of
+// its frames with bit 7 a word, and the read-in part is read whole after
+// the leader. Junk whose first and third words are each a dio, dac or jmp
+// (their first frame's six bits 32 or 33, 24 or 25, 60 or 61 in octal)
+// reads as a read-in part's start, and is left out.
+TEST_P(Resync, JunkAheadOfATapeIsPassedOverInOneFault) {
+  const std::string intact = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim");
+  const Reading good = read_on(kernel().program_words, intact, nullptr);
+  std::mt19937 random(1960);
+  std::mt19937 cuts(100);
+  const auto may_begin = [](unsigned char first) {
+    const unsigned bits = first & 077U;
+    return bits == 032 || bits == 033 || bits == 024 || bits == 025 || bits == 060 || bits == 061;
+  };
+  for (int round = 0; round < 200; ++round) {
+    std::string junk(100, '\0');
+    for (char& byte : junk) byte = static_cast<char>(random() & 0xFF);
+    std::vector<std::size_t> binary;
+    for (std::size_t i = 0; i < junk.size(); ++i) {
+      if ((junk[i] & 0x80) != 0) binary.push_back(i);
+    }
+    if (binary.size() >= 9 && may_begin(static_cast<unsigned char>(junk[binary[0]])) &&
+        may_begin(static_cast<unsigned char>(junk[binary[6]])))
+      continue;
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (std::mt19937* pieces : {static_cast<std::mt19937*>(nullptr), &cuts}) {
+      const Reading read = read_on(kernel().program_words, junk + intact, pieces);
+      ASSERT_EQ(read.faults.size(), 1U) << describe_all(read.faults);
+      const ProgramFault& fault = read.faults[0];
+      EXPECT_EQ(fault.kind, FaultKind::kRealigned);
+      EXPECT_EQ(fault.frame, binary[0]);
+      EXPECT_EQ(fault.in_step_frame, 110U);
+      EXPECT_EQ(fault.count, binary.size() / 3);
+      ASSERT_EQ(read.part_list.size(), 1U);
+      EXPECT_EQ(read.part_list[0].first_frame, 110U);
+      EXPECT_EQ(read.part_list[0].words, 19U);
+      EXPECT_EQ(read.part_list[0].jump, 0100U);
+      EXPECT_EQ(read.start, 0100U);
+      EXPECT_EQ(read.counts.stray_frames, binary.size() % 3);
+      expect_same_memory(read.memory, good.memory);
+    }
+  }
+}
+
 // The simulator's boot loads and runs only the first program on such a
 // tape: program.rim's 19 words at 100-125, and none of spacewar's, such
 // as its start, 4, and its loader at 7751.
@@ -480,6 +534,37 @@ TEST(ResyncReport, AReadInTapeWithAFrameDroppedAt40) {
             "exit 1\n");
   const Program program = read_program(tape);
   EXPECT_EQ(program.memory.word(0105), 0730003U);
+}
+
+// The 100 bytes ahead of program.rim begin 12 07 C6 79 E9 ...: the first
+// frame with bit 7 is frame 2; 41 of the 100 have it, 13 words and 2
+// frames over.
+TEST(ResyncReport, JunkAheadOfAReadInTape) {
+  const std::string junk = hex_bytes(
+      "1207c679e91c558e6563cdfd0f28ce05389c3682c78f755d05048a736007a1c7"
+      "98860053d9a7606f1a3ef00b8b1499d620268ad58a6b500a758efd28f9769034"
+      "7f8fbefd1fc150af30b35a211c29213920584b18e41b9822a6a7753a422ade93"
+      "91433473");
+  ASSERT_EQ(junk.size(), 100U);
+  const std::string tape = junk + read_file(TAPEWISE_EXAMPLES_DIR "/program.rim");
+  EXPECT_EQ(report_lines(tape, {}),
+            "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
+            "field: 0-7777\n"
+            "fault: frame 2: read-in part: 065116 where a dio or jmp must stand; the words are in "
+            "step again after blank frames, at frame 110, as after a frame lost or doubled or a "
+            "splice (13 words passed over)\n"
+            "read-in: frames 110-226, 19 words, addresses 100-125, jmp 100\n"
+            "start: 100\n"
+            "input_frames: 237\n"
+            "words: 52\n"
+            "skipped_frames: 79\n"
+            "partial_word_frames: 0\n"
+            "loaded_words: 19\n"
+            "parts: 1\n"
+            "faults: 1\n"
+            "stray_frames: 2\n"
+            "result: damaged\n"
+            "exit 1\n");
 }
 
 // Spacewar cut at 4000, as above, and a whole spacewar tape spliced on

@@ -28,10 +28,27 @@ class ProgramReading {
       : listener_(listener),
         words_loop_(words_loop),
         memory_(field),
+        field_(field),
         words_wanted_(listener.wants_words()) {}
 
   void write(const unsigned char* bytes, std::size_t size) {
     if (closed_) return;
+    if (probing_) {
+      const std::size_t used = probe(bytes, size);
+      bytes += used;
+      size -= used;
+    }
+    read(bytes, size);
+  }
+
+  void close() {
+    if (closed_) return;
+    if (probing_) end_probe(false);
+    close_reading();
+  }
+
+ private:
+  void read(const unsigned char* bytes, std::size_t size) {
     const std::uint64_t base = counts_.input_frames;
     counts_.input_frames += size;
     std::size_t i = 0;
@@ -52,8 +69,7 @@ class ProgramReading {
     }
   }
 
-  void close() {
-    if (closed_) return;
+  void close_reading() {
     settle_all();
     // A block the tape ends inside may be one whose dio B lost a frame.
     if ((phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum) && hold_block_again())
@@ -124,6 +140,115 @@ class ProgramReading {
     report(cut);
   }
 
+  // A tape that does not begin with leader may begin with junk: its frames
+  // are held until leader (frames of 0, as punched) follows a frame with
+  // bit 7. Read alone, junk has faults: then it is passed over in one
+  // fault, and the tape is read from the leader on as if it began there.
+  // Returns how many of the bytes it took.
+  std::size_t probe(const unsigned char* bytes, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+      const unsigned char frame = bytes[i];
+      if (!probe_binary_ && (frame & kBinaryFrame) == 0 && probe_size_ + 1 >= kLeaderFrames) {
+        end_probe(false);  // the tape begins with leader
+        return i;
+      }
+      probe_binary_ = probe_binary_ || (frame & kBinaryFrame) != 0;
+      scratch_->probe.at(probe_size_++) = frame;
+      if ((frame & kBinaryFrame) != 0 && starts_in_step(frame)) {
+        end_probe(false);
+        return i + 1;
+      }
+      probe_zeros_ = frame == 0 ? probe_zeros_ + 1 : 0;
+      if (probe_binary_ && probe_zeros_ == kLeaderFrames) {
+        end_probe(true);
+        return i + 1;
+      }
+      if (probe_size_ == kProbeFrames) {
+        end_probe(false);
+        return i + 1;
+      }
+    }
+    return size;
+  }
+
+  // A tape whose first and third words may stand where a read-in pair's
+  // dio must is no junk; nor one whose first word is no whole word.
+  bool starts_in_step(unsigned char frame) {
+    probe_word_ = (probe_word_ << 6) | (frame & kFrameBits);
+    if (++probe_frames_ % 3 != 0) return false;
+    const std::uint32_t word = probe_word_ & kWordMask;
+    const bool may_begin = is_read_in_dio(word) || is_jmp(word);
+    if (probe_frames_ == 3) probe_first_in_step_ = may_begin;
+    return probe_frames_ == 9 && probe_first_in_step_ && may_begin;
+  }
+
+  // The words of what may be junk, passed over or read in step.
+  struct JunkCount final : ProgramListener {
+    bool wants_words() const override { return true; }
+    void word(std::uint64_t /*frame*/, WordRole role, std::uint32_t /*word*/,
+              std::uint32_t /*address*/) override {
+      const bool over = role == WordRole::kPassedOver || role == WordRole::kAfterEnd;
+      (over ? passed_over : in_step) += 1;
+    }
+    std::uint64_t passed_over = 0;
+    std::uint64_t in_step = 0;
+  };
+
+  void end_probe(bool at_leader) {
+    probing_ = false;
+    const unsigned char* held = scratch_->probe.data();
+    const std::size_t junk = at_leader ? probe_size_ - kLeaderFrames : 0;
+    if (junk > 0) {
+      JunkCount seen;
+      ProgramReading alone(seen, field_, words_loop_);
+      alone.probing_ = false;
+      alone.write(held, junk);
+      alone.close();
+      // Junk reads mostly as faults: words passed over, or a fault for
+      // every few words read as pairs, where a tape has long runs of them.
+      const std::uint64_t faults = alone.counts().faults;
+      const bool junky =
+          faults > 0 && (seen.passed_over > seen.in_step || 4 * faults > seen.in_step);
+      if (junky && pass_over_junk(held, junk)) {
+        read(held + junk, kLeaderFrames);
+        return;
+      }
+    }
+    read(held, probe_size_);
+  }
+
+  // The junk's words, passed over, told of once the tape's first part
+  // begins; its frames that make no whole word are stray. Returns whether
+  // it had a whole word, or nothing is passed over.
+  bool pass_over_junk(const unsigned char* frames, std::size_t size) {
+    std::uint32_t binary = 0;
+    for (std::size_t i = 0; i < size; ++i) binary += (frames[i] & kBinaryFrame) != 0 ? 1 : 0;
+    if (binary < 3) return false;
+    const std::uint64_t base = counts_.input_frames;
+    counts_.input_frames += size;
+    std::uint32_t word = 0;
+    std::uint32_t have = 0;
+    std::uint64_t first = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+      if ((frames[i] & kBinaryFrame) == 0) {
+        ++counts_.skipped_frames;
+        continue;
+      }
+      if (have == 0) first = base + i;
+      word = (word << 6) | (frames[i] & kFrameBits);
+      if (++have < 3) continue;
+      ++counts_.words;
+      tell(first, WordRole::kPassedOver, word, 0);
+      count_skipped(word, first);
+      word = 0;
+      have = 0;
+    }
+    counts_.stray_frames += have;
+    realigned_ = true;
+    in_step_untold_ = true;
+    return true;
+  }
+
   // What is held when the tape ends is settled with what there is, and
   // the pairs not yet told of are.
   void settle_all() {
@@ -139,6 +264,7 @@ class ProgramReading {
       tell(pair_.dio_frames[0], WordRole::kReadInDio, pair_.dio, address_of(pair_.dio));
   }
 
+ public:
   std::optional<std::uint32_t> start() const { return start_; }
   std::optional<std::uint32_t> known_start() const { return closed_ ? first_start_ : std::nullopt; }
   const ProgramMemory& memory() const { return memory_; }
@@ -1314,11 +1440,14 @@ class ProgramReading {
   // the reader, which may be on a small stack.
   // A block's start held: its frames, up to a block of 4095 words.
   static constexpr std::size_t kHeaderFrames = 3 * (kFieldWords + 3);
+  // Junk ahead of a tape is looked for in its first frames only.
+  static constexpr std::size_t kProbeFrames = 1024;
   struct Scratch {
     std::array<WordRun, kFieldWords> run_starts;
     std::array<std::uint32_t, kFieldWords> words;
     std::array<unsigned char, kHeaderFrames> header_bits;
     std::array<std::uint64_t, kHeaderFrames> header_frames;
+    std::array<unsigned char, kProbeFrames> probe;
   };
   std::unique_ptr<Scratch> scratch_ = std::make_unique<Scratch>();
   // dio A's and dio B's frames; a block's start held, how many words were
@@ -1359,6 +1488,14 @@ class ProgramReading {
   std::uint32_t skip_word_ = 0;
   std::uint32_t lost_jmp_ = 0;
 
+  // The tape's first frames held, until leader says whether junk is ahead
+  // of it (while probing_), and the words they make.
+  std::size_t probe_size_ = 0;
+  std::size_t probe_zeros_ = 0;
+  std::uint64_t probe_frames_ = 0;
+  std::uint32_t probe_word_ = 0;
+  unsigned field_;
+
   // Where the program starts; the words read and the first word's frame
   // after the jmp that said so.
   std::optional<std::uint32_t> start_;
@@ -1389,6 +1526,9 @@ class ProgramReading {
   bool part_started_ = false;
   bool skip_reported_ = false;
   bool lost_jmp_untold_ = false;
+  bool probing_ = true;
+  bool probe_binary_ = false;
+  bool probe_first_in_step_ = false;
 };
 
 }  // namespace tapewise
