@@ -448,10 +448,11 @@ class Assembler {
     const std::string_view text = line(index).text;
     if (!count_statement()) return end;
     for (;;) {
-      pos = tags(index, pos, end);
+      Word first;  // the word at pos, which is no tag
+      pos = tags(index, pos, end, first);
       if (pos >= end || text[pos] == '\t') return pos;
       if (text[pos] == '/') return end;
-      if (const auto taken = named_statement(index, pos, end)) return *taken;
+      if (const auto taken = named_statement(index, pos, end, first)) return *taken;
       // An expression: a word, a location, or a check.
       std::size_t stop = pos;
       const Value value = expression(index, stop, end, 0);
@@ -473,14 +474,18 @@ class Assembler {
   }
 
   // The tags and checks that begin a field ("sr0,sc1,", "tno,6,"): returns
-  // where the rest begins, past blanks.
-  std::size_t tags(std::size_t index, std::size_t pos, std::size_t end) {
+  // where the rest begins, past blanks, and the word there, which the
+  // statement then needs not scan again.
+  std::size_t tags(std::size_t index, std::size_t pos, std::size_t end, Word& rest) {
     const std::string_view text = line(index).text;
     for (;;) {
       pos = skip_blanks(text, pos, end);
       const Word word = word_at(text, pos);
       const std::size_t after = pos + word.size();
-      if (word.empty() || after >= end || text[after] != ',') return pos;
+      if (word.empty() || after >= end || text[after] != ',') {
+        rest = word;
+        return pos;
+      }
       tag(word, pos);
       pos = after + 1;
     }
@@ -489,9 +494,9 @@ class Assembler {
   // A statement that a name begins: an assignment, a pseudo-instruction or
   // a macro call. Returns where the next field begins, or nothing if the
   // field is an expression.
-  std::optional<std::size_t> named_statement(std::size_t index, std::size_t pos, std::size_t end) {
+  std::optional<std::size_t> named_statement(std::size_t index, std::size_t pos, std::size_t end,
+                                             const Word& found_word) {
     const std::string_view text = line(index).text;
-    const Word found_word = word_at(text, pos);
     if (found_word.empty() || found_word.number) return std::nullopt;
     const std::string_view word = found_word.text;
     const std::size_t after = pos + word.size();
