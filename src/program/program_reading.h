@@ -1434,6 +1434,7 @@ class ProgramReading {
   std::uint32_t header_word_ = 0;
   std::uint32_t dio_b_ = 0;
   std::uint32_t first_loaded_again_ = 0;
+  std::uint32_t pair_before_address_ = 0;  // the pair told of before the two held
 
   // Where the block's words were read, and the words of a block of
   // another program than the first, which memory does not take: out of
@@ -1457,14 +1458,12 @@ class ProgramReading {
   std::size_t header_size_ = 0;
   std::size_t header_words_ = 0;
   std::array<std::uint64_t, 2> header_sums_{};
-  bool header_holds_ = true;
   std::uint64_t held_again_ = 0;  // 1 + the first frame of the block held again
   std::size_t runs_ = 0;
   std::uint64_t run_end_ = 0;
   std::array<unsigned char, kHeldFrames> held_bits_{};
   std::array<std::uint64_t, kHeldFrames> held_frames_{};
   std::size_t held_size_ = 0;
-  bool slipped_ = false;  // the block's checksum is told of in its slip's fault
 
   // The pair being read, and the last two of the read-in part, told of
   // once the next word is in step, with what each store changed, to undo;
@@ -1474,8 +1473,6 @@ class ProgramReading {
   std::array<Pair, 2> untold_{};
   std::size_t untold_count_ = 0;
   std::size_t mend_base_ = 0;
-  bool pair_before_ = false;
-  std::uint32_t pair_before_address_ = 0;
   std::size_t held_dio_ = 0;
   std::uint64_t words_at_hold_ = 0;
 
@@ -1506,10 +1503,6 @@ class ProgramReading {
   std::size_t program_ = 0;
   // After a jmp, a dio may begin another program; after the program's
   // jmp, one did (held in kBlockB until the next word says).
-  bool program_may_begin_ = false;
-  bool from_end_ = false;
-  bool read_in_ended_ = false;  // the last word read was the read-in part's jmp
-  bool leader_before_ = false;  // the word being read follows leader
 
   // Blank frames in a row, from blank_start_; whether words passed over
   // began again after blank frames, at in_step_frame_.
@@ -1517,8 +1510,6 @@ class ProgramReading {
   std::uint64_t blank_run_ = 0;
   std::uint64_t blank_start_ = 0;
   std::uint64_t in_step_frame_ = 0;
-  bool realigned_ = false;
-  bool in_step_untold_ = false;
 
   Phase phase_ = Phase::kReadInDio;
   bool words_wanted_;
@@ -1529,6 +1520,16 @@ class ProgramReading {
   bool probing_ = true;
   bool probe_binary_ = false;
   bool probe_first_in_step_ = false;
+  // The flags of the groups above, together so that they pack.
+  bool header_holds_ = true;
+  bool slipped_ = false;      // the block's checksum is told of in its slip's fault
+  bool pair_before_ = false;  // pair_before_address_ holds one
+  bool program_may_begin_ = false;
+  bool from_end_ = false;
+  bool read_in_ended_ = false;  // the last word read was the read-in part's jmp
+  bool leader_before_ = false;  // the word being read follows leader
+  bool realigned_ = false;
+  bool in_step_untold_ = false;
 };
 
 }  // namespace tapewise
