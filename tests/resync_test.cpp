@@ -386,6 +386,32 @@ TEST_P(Resync, JunkAheadOfATapeIsPassedOverInOneFault) {
   }
 }
 
+// A read-in part with faults of its own, on a tape with no leader ahead of
+// it, is the tape's part, not junk ahead of one: it reaches its jmp with
+// more words in step than passed over. dio 100 and 1; 777777 where a dio
+// must stand; dio 100 and 5, loading 100 again; dio 7777 and 123456;
+// jmp 7777.
+TEST_P(Resync, ADamagedReadInPartWithoutLeaderIsReadNotPassedOver) {
+  std::string tape;
+  for (const std::uint32_t word :
+       {0320100U, 1U, 0777777U, 0320100U, 5U, 0327777U, 0123456U, 0607777U})
+    tape += frames(word);
+  std::mt19937 cuts(7);
+  tape += std::string(300, '\0');
+  for (std::mt19937* pieces : {static_cast<std::mt19937*>(nullptr), &cuts}) {
+    const Reading read = read_on(kernel().program_words, tape, pieces);
+    ASSERT_EQ(read.faults.size(), 2U) << describe_all(read.faults);
+    EXPECT_EQ(read.faults[0].kind, FaultKind::kNotDio);
+    EXPECT_EQ(read.faults[0].frame, 6U);
+    EXPECT_EQ(read.faults[1].kind, FaultKind::kLoadedTwice);
+    EXPECT_EQ(read.start, 07777U);
+    EXPECT_TRUE(read.memory.loaded(0100));
+    EXPECT_EQ(read.memory.word(0100), 5U);
+    EXPECT_EQ(read.memory.word(07777), 0123456U);
+    EXPECT_EQ(read.memory.size(), 2U);
+  }
+}
+
 // The simulator's boot loads and runs only the first program on such a
 // tape: program.rim's 19 words at 100-125, and none of spacewar's, such
 // as its start, 4, and its loader at 7751.

@@ -206,9 +206,12 @@ class ProgramReading {
       alone.close();
       // Junk reads mostly as faults: words passed over, or a fault for
       // every few words read as pairs, where a tape has long runs of them.
+      // A damaged read-in part that reaches its jmp with more words in
+      // step than passed over is a part, faults and all, not junk.
       const std::uint64_t faults = alone.counts().faults;
-      const bool junky =
-          faults > 0 && (seen.passed_over > seen.in_step || 4 * faults > seen.in_step);
+      const bool ends_as_read_in = alone.start().has_value();
+      const bool junky = faults > 0 && (seen.passed_over > seen.in_step ||
+                                        (!ends_as_read_in && 4 * faults > seen.in_step));
       if (junky && pass_over_junk(held, junk)) {
         read(held + junk, kLeaderFrames);
         return;
