@@ -31,7 +31,9 @@ const programOn = (args, file, tail) => execFileSync('sh', ['-c', `"${program}" 
 
 // The whole output, downloaded, is the program's: its size and its hash.
 async function sameAsProgram(page, args, file, name) {
-  const saved = await download(page);
+  // Gigabytes to write: the default half minute is too little on a
+  // machine the rest of the suite keeps busy.
+  const saved = await download(page, '#download', 180000);
   assert.equal(saved.name, name);
   assert.equal(saved.bytes.length, Number(programOn(args, file, 'wc -c')));
   assert.equal(hash(saved.bytes), programOn(args, file, 'sha256sum').slice(0, 64));

@@ -116,8 +116,10 @@ async function openFile(page, file) {
   await settledAfter(page, () => page.setInputFiles('#file', file));
 }
 
-async function download(page, selector = '#download') {
-  const [saved] = await Promise.all([page.waitForEvent('download'), page.click(selector)]);
+// A download of a big output takes the browser a while to write, longer on
+// a machine the rest of the suite keeps busy: timeout is in milliseconds.
+async function download(page, selector = '#download', timeout = 30000) {
+  const [saved] = await Promise.all([page.waitForEvent('download', { timeout }), page.click(selector)]);
   return { name: saved.suggestedFilename(), bytes: fs.readFileSync(await saved.path()) };
 }
 
