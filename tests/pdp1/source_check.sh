@@ -35,6 +35,8 @@ source "$here/simulator.sh"
 report=("${tapewise[@]}")
 # shellcheck disable=SC2206  # meant to split at spaces
 asm=(${TAPEWISE_TEST_EMULATOR:-} "$asm_binary")
+# shellcheck disable=SC2206  # meant to split at spaces
+tapes_tool=(${TAPEWISE_TEST_EMULATOR:-} "$tapes_binary")
 
 # Spacewar's loader is at 7751-7775 and keeps what it reads of a block at
 # 7776 and 7777; tapewise's, 29 words, ends at 7775.
@@ -75,7 +77,7 @@ grep -qE $'^100\t220120$' program.memory || fail "program.rim: lio 120 is not at
 
 echo "== 3. the tapes of Pdp1.ProgramTapes, given back as source and punched with --rim"
 mkdir tapes
-(cd tapes && "${TAPEWISE_TEST_EMULATOR:-exec}" "$tapes_binary" . 28) || fail "tapewise_program_tapes"
+(cd tapes && "${tapes_tool[@]}" . 28) || fail "tapewise_program_tapes"
 # The good tapes in field 0: "NAME LOAD 0 START".
 compared=0
 while read -r tape how field start _; do
