@@ -36,14 +36,6 @@ std::string frames(std::uint32_t word) {
           static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
 }
 
-// Bytes written out in hex, two digits each.
-std::string hex_bytes(const std::string& hex) {
-  std::string bytes;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-  return bytes;
-}
-
 // The one's-complement sum, end-around carry, of a block's words.
 std::uint32_t checksum_of(const std::vector<std::uint32_t>& words) {
   std::uint64_t sum = 0;
@@ -438,6 +430,14 @@ INSTANTIATE_TEST_SUITE_P(Kernels, Resync, ::testing::ValuesIn(test_support::kern
                          test_support::KernelName());
 
 #ifndef __EMSCRIPTEN__
+
+// Bytes written out in hex, two digits each.
+std::string hex_bytes(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
 
 // The report's lines but its blocks' (47 on spacewar), and the line of
 // each block named; and but the first ones, of the tape's kind, which the
