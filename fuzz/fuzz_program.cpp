@@ -105,8 +105,10 @@ void check(FuzzedDataProvider& data) {
   one.close();
   const ProgramCounts counts = one.counts();
   FUZZ_CHECK(counts.input_frames == tape.size());
-  FUZZ_CHECK(counts.input_frames ==
-             3 * counts.words + counts.partial_word_frames + counts.skipped_frames);
+  // A frame found missing is put in, one found doubled taken out.
+  FUZZ_CHECK(counts.input_frames + counts.missing_frames ==
+             3 * counts.words + counts.partial_word_frames + counts.skipped_frames +
+                 counts.stray_frames);
 
   Heard cut(tape.size(), true);
   ProgramReader pieces(cut, field);
@@ -135,9 +137,14 @@ void check(FuzzedDataProvider& data) {
     FUZZ_CHECK(again.memory.word(address) == one.memory().word(address));
   }
   check_source(tape, field, cuts, one);
-  // A mended tape has no bad checksum left.
-  for (const ProgramFault& fault : read_program(mend_checksums(tape), field).faults) {
-    FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
+  // A mended tape has no bad checksum left, where no frame was found lost
+  // or doubled: mending punches checksums, it puts no frame back, and a
+  // block read with a frame put in or taken out may be read otherwise
+  // once its checksum matches its words as punched.
+  if (counts.missing_frames == 0 && counts.stray_frames == 0) {
+    for (const ProgramFault& fault : read_program(mend_checksums(tape), field).faults) {
+      FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
+    }
   }
   (void)tape_kind(tape, data.remaining_bytes() == 0);
 }

@@ -94,7 +94,16 @@ class SourceReading final : public ProgramListener {
     const bool whole = reader_.close();
     if (closed_) return whole;
     closed_ = true;
-    const ProgramMemory& program = has_blocks_ ? blocks_memory_ : read_in_;
+    // The words told of can be more than memory took: a second program's
+    // blocks, and pairs undone when the words after them showed them out
+    // of step. The program is what memory holds of them, word for word.
+    const ProgramMemory& told = has_blocks_ ? blocks_memory_ : read_in_;
+    const ProgramMemory& loaded = reader_.memory();
+    ProgramMemory program;
+    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+      if (told.loaded(address) && loaded.loaded(address))
+        program.load(address, loaded.word(address));
+    }
     const std::optional<std::uint32_t> start = has_blocks_ ? blocks_start_ : read_in_jump_;
     program_words_ = program.size();
     if (start) start_ = reader_.memory().base() + *start;
