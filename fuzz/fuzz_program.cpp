@@ -8,6 +8,7 @@
 //
 // The fuzz data starts with the parameters (where to cut, the field); the
 // rest is the tape.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -30,7 +31,8 @@ class Heard final : public ProgramListener {
     FUZZ_CHECK(part.first_frame <= part.end_frame && part.end_frame <= frames_);
     FUZZ_CHECK(part.words <= kFieldWords);
     if (part.kind == PartKind::kBlock && part.complete) {
-      FUZZ_CHECK(part.checksum_frame + 3 <= part.end_frame);
+      // Two frames where the checksum word lost one, put in by the reader.
+      FUZZ_CHECK(part.checksum_frame + 2 <= part.end_frame);
     }
     text += describe_part(part);
   }
@@ -137,14 +139,19 @@ void check(FuzzedDataProvider& data) {
     FUZZ_CHECK(again.memory.word(address) == one.memory().word(address));
   }
   check_source(tape, field, cuts, one);
-  // A mended tape has no bad checksum left, where no frame was found lost
-  // or doubled: mending punches checksums, it puts no frame back, and a
+  // A mended tape has no bad checksum left, where the words were read in
+  // step throughout, before and after: mending punches checksums, it puts no frame back, and a
   // block read with a frame put in or taken out may be read otherwise
   // once its checksum matches its words as punched.
-  if (counts.missing_frames == 0 && counts.stray_frames == 0) {
-    for (const ProgramFault& fault : read_program(mend_checksums(tape), field).faults) {
-      FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
-    }
+  const auto out_of_step = [](const ProgramFault& fault) {
+    return fault.kind == FaultKind::kFrameMissing || fault.kind == FaultKind::kFrameDoubled ||
+           fault.kind == FaultKind::kSpliced || fault.kind == FaultKind::kRealigned;
+  };
+  const std::vector<ProgramFault> faults = read_program(tape, field).faults;
+  const std::vector<ProgramFault> mended = read_program(mend_checksums(tape), field).faults;
+  if (std::none_of(faults.begin(), faults.end(), out_of_step) &&
+      std::none_of(mended.begin(), mended.end(), out_of_step)) {
+    for (const ProgramFault& fault : mended) FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
   }
   (void)tape_kind(tape, data.remaining_bytes() == 0);
 }
