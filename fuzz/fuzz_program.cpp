@@ -96,6 +96,23 @@ void check_source(const std::string& tape, unsigned field, const Cuts& cuts,
   }
 }
 
+void check_mended(const std::string& tape, unsigned field) {
+  // A mended tape has no bad checksum left, where the words were read in
+  // step throughout, before and after: mending punches checksums, it puts
+  // no frame back, and a block read with a frame put in or taken out may be
+  // read otherwise once its checksum matches its words as punched.
+  const auto out_of_step = [](const ProgramFault& fault) {
+    return fault.kind == FaultKind::kFrameMissing || fault.kind == FaultKind::kFrameDoubled ||
+           fault.kind == FaultKind::kSpliced || fault.kind == FaultKind::kRealigned;
+  };
+  const std::vector<ProgramFault> faults = read_program(tape, field).faults;
+  const std::vector<ProgramFault> mended = read_program(mend_checksums(tape), field).faults;
+  if (std::none_of(faults.begin(), faults.end(), out_of_step) &&
+      std::none_of(mended.begin(), mended.end(), out_of_step)) {
+    for (const ProgramFault& fault : mended) FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
+  }
+}
+
 void check(FuzzedDataProvider& data) {
   const Cuts cuts(data);
   const unsigned field = data.ConsumeIntegralInRange(0U, kFields - 1);
@@ -139,20 +156,7 @@ void check(FuzzedDataProvider& data) {
     FUZZ_CHECK(again.memory.word(address) == one.memory().word(address));
   }
   check_source(tape, field, cuts, one);
-  // A mended tape has no bad checksum left, where the words were read in
-  // step throughout, before and after: mending punches checksums, it puts no frame back, and a
-  // block read with a frame put in or taken out may be read otherwise
-  // once its checksum matches its words as punched.
-  const auto out_of_step = [](const ProgramFault& fault) {
-    return fault.kind == FaultKind::kFrameMissing || fault.kind == FaultKind::kFrameDoubled ||
-           fault.kind == FaultKind::kSpliced || fault.kind == FaultKind::kRealigned;
-  };
-  const std::vector<ProgramFault> faults = read_program(tape, field).faults;
-  const std::vector<ProgramFault> mended = read_program(mend_checksums(tape), field).faults;
-  if (std::none_of(faults.begin(), faults.end(), out_of_step) &&
-      std::none_of(mended.begin(), mended.end(), out_of_step)) {
-    for (const ProgramFault& fault : mended) FUZZ_CHECK(fault.kind != FaultKind::kBadChecksum);
-  }
+  check_mended(tape, field);
   (void)tape_kind(tape, data.remaining_bytes() == 0);
 }
 
