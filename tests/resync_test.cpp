@@ -127,7 +127,10 @@ struct Reading {
 
 class Heard final : public ProgramListener {
  public:
-  explicit Heard(Reading& reading) : reading_(reading) {}
+  explicit Heard(Reading& reading, bool words = false) : reading_(reading), words_(words) {}
+  // A reader told of every word reads a frame at a time, never by the
+  // kernel's loop of whole words.
+  bool wants_words() const override { return words_; }
   void part(const ProgramPart& part) override {
     reading_.part_list.push_back(part);
     reading_.parts += std::to_string(part.number) + " " + std::to_string(part.first_frame) + "-" +
@@ -139,11 +142,13 @@ class Heard final : public ProgramListener {
 
  private:
   Reading& reading_;
+  bool words_;
 };
 
-Reading read_on(ProgramWordsLoop loop, const std::string& tape, std::mt19937* cuts) {
+Reading read_on(ProgramWordsLoop loop, const std::string& tape, std::mt19937* cuts,
+                bool words = false) {
   Reading reading;
-  Heard heard(reading);
+  Heard heard(reading, words);
   ProgramReading reader(heard, 0, loop);
   const auto* bytes = reinterpret_cast<const unsigned char*>(tape.data());
   for (std::size_t at = 0; at < tape.size();) {
@@ -401,6 +406,24 @@ TEST_P(Resync, ADamagedReadInPartWithoutLeaderIsReadNotPassedOver) {
     EXPECT_EQ(read.memory.word(0100), 5U);
     EXPECT_EQ(read.memory.word(07777), 0123456U);
     EXPECT_EQ(read.memory.size(), 2U);
+  }
+}
+
+// A tape the fuzzer made: a read-in part and blocks cut short by leader
+// and another tape, twice, then blocks whose words are out of step. The
+// blocks' words read by the kernel's loop leave the reader where reading
+// them a frame at a time does, so the faults and parts are the same
+// either way, and however the tape is cut.
+TEST_P(Resync, ReadsAlikeByTheWordsLoopOrAFrameAtATime) {
+  const std::string tape = read_file(TAPEWISE_TEST_DATA "/resync/two_splices.tape");
+  const Reading frame_at_a_time = read_on(kernel().program_words, tape, nullptr, true);
+  ASSERT_GE(frame_at_a_time.faults.size(), 3U);
+  std::mt19937 cuts(1962);
+  for (std::mt19937* pieces : {static_cast<std::mt19937*>(nullptr), &cuts}) {
+    const Reading read = read_on(kernel().program_words, tape, pieces);
+    EXPECT_EQ(describe_all(read.faults), describe_all(frame_at_a_time.faults));
+    EXPECT_EQ(read.parts, frame_at_a_time.parts);
+    expect_same_memory(read.memory, frame_at_a_time.memory);
   }
 }
 

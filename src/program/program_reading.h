@@ -664,7 +664,19 @@ class ProgramReading {
         words_loop_(bytes, size, block_target() + first,
                     std::min<std::size_t>(size / 3, block_end_ - first), sum_));
     if (words == 0) return 0;
+    // What the frame-at-a-time path notes of each word, as it stands after
+    // the last of these: the resynchronisation reads it.
+    const std::size_t end = 3 * std::size_t{words};
+    leader_before_ = words == 1 && blank_run_ >= kLeaderFrames;
     blank_run_ = 0;
+    if (in_step_untold_) {
+      in_step_untold_ = false;
+      in_step_frame_ = frame;
+    }
+    last_frame_before_ = words > 1 ? bytes[end - 4] & kFrameBits : last_frame_;
+    last_frame_ = bytes[end - 1] & kFrameBits;
+    word_frame_ = frame + end - 3;
+    word_frames_ = {word_frame_, word_frame_ + 1, word_frame_ + 2};
     note_word_frame(frame, words);
     if (const std::uint32_t again = program_ == 0 ? mark_loaded(first, words) : 0; again > 0) {
       if (twice_.count == 0) {
