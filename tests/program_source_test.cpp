@@ -21,21 +21,12 @@
 #include "program_source/macro_forms.h"
 #include "tapewise/assembler.h"
 #include "tapewise/program_tape.h"
+#include "test_support.h"
 
 namespace tapewise {
 namespace {
 
-// A word's three frames, as the reader takes them: 0x80 and six bits each,
-// the highest first.
-std::string frames(std::uint32_t word) {
-  return {static_cast<char>(0x80 | ((word >> 12) & 077)),
-          static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
-}
-std::string words(std::initializer_list<std::uint32_t> list) {
-  std::string tape;
-  for (const std::uint32_t word : list) tape += frames(word);
-  return tape;
-}
+using test_support::words_tape;
 
 struct FormCase {
   std::uint32_t word;
@@ -156,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::string read_in_tape(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pairs,
                          std::uint32_t start) {
   std::string tape;
-  for (const auto& [address, word] : pairs) tape += words({0320000 | address, word});
-  return tape + words({0600000 | start});
+  for (const auto& [address, word] : pairs) tape += words_tape({0320000 | address, word});
+  return tape + words_tape({0600000 | start});
 }
 
 // 100 jsp 110, lac 200 (not loaded), sza i, jmp 100, hlt, then 0 where
@@ -363,7 +354,7 @@ TEST(ProgramSource, EntersTheSequenceBreakAtThreeOnlyWhereTheProgramTurnsItOn) {
 // words sum to 440605 (320200 + 320203 + 600200 + 0 + 1, the carry out of
 // bit 0 coming in again at bit 17). The checksum's first frame is 30.
 const std::string kBlockTape = read_in_tape({{07700, 0730002}, {07701, 0600000}}, 07700) +
-                               words({0320200, 0320203, 0600200, 0, 1, 0, 0600200});
+                               words_tape({0320200, 0320203, 0600200, 0, 1, 0, 0600200});
 
 std::string block_source(const std::string& field_paragraph) {
   return "source of blocks.bin\n"

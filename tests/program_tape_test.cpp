@@ -17,18 +17,9 @@ namespace tapewise {
 namespace {
 
 using test_support::from_hex;
+using test_support::word_frames;
+using test_support::words_tape;
 
-// A word's three frames, as the reader takes them: 0x80 and six bits each,
-// the highest first.
-std::string frames(std::uint32_t word) {
-  return {static_cast<char>(0x80 | ((word >> 12) & 077)),
-          static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
-}
-std::string words(std::initializer_list<std::uint32_t> list) {
-  std::string tape;
-  for (const std::uint32_t word : list) tape += frames(word);
-  return tape;
-}
 const std::string kLeader(5, '\0');
 
 TEST(ProgramTape, WordsAreThreeFramesWithBit7AndBit6DoesNotMatter) {
@@ -68,37 +59,37 @@ std::string show(const ProgramPart& part) {
 
 // The block "dio 200, dio 203, 1, 2, 3" and its checksum:
 // 320200 + 320203 + 1 + 2 + 3 = 640411, no carry out of bit 17.
-const std::string kReadIn = kLeader + words({0320100, 0123456, 0600100});  // frames 5-14
-const std::string kBlock = words({0320200, 0320203, 1, 2, 3, 0640411});    // 18 frames
+const std::string kReadIn = kLeader + words_tape({0320100, 0123456, 0600100});  // frames 5-14
+const std::string kBlock = words_tape({0320200, 0320203, 1, 2, 3, 0640411});    // 18 frames
 
 const PartCase kPartCases[] = {
     {"read-in tape",
-     kLeader + words({0320100, 0123456, 0320077, 0654321, 0600077}),
+     kLeader + words_tape({0320100, 0123456, 0320077, 0654321, 0600077}),
      0,
      {"read-in 0 5-20 77-100 2 000000/000000 complete"},
      {},
      077},
     {"dac for dio in the read-in part",
-     words({0240005, 7, 0600005}),
+     words_tape({0240005, 7, 0600005}),
      0,
      {"read-in 0 0-9 5-5 1 000000/000000 complete"},
      {},
      05},
     {"into field 7",
-     words({0327777, 5, 0607777}),
+     words_tape({0327777, 5, 0607777}),
      7,
      {"read-in 0 0-9 77777-77777 1 000000/000000 complete"},
      {},
      077777},
     {"block tape",
-     kReadIn + kBlock + words({0600200}) + kLeader,
+     kReadIn + kBlock + words_tape({0600200}) + kLeader,
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-32 200-202 3 640411/640411 complete"},
      {},
      0200},
     {"end-around carry: 327776 + 327777 + 777777 = 1657774, 657774 + 1",
-     kReadIn + words({0327776, 0327777, 0777777, 0657775, 0600200}),
+     kReadIn + words_tape({0327776, 0327777, 0777777, 0657775, 0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-26 7776-7776 1 657775/657775 complete"},
@@ -106,7 +97,7 @@ const PartCase kPartCases[] = {
      0200},
     // Folded once, 1777777 would give 1000000, which is no word.
     {"an end-around carry that carries again: 640402 + 777777 + 137376 = 1777777, 1000000, 1",
-     kReadIn + words({0320200, 0320202, 0777777, 0137376, 1, 0600200}),
+     kReadIn + words_tape({0320200, 0320202, 0777777, 0137376, 1, 0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-29 200-201 2 000001/000001 complete"},
@@ -115,27 +106,27 @@ const PartCase kPartCases[] = {
     // 320200 + 320201 + 137376 = 777777, minus zero, which stays as it is:
     // the simulator's loader takes 777777 and refuses 000000.
     {"a sum of minus zero",
-     kReadIn + words({0320200, 0320201, 0137376, 0, 0600200}),
+     kReadIn + words_tape({0320200, 0320201, 0137376, 0, 0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-26 200-200 1 000000/777777 complete"},
      {"frame 23: block 1: checksum 000000 punched, 777777 computed"},
      0200},
     {"bad checksum",
-     kReadIn + words({0320200, 0320203, 1, 2, 3, 0640410, 0600200}),
+     kReadIn + words_tape({0320200, 0320203, 1, 2, 3, 0640410, 0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-32 200-202 3 640410/640411 complete"},
      {"frame 29: block 1: checksum 640410 punched, 640411 computed"},
      0200},
     {"a word where a dio must stand",
-     kLeader + words({0320100, 7, 0100100, 0600100}),
+     kLeader + words_tape({0320100, 7, 0100100, 0600100}),
      0,
      {"read-in 0 5-17 100-100 1 000000/000000 complete"},
      {"frame 11: read-in part: 100100 where a dio or jmp must stand"},
      0100},
     {"a jmp among words passed over is no end",
-     kReadIn + words({0360200, 0320203, 0600300, 3, 0640411}) + kBlock + words({0600200}),
+     kReadIn + words_tape({0360200, 0320203, 0600300, 3, 0640411}) + kBlock + words_tape({0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 29-47 200-202 3 640411/640411 complete"},
@@ -143,20 +134,20 @@ const PartCase kPartCases[] = {
      0200},
     // The dio 203 that dio 200 follows is one more word passed over.
     {"B not above A after words passed over",
-     kReadIn + words({5, 0320203}) + kBlock + words({0600200}),
+     kReadIn + words_tape({5, 0320203}) + kBlock + words_tape({0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 20-38 200-202 3 640411/640411 complete"},
      {"frame 14: before block 1: 000005 where a dio or jmp must stand (2 words passed over)"},
      0200},
     {"B not above A",
-     kReadIn + words({0320203, 0320200, 0600200}),
+     kReadIn + words_tape({0320203, 0320200, 0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete"},
      {"frame 17: block 1: dio 200 after dio 203, not above it: a block of no words"},
      0200},
     {"words between blocks",
-     kReadIn + kBlock + words({5, 6}) + kBlock + words({0600200}),
+     kReadIn + kBlock + words_tape({5, 6}) + kBlock + words_tape({0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-32 200-202 3 640411/640411 complete",
@@ -187,14 +178,14 @@ const PartCase kPartCases[] = {
      {"frame 32: the tape ends where block 2 or the jmp that starts the program must stand"},
      0100},
     {"cut inside a pair",
-     words({0320100}),
+     words_tape({0320100}),
      0,
      {"read-in 0 0-3 0-0 0 000000/000000 incomplete"},
      {"frame 3: the tape ends inside the read-in part, after 0 words loaded, before its jmp"},
      std::nullopt},
     // The frame after the jmp begins a word: the jmp is not the last.
     {"a jmp among words passed over, then a frame",
-     kReadIn + kBlock + words({5, 0600300}) + from_hex("81"),
+     kReadIn + kBlock + words_tape({5, 0600300}) + from_hex("81"),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-32 200-202 3 640411/640411 complete"},
@@ -203,25 +194,25 @@ const PartCase kPartCases[] = {
       "inside a word (1 of its 3 frames)"},
      0100},
     {"words after a read-in tape's jmp",
-     kReadIn + kLeader + words({5}) + kBlock.substr(0, 1),
+     kReadIn + kLeader + words_tape({5}) + kBlock.substr(0, 1),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete"},
      {"frame 19: 4 binary frames after the jmp that starts the program"},
      0100},
     {"a lone dio after a read-in tape's jmp",
-     kReadIn + words({0320200}),
+     kReadIn + words_tape({0320200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete"},
      {"frame 14: 3 binary frames after the jmp that starts the program"},
      0100},
     {"words after the blocks' jmp",
-     kReadIn + words({0600200, 5}),
+     kReadIn + words_tape({0600200, 5}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete"},
      {"frame 17: 3 binary frames after the jmp that starts the program"},
      0200},
     {"loaded twice in the read-in part",
-     words({0320100, 1, 0320100, 2, 0600100}),
+     words_tape({0320100, 1, 0320100, 2, 0600100}),
      0,
      {"read-in 0 0-15 100-100 2 000000/000000 complete"},
      {"frame 9: read-in part: 1 word loaded where earlier words were, the first at 100"},
@@ -266,7 +257,7 @@ const PartCase kPartCases[] = {
     // The next block's dio words a frame on: dio 300 (9A 83 80), dio 301.
     {"a frame lost in the first word of a block another block follows",
      kReadIn + from_hex("9A 82 80  9A 82 83  8A AE  B5 A3 91  89 89 89  BD 8D 8C") +
-         words({0320300, 0320301, 7, 0640610, 0600200}),
+         words_tape({0320300, 0320301, 7, 0640610, 0600200}),
      0,
      {"read-in 0 5-14 100-100 1 000000/000000 complete",
       "block 1 14-31 200-202 3 751514/751514 complete",
@@ -329,17 +320,17 @@ std::string random_tape(std::mt19937& random) {
     const std::uint32_t first = random() % 07000;
     const std::uint32_t length = 1 + random() % 0300;
     std::uint64_t sum = (0320000 | first) + (0320000 | (first + length));
-    tape += words({0320000 | first, 0320000 | (first + length)});
+    tape += words_tape({0320000 | first, 0320000 | (first + length)});
     for (std::uint32_t w = 0; w < length; ++w) {
       const std::uint32_t word = random() & 0777777;
       sum += word;
-      tape += frames(word);
+      tape += word_frames(word);
       if (random() % 50 == 0) tape += std::string(random() % 3, '\0');
     }
     while (sum > 0777777) sum = (sum & 0777777) + (sum >> 18);
-    tape += frames(static_cast<std::uint32_t>(sum));
+    tape += word_frames(static_cast<std::uint32_t>(sum));
   }
-  tape += words({0600200});
+  tape += words_tape({0600200});
   for (int flips = static_cast<int>(random() % 3); flips > 0; --flips) {
     char& frame = tape[random() % tape.size()];
     frame = static_cast<char>(frame ^ (1U << (random() % 8)));
@@ -382,7 +373,8 @@ TEST(ProgramTape, ReadsTheSameHoweverCutAndWhetherWordsAreTold) {
 
 // Wherever the tape ends, every whole word has been told of once.
 TEST(ProgramTape, EveryWordIsToldOfWhereverTheTapeEnds) {
-  const std::string tape = kReadIn + words({0320203, 0320200}) + kBlock + words({5, 0600200, 6});
+  const std::string tape =
+      kReadIn + words_tape({0320203, 0320200}) + kBlock + words_tape({5, 0600200, 6});
   for (std::size_t end = 0; end <= tape.size(); ++end) {
     Transcript heard(true);
     ProgramReader reader(heard);
@@ -418,18 +410,18 @@ TEST(ProgramTape, TellsWhatEachWordIs) {
     std::string tape;
     std::vector<std::string> roles;
   } cases[] = {
-      {kReadIn + kBlock + words({0600200}),
+      {kReadIn + kBlock + words_tape({0600200}),
        {role(5, kReadInDio, 0100), role(8, kReadInWord, 0100), role(11, kReadInJmp, 0100),
         role(14, kBlockFirst, 0200), role(17, kBlockEnd, 0203), role(20, kBlockWord, 0200),
         role(23, kBlockWord, 0201), role(26, kBlockWord, 0202), role(29, kChecksum, 0),
         role(32, kStart, 0200)}},
       // dio 203, dio 200 start no block; the jmp that ends the tape starts
       // the program even so.
-      {kReadIn + words({0320203, 0320200, 0600200}),
+      {kReadIn + words_tape({0320203, 0320200, 0600200}),
        {role(5, kReadInDio, 0100), role(8, kReadInWord, 0100), role(11, kReadInJmp, 0100),
         role(14, kPassedOver, 0), role(17, kPassedOver, 0), role(20, kStart, 0200)}},
       // A jmp among words passed over, then a word: it was one of them.
-      {kReadIn + words({5, 0600200, 6}),
+      {kReadIn + words_tape({5, 0600200, 6}),
        {role(5, kReadInDio, 0100), role(8, kReadInWord, 0100), role(11, kReadInJmp, 0100),
         role(14, kPassedOver, 0), role(17, kPassedOver, 0), role(20, kPassedOver, 0)}},
   };
@@ -462,7 +454,7 @@ TEST(ProgramTape, PunchedReadInTapeReadsBackWithoutAFault) {
     const ProgramMemory memory = random_memory(random, size, true);
     const std::string tape = punch_read_in(memory, 07777, 10, 20);
     EXPECT_EQ(tape.substr(0, 10), std::string(10, '\0'));
-    EXPECT_EQ(tape.substr(tape.size() - 23), words({0607777}) + std::string(20, '\0'));
+    EXPECT_EQ(tape.substr(tape.size() - 23), words_tape({0607777}) + std::string(20, '\0'));
     const Program program = read_program(tape, 3);
     EXPECT_TRUE(program.faults.empty()) << describe(program.faults.front());
     EXPECT_EQ(program.start, 037777U);
@@ -502,28 +494,29 @@ TEST(ProgramTape, PunchedJmpHoldsTheStartsLowTwelveBits) {
   EXPECT_EQ(punch_read_in(memory, 010100), from_hex("9A 81 80  80 80 81  B0 81 80"));
   // dio 100, dio 101, 000001, the checksum 320100 + 320101 + 1 = 640202,
   // jmp 100
-  const std::string read_in = words({0607700});
+  const std::string read_in = words_tape({0607700});
   EXPECT_EQ(punch_blocks(read_in, memory, 010100),
             read_in + from_hex("9A 81 80  9A 81 81  80 80 81  B4 82 82  B0 81 80"));
 }
 
 TEST(ProgramTape, ThereAreSixteenFields) {
-  EXPECT_EQ(read_program(words({0320100, 1, 0600100}), 15).start, 0170100U);
+  EXPECT_EQ(read_program(words_tape({0320100, 1, 0600100}), 15).start, 0170100U);
   EXPECT_THROW(read_program("", 16), std::invalid_argument);
   EXPECT_THROW(ProgramMemory(16), std::invalid_argument);
 }
 
 TEST(ProgramTape, PunchingRefusesWhatCannotBeLoaded) {
   ProgramMemory memory;
-  const std::string read_in = words({0600100});
+  const std::string read_in = words_tape({0600100});
   EXPECT_NO_THROW(punch_blocks(read_in, memory, 0));
   EXPECT_THROW(punch_blocks(read_in, memory, 0, 0), std::invalid_argument);
-  EXPECT_THROW(punch_blocks(words({0320100}), memory, 0), std::invalid_argument);
-  EXPECT_THROW(punch_blocks(words({0600100, 5}), memory, 0), std::invalid_argument);
+  EXPECT_THROW(punch_blocks(words_tape({0320100}), memory, 0), std::invalid_argument);
+  EXPECT_THROW(punch_blocks(words_tape({0600100, 5}), memory, 0), std::invalid_argument);
   // A read-in part with a block after it, the block's checksum right and
   // its jmp there: a tape of blocks already.
-  EXPECT_THROW(punch_blocks(words({0607700, 0320200, 0320201, 5, 0640406, 0600200}), memory, 0),
-               std::invalid_argument);
+  EXPECT_THROW(
+      punch_blocks(words_tape({0607700, 0320200, 0320201, 5, 0640406, 0600200}), memory, 0),
+      std::invalid_argument);
   memory.load(07777, 1);
   EXPECT_THROW(punch_blocks(read_in, memory, 0), std::invalid_argument);
 }
@@ -532,13 +525,14 @@ TEST(ProgramTape, PunchingRefusesWhatCannotBeLoaded) {
 // word's or the checksum's by the checksum, a dio's by the checksum or the
 // shape.
 TEST(ProgramTape, AnyOneBitChangedInABlockIsFound) {
-  const std::string tape =
-      kReadIn + words({0320200, 0320204, 0, 0777777, 0123456, 0654321, 0}) + words({0600200});
+  const std::string tape = kReadIn +
+                           words_tape({0320200, 0320204, 0, 0777777, 0123456, 0654321, 0}) +
+                           words_tape({0600200});
   // The block's checksum, written out: 320200 + 320204 = 640404, and the
   // rest adds 777777 twice (123456 + 654321 is one), which in one's
   // complement adds nothing.
   std::string good = tape;
-  good.replace(14 + 18, 3, frames(0640404));
+  good.replace(14 + 18, 3, word_frames(0640404));
   ASSERT_TRUE(read_program(good).intact());
   for (std::size_t word = 0; word < 7; ++word) {
     for (int bit = 0; bit < 18; ++bit) {
@@ -554,12 +548,12 @@ TEST(ProgramTape, AnyOneBitChangedInABlockIsFound) {
 TEST(ProgramTape, MendingPutsRightChecksumsOnAPatchedTape) {
   // The block's second word patched from 2 to 7 by hand, a blank frame in
   // its checksum word: the mended checksum is 640411 + 5 = 640416.
-  const std::string patched =
-      kReadIn + words({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 89") + words({0600200});
+  const std::string patched = kReadIn + words_tape({0320200, 0320203, 1, 7, 3}) +
+                              from_hex("B4 00 84 89") + words_tape({0600200});
   ASSERT_EQ(read_program(patched).faults.size(), 1U);
   const std::string mended = mend_checksums(patched);
-  EXPECT_EQ(mended, kReadIn + words({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 8E") +
-                        words({0600200}));
+  EXPECT_EQ(mended, kReadIn + words_tape({0320200, 0320203, 1, 7, 3}) + from_hex("B4 00 84 8E") +
+                        words_tape({0600200}));
   EXPECT_TRUE(read_program(mended).intact());
   EXPECT_EQ(mend_checksums(mended), mended);
 }
@@ -586,8 +580,8 @@ TEST(ProgramTape, KindOfTape) {
       {damaged, true, TapeKind::kProgram},
       {text, true, TapeKind::kText},
       {noise, true, TapeKind::kOther},
-      {words({0320100, 1, 0600100}), true, TapeKind::kProgram},
-      {words({0320100, 1}), true, TapeKind::kOther},
+      {words_tape({0320100, 1, 0600100}), true, TapeKind::kProgram},
+      {words_tape({0320100, 1}), true, TapeKind::kOther},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tape_kind(c.tape, c.whole), c.kind) << describe(c.kind);
@@ -643,7 +637,7 @@ TEST(ProgramTape, JudgesTheKindAsAPersonWould) {
        "26 read-in pairs in a row and a jmp after them", to_program, 10},
       {"blocks", blocks, true, TapeKind::kProgram, Certainty::kSure,
        "1 read-in pair, a jmp after it and 1 block whose checksum matches", to_program, 0},
-      {"program cut short", words({0320100, 1, 0320101}), true, TapeKind::kDamagedProgram,
+      {"program cut short", words_tape({0320100, 1, 0320101}), true, TapeKind::kDamagedProgram,
        Certainty::kGuess, "the only 3 words before the tape ends, which begin a read-in part",
        to_program, 0},
       {"text", hi, true, TapeKind::kText, Certainty::kSure,
@@ -655,7 +649,7 @@ TEST(ProgramTape, JudgesTheKindAsAPersonWould) {
       {"ascii start", "Hi!\n", false, TapeKind::kAscii, Certainty::kLikely,
        "its first 4 bytes, all printable ASCII", "tapewise -f punches it", 0},
       {"noise", noise, true, TapeKind::kOther, Certainty::kCannotTell, "", to_either, 0},
-      {"one pair", words({0320100, 1}), true, TapeKind::kOther, Certainty::kCannotTell, "",
+      {"one pair", words_tape({0320100, 1}), true, TapeKind::kOther, Certainty::kCannotTell, "",
        to_either, 0},
   };
   for (const auto& c : cases) {
@@ -670,7 +664,7 @@ TEST(ProgramTape, JudgesTheKindAsAPersonWould) {
   EXPECT_EQ(describe(judge_tape(damaged)),
             "likely, from 26 read-in pairs in a row and a jmp after them; --text reads it as text");
   EXPECT_EQ(judge_tape(noise).what, "neither a program nor FIO-DEC text: binary or random bytes");
-  EXPECT_EQ(judge_tape(words({0320100, 1})).what,
+  EXPECT_EQ(judge_tape(words_tape({0320100, 1})).what,
             "neither a program nor FIO-DEC text: binary frames, as a program's are, but no "
             "program's words");
   EXPECT_EQ(describe(judge_tape(noise)), "cannot tell; " + to_either);
@@ -681,7 +675,7 @@ TEST(ProgramTape, JudgesTheKindAsAPersonWould) {
   EXPECT_EQ(judge_tape("", true, 5).kind, TapeKind::kBlank);
   // tape_kind() keeps to the kinds it always gave.
   EXPECT_EQ(tape_kind(damaged), TapeKind::kProgram);
-  EXPECT_EQ(tape_kind(words({0320100, 1, 0320101})), TapeKind::kProgram);
+  EXPECT_EQ(tape_kind(words_tape({0320100, 1, 0320101})), TapeKind::kProgram);
   EXPECT_EQ(tape_kind(worn_hi), TapeKind::kText);
   EXPECT_EQ(tape_kind("Hi!\n"), TapeKind::kOther);
   EXPECT_EQ(describe(Certainty::kGuess), "a guess");

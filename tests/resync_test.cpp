@@ -31,10 +31,7 @@
 namespace tapewise {
 namespace {
 
-std::string frames(std::uint32_t word) {
-  return {static_cast<char>(0x80 | ((word >> 12) & 077)),
-          static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
-}
+using test_support::word_frames;
 
 // The one's-complement sum, end-around carry, of a block's words.
 std::uint32_t checksum_of(const std::vector<std::uint32_t>& words) {
@@ -69,13 +66,13 @@ void add_block(std::string& tape, std::uint32_t first, const std::vector<std::ui
   all.insert(all.end(), data.begin(), data.end());
   data_word_starts.push_back({tape.size(), false, 0});      // its dio A
   data_word_starts.push_back({tape.size() + 3, false, 0});  // and dio B
-  tape += frames(all[0]) + frames(all[1]);
+  tape += word_frames(all[0]) + word_frames(all[1]);
   for (const std::uint32_t word : data) {
     data_word_starts.push_back({tape.size(), false, 0});
-    tape += frames(word);
+    tape += word_frames(word);
   }
   data_word_starts.push_back({tape.size(), false, 0});
-  tape += frames(checksum_of(all)) + kGap;
+  tape += word_frames(checksum_of(all)) + kGap;
 }
 
 struct SmallTape {
@@ -92,18 +89,18 @@ SmallTape small_tape() {
   const std::uint32_t loader[] = {0730002, 0320100, 0610000, 0};
   for (std::uint32_t w = 0; w < 4; ++w) {
     small.data_word_starts.push_back({small.tape.size(), true, 07751 + w});
-    small.tape += frames(0327751 + w);
+    small.tape += word_frames(0327751 + w);
     small.data_word_starts.push_back({small.tape.size(), true, 07751 + w});
-    small.tape += frames(loader[w]);
+    small.tape += word_frames(loader[w]);
   }
-  small.tape += frames(0607751) + kGap;
+  small.tape += word_frames(0607751) + kGap;
   std::mt19937 random(11);
   std::vector<std::uint32_t> data(8);
   for (std::uint32_t& word : data) word = random() & 0777777;
   add_block(small.tape, 0100, data, small.data_word_starts);
   add_block(small.tape, 0120, {0777777}, small.data_word_starts);
   add_block(small.tape, 0200, {0, 0200100, 0600200, 0654321}, small.data_word_starts);
-  small.tape += frames(0600100) + kGap;
+  small.tape += word_frames(0600100) + kGap;
   return small;
 }
 
@@ -392,7 +389,7 @@ TEST_P(Resync, ADamagedReadInPartWithoutLeaderIsReadNotPassedOver) {
   std::string tape;
   for (const std::uint32_t word :
        {0320100U, 1U, 0777777U, 0320100U, 5U, 0327777U, 0123456U, 0607777U})
-    tape += frames(word);
+    tape += word_frames(word);
   std::mt19937 cuts(7);
   tape += std::string(300, '\0');
   for (std::mt19937* pieces : {static_cast<std::mt19937*>(nullptr), &cuts}) {

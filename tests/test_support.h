@@ -11,6 +11,8 @@
 #include <array>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <ostream>
 #include <random>
 #include <sstream>
@@ -33,6 +35,19 @@ inline std::string from_hex(std::string_view hex) {
   unsigned value = 0;
   while (in >> std::hex >> value) bytes.push_back(static_cast<char>(value));
   return bytes;
+}
+
+// A program tape's word as its three frames: 0x80 and six bits each, the
+// highest first, so 320100 ("dio 100") is 9A 81 80.
+inline std::string word_frames(std::uint32_t word) {
+  return {static_cast<char>(0x80 | ((word >> 12) & 077)),
+          static_cast<char>(0x80 | ((word >> 6) & 077)), static_cast<char>(0x80 | (word & 077))};
+}
+// The words one after another, each as its three frames.
+inline std::string words_tape(std::initializer_list<std::uint32_t> words) {
+  std::string tape;
+  for (const std::uint32_t word : words) tape += word_frames(word);
+  return tape;
 }
 
 inline void append_hex(std::string& text, char c) {
