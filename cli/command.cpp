@@ -213,4 +213,16 @@ std::string version_text(std::string_view name) {
   return std::string(name) + " (tapewise) " + tapewise::version() + "\n";
 }
 
+std::optional<int> answer_help_or_version(const std::vector<GivenOption>& options,
+                                          std::string_view name, std::string_view help) {
+  for (const GivenOption& option : options) {
+    const bool is_help = option.name == "help";
+    if (!is_help && option.name != "version") continue;
+    Output out;
+    out.put(is_help ? std::string(help) : version_text(name));
+    return out.flush() ? 0 : write_error(name, out.error());
+  }
+  return std::nullopt;
+}
+
 }  // namespace tapewise::command

@@ -114,6 +114,12 @@ int write_error(std::string_view name, int error);
 // The first line of --version: "NAME (tapewise) 0.5.0".
 std::string version_text(std::string_view name);
 
+// Where the options hold --help or --version, the first of them answered
+// on standard output: help, or the version line. Returns its exit status,
+// or nothing where neither is given.
+std::optional<int> answer_help_or_version(const std::vector<GivenOption>& options,
+                                          std::string_view name, std::string_view help);
+
 }  // namespace tapewise::command
 
 #endif  // TAPEWISE_CLI_COMMAND_H

@@ -77,12 +77,6 @@ struct Choice {
   unsigned field = 0;
 };
 
-int print(std::string_view text) {
-  Output out;
-  out.put(text);
-  return out.flush() ? 0 : write_error(kName, out.error());
-}
-
 void line(Output& out, std::string_view key, std::string_view value) {
   std::string text;
   text.append(key).append(": ").append(value).push_back('\n');
@@ -495,10 +489,7 @@ std::optional<int> take(const GivenOption& option, Choice& choice) {
 // The choices the command line makes; the exit status when it ends the run
 // (--help, --version, a usage error).
 std::optional<int> choose(const CommandLine& command, Choice& choice) {
-  for (const GivenOption& option : command.options) {
-    if (option.name == "help") return print(kHelp);
-    if (option.name == "version") return print(version_text(kName));
-  }
+  if (const auto status = answer_help_or_version(command.options, kName, kHelp)) return status;
   for (const GivenOption& option : command.options) {
     if (const auto status = take(option, choice)) return status;
   }

@@ -53,11 +53,6 @@ constexpr std::array<KnownOption, 5> kOptions{{
 }};
 
 // Writes text on standard output: for --help and --version.
-int print(std::string_view text) {
-  Output out;
-  out.put(text);
-  return out.flush() ? 0 : write_error(kName, out.error());
-}
 
 int listing_error(const Input& input, const ListingError& error) {
   say(kName, input.shown() + ": " + error.what());
@@ -74,10 +69,7 @@ struct Choice {
 // The choices the command line makes; the exit status when it ends the run
 // (--help, --version, a usage error).
 std::optional<int> choose(const CommandLine& line, Choice& choice) {
-  for (const GivenOption& option : line.options) {
-    if (option.name == "help") return print(kHelp);
-    if (option.name == "version") return print(version_text(kName));
-  }
+  if (const auto status = answer_help_or_version(line.options, kName, kHelp)) return status;
   for (const GivenOption& option : line.options) {
     if (option.name == "mend-checksums") {
       choice.mend = true;
