@@ -3,6 +3,7 @@ a job goes (Places), a kernel for one converter, and the kinds' ids: each
 against cases written out from what the library says of them."""
 import copy
 import random
+import threading
 
 import pytest
 
@@ -197,3 +198,27 @@ def test_kinds_named_by_their_ids():
         ("SPLICED", "spliced"), ("REALIGNED", "realigned")]
     assert [(kind.name, kind.id, int(kind)) for kind in tapewise.PartKind.__members__.values()] == [
         ("READ_IN", "read_in", 0), ("BLOCK", "block", 1)]
+
+
+def test_one_frame_reader_from_two_threads():
+    """Reads of one FrameReader from two threads take turns, each whole: a
+    piece that leaves the case as it found it (shift up, H, shift down, i)
+    means the same each time, whichever thread read it."""
+    piece = bytes.fromhex("bc 38 ba b9") * 20000
+    expected = ["shift_up", "character", "shift_down", "character"] * 20000
+    reader = tapewise.FrameReader()
+    read = [[], []]
+
+    def work(i):
+        for _ in range(10):
+            read[i].append(reader.read(piece))
+
+    threads = [threading.Thread(target=work, args=(i,)) for i in range(2)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert len(read[0]) + len(read[1]) == 20
+    for meanings in read[0] + read[1]:
+        assert text_ids(meanings) == expected
+        assert meanings.character == b"\0H\0i" * 20000
