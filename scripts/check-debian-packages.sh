@@ -93,6 +93,12 @@ memory=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-report --memory example
 hello=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-asm examples/hello.mac | /usr/bin/tapewise-report)
 [[ $hello == *$'\nstart: 100\n'*$'\nresult: intact' ]] ||
   { echo "tapewise-asm examples/hello.mac in /usr/share/doc/tapewise: $hello"; exit 1; }
+# tapewise-compare's example: the program of hello.mac punched as read-in
+# pairs and in blocks behind the loader is the same.
+same=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-asm examples/hello.mac |
+  /usr/bin/tapewise-compare <(/usr/bin/tapewise-asm --rim examples/hello.mac) -)
+[[ $same == *$'\nresult: same' ]] ||
+  { echo "tapewise-compare of hello.mac's two tapes in /usr/share/doc/tapewise: $same"; exit 1; }
 [[ -f /usr/share/doc/libtapewise-dev/examples/damage.cpp ]] ||
   { echo "libtapewise-dev has no examples/damage.cpp"; exit 1; }
 # The module, from /usr/lib/python3/dist-packages, by Debian's python3 run

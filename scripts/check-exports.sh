@@ -3,8 +3,8 @@
 # demangled, must be a name of the public API in include/tapewise/tapewise.h,
 # include/tapewise/program_tape.h, include/tapewise/program_source.h,
 # include/tapewise/frame_reader.h, include/tapewise/places.h,
-# include/tapewise/octal.h, include/tapewise/assembler.h and
-# include/tapewise/loader_tape.h
+# include/tapewise/octal.h, include/tapewise/assembler.h,
+# include/tapewise/loader_tape.h and include/tapewise/tape_comparison.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -119,6 +119,10 @@ api=(
   "tapewise::read_memory_listing\($view, $view\)"
   "(vtable|typeinfo|typeinfo name) for tapewise::LoaderCollision"
   "tapewise::LoaderCollision::~LoaderCollision\(\)"
+  # tape_comparison.h
+  "tapewise::compare_tapes\($view, $view, tapewise::ComparisonOptions const&\)"
+  "tapewise::describe(\[abi:cxx11\])?\(tapewise::TapeComparison const&, $view, $view\)"
+  "tapewise::unified_diff(\[abi:cxx11\])?\($view, $view, $size, bool&\)"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

@@ -16,13 +16,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
-for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report bin/tapewise-asm \
+for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report bin/tapewise-asm bin/tapewise-compare \
   share/man/man1/tapewise.1 share/man/man1/tapewise-unlist.1 share/man/man1/tapewise-report.1 \
-  share/man/man1/tapewise-asm.1 share/man/man3/tapewise.3 \
+  share/man/man1/tapewise-asm.1 share/man/man1/tapewise-compare.1 share/man/man3/tapewise.3 \
   include/tapewise/tapewise.h include/tapewise/program_tape.h include/tapewise/version.h \
   include/tapewise/names.h include/tapewise/octal.h \
   include/tapewise/frame_reader.h include/tapewise/places.h \
   include/tapewise/assembler.h include/tapewise/loader_tape.h include/tapewise/program_source.h \
+  include/tapewise/tape_comparison.h \
   lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc \
   share/doc/tapewise/examples/{hello.txt,hello.tape,words.tape,words.list,worn.tape,program.rim,hello.mac} \
   share/doc/tapewise/examples/pdp1/{run.sh,read.sim,punch.sim} \
@@ -31,7 +32,7 @@ for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report bin/tapewise-as
 done
 # The public headers and nothing else.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-[[ $headers == "./tapewise/assembler.h ./tapewise/frame_reader.h ./tapewise/loader_tape.h ./tapewise/names.h ./tapewise/octal.h ./tapewise/places.h ./tapewise/program_source.h ./tapewise/program_tape.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
+[[ $headers == "./tapewise/assembler.h ./tapewise/frame_reader.h ./tapewise/loader_tape.h ./tapewise/names.h ./tapewise/octal.h ./tapewise/places.h ./tapewise/program_source.h ./tapewise/program_tape.h ./tapewise/tape_comparison.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
   { echo "installed headers: $headers"; exit 1; }
 # The page, where the build makes it (its cache names the folder): whole,
 # in share/tapewise/page/; and nowhere else under share/tapewise/.
