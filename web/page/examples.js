@@ -1,5 +1,7 @@
-// The example tapes, each opened with one click: the bytes are the files
-// in examples/, built into example_tapes.js.
+// The example tapes and sources, each opened with one click: the bytes
+// are the files in examples/ and Spacewar!'s source (tests/data/spacewar/),
+// built into example_tapes.js. Spacewar! goes with its credit, which must
+// accompany every copy of it.
 import { $ } from './page_state.js';
 import { open } from './opening.js';
 
@@ -8,6 +10,15 @@ const kExamples = [
   { name: 'words.tape', what: 'a binary tape of 18-bit words' },
   { name: 'worn.tape', what: 'a worn text tape, with frames it drops' },
   { name: 'program.rim', what: 'a program tape, which types "hello"' },
+  { name: 'hello.mac', what: 'MACRO source of a program that types "hello, world"' },
+  {
+    name: 'spacewar.mac',
+    what: 'MACRO source of Spacewar! 3.1, 24 Sep 1962',
+    credit: 'Spacewar! was conceived in 1961 by Martin Graetz, Stephen Russell, and Wayne Wiitanen. It was ' +
+      'first realized on the PDP-1 in 1962 by Stephen Russell, Peter Samson, Dan Edwards, and Martin Graetz, ' +
+      'together with Alan Kotok, Steve Piner, and Robert A Saunders. Spacewar! is in the public domain, but ' +
+      'this credit paragraph must accompany all distributed versions of the program.',
+  },
 ];
 
 function exampleFile(name) {
@@ -18,13 +29,14 @@ function exampleFile(name) {
 }
 
 function openExample(name) {
-  open({ name, blob: exampleFile(name) });
+  const { credit } = kExamples.find((each) => each.name === name);
+  open({ name, blob: exampleFile(name), credit });
 }
 
 export function wireExamples() {
   const list = $('example-list');
   const select = $('example');
-  for (const { name, what } of kExamples) {
+  for (const { name, what, credit } of kExamples) {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = 'example';
@@ -33,6 +45,7 @@ export function wireExamples() {
     button.addEventListener('click', () => openExample(name));
     const item = document.createElement('li');
     item.append(button);
+    if (credit) item.append(Object.assign(document.createElement('p'), { className: 'credit', textContent: credit }));
     list.append(item);
     select.append(new Option(name, name));
   }

@@ -66,6 +66,10 @@ export function guess({ name, typed }, head, size, start = { leader: 0, frames: 
   }
   const looksLike = typed ? null : lookalike(head);
   if (looksLike !== null) return { job: null, looksLike };
+  // MACRO source goes by its name: as text, it would be punched as text.
+  if (!typed && /\.mac$/i.test(name) && !head.includes(0)) {
+    return { job: 'assemble', why: `${name} is named as MACRO source` };
+  }
   const listing = readsAsListing(head, size > head.length);
   // A listing edited by hand may have a typo, which reading it back
   // should find and show.

@@ -13,6 +13,8 @@ import { kShownBytes, labelsFor, showNoTape, showTape, unlink } from './picture.
 import { forgetResult } from './result.js';
 import { cancel, runInWorker, stopProgress } from './running.js';
 import { kLiveBytes, punchLive, stopAt } from './live.js';
+import { leaveAssembler, runAssemble } from './assembling.js';
+import { shownSourceName } from './tape_source.js';
 
 // Jobs that read a tape, and those that punch one from a text.
 const readsTape = (job) => job === 'decode' || job === 'list' || job === 'load';
@@ -43,12 +45,14 @@ function jobOptions(job) {
   if (job === 'encode') {
     return { leader: wholeIn('leader', 0, kMostBlank), trailer: wholeIn('trailer', 0, kMostBlank) };
   }
+  if (job === 'assemble') return { form: $('tape-form').value };
   return {};
 }
 
 export function showJobOptions() {
   $('list-options').hidden = $('job').value !== 'list';
   $('encode-options').hidden = $('job').value !== 'encode';
+  $('assemble-options').hidden = $('job').value !== 'assemble';
 }
 
 // Opens a file or an example: { name, blob }. Says in words why not where
@@ -134,6 +138,15 @@ let typingTimer = 0;
 export function typedInBox(before) {
   const text = page.text.value;
   const wasEmpty = before === '';
+  if (page.boxHolds === 'source') {
+    // A tape's source edited is assembled where it stands.
+    page.boxHolds = 'input';
+    $('drop').classList.add('text-first');
+    $('job').value = 'assemble';
+    const name = shownSourceName();
+    page.source = { name, label: `${name}, edited`, typed: true };
+    showJobOptions();
+  }
   if (page.boxHolds === 'result') {
     // A listing edited where it stands is read back into its tape.
     page.boxHolds = 'input';
@@ -150,7 +163,8 @@ export function typedInBox(before) {
   }
   page.held = null;
   page.asked = null;
-  if (text !== '' && wasEmpty) {
+  // Source typed into an empty box is the assembler's, once it is chosen.
+  if (text !== '' && wasEmpty && $('job').value !== 'assemble') {
     const bytes = new TextEncoder().encode(text);
     const guessed = guess(page.source, bytes.subarray(0, kGuessBytes), bytes.length);
     if (guessed.job !== null) {
@@ -187,6 +201,11 @@ export function run() {
   page.asked = asked;
   cancel();
   forgetResult();
+  if (job === 'assemble') {
+    runAssemble(asked);
+    return;
+  }
+  leaveAssembler();
   if (source.typed) runTyped(job, options, source, keepView);
   else if (readsTape(job)) runOnTape(job, options, source);
   else runOnTextFile(job, options, source);

@@ -19,7 +19,7 @@ export const kShownBytes = 4 << 20;
 // as the program reader does, or as tape to text.
 export function labelsFor(job) {
   if (job === 'list' || job === 'unlist') return 'list';
-  return job === 'load' ? 'program' : 'text';
+  return job === 'load' || job === 'assemble' ? 'program' : 'text';
 }
 
 function makeViews() {
@@ -35,7 +35,7 @@ function makeViews() {
     problem: showProblem,
     frame: (i) => {
       if (page.link !== null) page.link.frame(i);
-      else if (page.result !== null && page.result.job === 'load') markMemoryOf(i);
+      if (page.result !== null && page.result.job === 'load') markMemoryOf(i);
     },
     describe: (i) => (page.link !== null ? page.link.describe(i) : ''),
   });

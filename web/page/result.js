@@ -10,8 +10,9 @@ import { kShownBytes, labelsFor, linkTextAndTape, showNoTape, showTape, unlink }
 import { showCounts } from './damage_report.js';
 import { showProgram } from './program_panel.js';
 import { openTyped } from './opening.js';
+import { showSourceOfTape } from './tape_source.js';
 
-const extensions = { encode: '.tape', decode: '.txt', list: '.list', unlist: '.tape' };
+const extensions = { encode: '.tape', decode: '.txt', list: '.list', unlist: '.tape', assemble: '.tape' };
 
 const givesText = (job) => job === 'decode' || job === 'list';
 
@@ -32,16 +33,17 @@ export function forgetResult() {
   showStopped(null);
 }
 
-function outputName(source, job, mended = false) {
+// extension: the result's own, where its job makes more than one form.
+function outputName(source, job, mended = false, extension = extensions[job]) {
   const base = source.name === null ? 'typed' : source.name.replace(/\.[^.]*$/, '') || source.name;
-  return mended ? `${base}-mended.tape` : base + extensions[job];
+  return mended ? `${base}-mended.tape` : base + extension;
 }
 
 // The download is made when it is asked for: a result made afresh at
 // every keystroke costs nothing until then.
 function offerDownload(result) {
   const download = $('download');
-  const name = outputName(result.source, result.job, result.mended);
+  const name = outputName(result.source, result.job, result.mended, result.extension);
   download.download = name;
   // A link to nothing yet; the click makes it.
   download.href = '#';
@@ -86,6 +88,7 @@ export async function finish(made) {
     showPanelInBox(`What ${source.label} loads`);
     showProgram(result.program);
     showCounts(result.counts, result.stopped);
+    showSourceOfTape(result).catch((error) => showProblem(`Could not show the tape's source: ${error.message}`));
     return;
   }
   const size = output.size;

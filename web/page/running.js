@@ -9,7 +9,7 @@ import { finish } from './result.js';
 
 // A page opened from disk may not start a Worker from a file: it starts
 // one from the source of tapewise_worker.js's function, as a Blob.
-function newWorker() {
+export function newWorker() {
   const code = `(${tapewiseWorker.toString()})();`;
   const url = URL.createObjectURL(new Blob([code], { type: 'text/javascript' }));
   const worker = new Worker(url);

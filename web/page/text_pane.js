@@ -2,10 +2,12 @@
 // or opened, to punch, or the text a tape gave), or, for a program tape,
 // the panel of what it loads; with a heading and a note that say which.
 import { $, page } from './page_state.js';
+import { hideSourceOfTape } from './tape_source.js';
 
 // holds: 'input' for a text to punch, 'result' for what a tape gave.
 export function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
   page.boxHolds = holds;
+  hideSourceOfTape();
   // On a phone, the input comes first: the box to type in, or the tape.
   $('drop').classList.toggle('text-first', holds === 'input');
   $('text-box').hidden = false;
@@ -16,6 +18,7 @@ export function showTextInBox(text, { editable, heading, note, holds = 'input' }
 }
 
 export function showPanelInBox(heading) {
+  hideSourceOfTape();
   $('drop').classList.remove('text-first');
   $('text-box').hidden = true;
   $('text-error').hidden = true;

@@ -38,7 +38,7 @@ export class TextView {
     this.firstLine = 0;
     this.selection = { start: 0, end: 0 }; // in the whole text
     this.allSelected = false;
-    this.marks = { linked: null, error: null };
+    this.marks = { linked: null, error: null, problem: null };
     this.metrics = null;
     this.placed = { start: 0, end: 0 }; // the selection the page put in the textarea
     const area = this.area;
@@ -89,7 +89,7 @@ export class TextView {
     this.countLines();
     this.selection = { start: 0, end: 0 };
     this.allSelected = false;
-    this.marks = { linked: null, error: null };
+    this.marks = { linked: null, error: null, problem: null };
     this.box.scrollTop = 0;
     this.box.scrollLeft = 0;
     this.windowAt(0);
@@ -324,9 +324,10 @@ export class TextView {
     else if (x + charWidth > box.scrollLeft + box.clientWidth) box.scrollLeft = x - box.clientWidth / 2;
   }
 
-  // Marks characters from to to (not included) as kind, 'linked' or
-  // 'error', or takes the mark away (null). An empty stretch is marked as
-  // a thin line where it stands.
+  // Marks characters from to to (not included) as kind, 'linked',
+  // 'error' or 'problem' (the assembler's messages, a list of stretches),
+  // or takes the mark away (null). An empty stretch is marked as a thin
+  // line where it stands.
   mark(kind, stretch) {
     this.marks[kind] = stretch;
     this.drawMarks();
@@ -336,7 +337,9 @@ export class TextView {
     const layer = this.layer;
     layer.replaceChildren();
     const text = this.text;
-    for (const [kind, stretch] of Object.entries(this.marks)) {
+    const all = Object.entries(this.marks).flatMap(([kind, stretch]) =>
+      (Array.isArray(stretch) ? stretch : [stretch]).map((each) => [kind, each]));
+    for (const [kind, stretch] of all) {
       if (stretch === null || stretch.from > text.length) continue;
       const { charWidth, lineHeight, left, top } = this.measure();
       // A stretch over line ends is marked line by line.

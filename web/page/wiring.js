@@ -11,6 +11,7 @@ import { wireResult } from './result.js';
 import { cancel } from './running.js';
 import { open, readAnyway, run, showJobOptions } from './opening.js';
 import { wireExamples } from './examples.js';
+import { wireAssembler } from './assembling.js';
 
 function openFile(file) {
   if (file) open({ name: file.name, blob: file });
@@ -39,7 +40,7 @@ function wire() {
     if (page.held !== null) readAnyway();
     else run();
   });
-  for (const id of ['perline', 'gap', 'leader', 'trailer']) $(id).addEventListener('change', run);
+  for (const id of ['perline', 'gap', 'leader', 'trailer', 'tape-form']) $(id).addEventListener('change', run);
   $('cancel').addEventListener('click', () => cancel({ cancelled: true }));
   $('show-error').addEventListener('click', () => {
     const stopped = page.result && page.result.stopped;
@@ -54,6 +55,7 @@ function wire() {
   wireResult();
   wireProgramPanel();
   wireExamples();
+  wireAssembler();
 }
 
 export async function start() {

@@ -6,6 +6,7 @@ export const jobNames = {
   list: 'the listing',
   unlist: 'listing to tape',
   load: 'what the tape loads',
+  assemble: 'MACRO source to tape',
 };
 
 // A sentence's first word.

@@ -26,6 +26,7 @@
 import { kHereBytes, kPieceBytes } from './worker_sizes.js';
 import { pieces } from './reader_worker.js';
 import { keeper } from './keeper_worker.js';
+import { answerEditor, isEditorAsk } from './assembler_job.js';
 
 export { kPieceBytes };
 
@@ -207,4 +208,8 @@ export async function run(request, makeStream, { readPieces = pieces, makeKeeper
   }
 }
 
-self.onmessage = ({ data }) => { run(data, jobs[data.job]); };
+// The editor's asks (assembler_job.js) come to a worker kept for them.
+self.onmessage = ({ data }) => {
+  if (isEditorAsk(data)) answerEditor(data);
+  else run(data, jobs[data.job]);
+};

@@ -86,6 +86,8 @@ var tapewise = (function (createModule) {
     api.programFrameMeaningIds = strings(m._tw_program_frame_meaning_id);
     api.programFrameMeanings = strings(m._tw_program_frame_meaning_label);
     api.blockWordsDefault = m._tw_block_words_default();
+    api.tapeLeaderDefault = m._tw_tape_leader_default();
+    api.tapeTrailerDefault = m._tw_tape_trailer_default();
     api.titleReach = m._tw_title_reach();
     return api;
   }

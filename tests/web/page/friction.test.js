@@ -9,7 +9,7 @@ const { test, after } = require('node:test');
 const {
   assert, fs, tapewise, example, run, unlist, openPage, ready, settled, openFile, download, problem,
   text, scratch, stop, settledAfter, marks, status,
-  noJobFrom,
+  noJobFrom, path, root,
 } = require('./support');
 
 after(stop);
@@ -96,7 +96,10 @@ test('before anything is opened the page says what it does, and each example ope
     ['words.tape', 'list', []],
     ['worn.tape', 'decode', ['-a']],
     ['program.rim', 'load', null],
+    ['hello.mac', 'assemble', 'source'],
+    ['spacewar.mac', 'assemble', 'source'],
   ];
+  const files = { 'spacewar.mac': path.join(root, 'tests', 'data', 'spacewar', 'spacewar.mac') };
   for (const [name, job, args] of examples) {
     const page = await openPage(t);
     await ready(page);
@@ -108,7 +111,11 @@ test('before anything is opened the page says what it does, and each example ope
     assert.equal(await page.$eval('#job', (select) => select.value), job, name);
     await page.waitForSelector('#strip[data-drawn]');
     assert.ok(await page.$eval('#welcome', (welcome) => welcome.hidden));
-    if (args !== null) assert.equal(await text(page), run(args, fs.readFileSync(example(name))).toString('latin1'), name);
+    // A source is put in the box to edit, its line ends as line feeds.
+    if (args === 'source') {
+      assert.equal(await page.evaluate(() => page.text.value),
+        fs.readFileSync(files[name] || example(name), 'latin1').replace(/\r\n/g, '\n'), name);
+    } else if (args !== null) assert.equal(await text(page), run(args, fs.readFileSync(example(name))).toString('latin1'), name);
     else assert.equal(await page.textContent('#loads-start'), 'It starts at 100. It loads 19 words in 1 part.');
     // And from the bar's list, once the welcome has gone.
     await settledAfter(page, () => page.selectOption('#example', 'worn.tape'));

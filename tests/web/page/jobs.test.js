@@ -251,8 +251,10 @@ test('a program tape: what it loads, where it starts, and Next to its bad checks
   await openFile(page, example('program.rim'));
   assert.equal(await page.$eval('#job', (job) => job.value), 'load');
   assert.match(await page.textContent('#guess'), /Guessed what the tape loads: it is a program tape\./);
-  assert.ok(await page.$eval('#text-box', (box) => box.hidden));
   assert.equal(await page.textContent('#loads-start'), 'It starts at 100. It loads 19 words in 1 part.');
+  // Above the panel, the tape's program as source, its title line first.
+  await page.waitForFunction(() => !document.getElementById('text-box').hidden &&
+    document.getElementById('text').value.startsWith('source of program.rim\n'));
   const rows = (table) => page.$$eval(`#${table} tbody tr`, (all) => all.map((row) => [...row.cells].map((c) => c.textContent)));
   assert.deepEqual(await rows('parts'), [['read-in part, jmp 100', '10–126', '100–125', '19', '–', '–']]);
   const memory = await rows('memory');
@@ -268,9 +270,11 @@ test('a program tape: what it loads, where it starts, and Next to its bad checks
   await page.focus('#strip');
   await page.keyboard.press('Home');
   for (let i = 0; i < 13; ++i) await page.keyboard.press('ArrowDown');
+  // The word stored at 100 is the source's line 15, "j0100,\tlio a0120".
+  await page.waitForFunction(() => /In the source/.test(document.getElementById('frame').textContent));
   assert.equal(await frameText(page), 'Frame 13: byte 0x92, octal 222, binary 10010010. Tape to text: ' +
     'character "s". Listing: word, first frame (top six bits) of word 1, digits 22. ' +
-    'Program: read-in part: the word a pair stores, word 220120, LIO 120.');
+    'Program: read-in part: the word a pair stores, word 220120, LIO 120. In the source: line 15.');
 
   // A block tape: a read-in part that loads 0 at 7751 and jumps there, a
   // block that loads 100 and 101 with its checksum wrong (010326 where its

@@ -270,6 +270,8 @@ test('punched and read back: a read-in tape and loader blocks', () => {
   assert.equal(hex(tape.subarray(-3)), '000000');
   // Blocks of the default 64 words: one block for 100-102.
   assert.equal(tapewise.blockWordsDefault, 64);
+  // tapewise-asm's blank frames before and after a tape, --rim's too.
+  assert.deepEqual([tapewise.tapeLeaderDefault, tapewise.tapeTrailerDefault], [240, 240]);
   assert.equal(tapewise.readProgram(tapewise.punchBlocks(loader, words, 0o100)).parts.length, 3);
   // Memory of field 3, read back in field 3.
   const high = tapewise.punchReadIn(new Map([[0o30100, tyo]]), 0o30100);
