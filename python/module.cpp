@@ -35,6 +35,7 @@
 #include "tapewise/places.h"
 #include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
+#include "tapewise/tape_comparison.h"
 #include "tapewise/tapewise.h"
 
 namespace py = pybind11;
@@ -1182,6 +1183,118 @@ void bind_assembler(py::module_& module) {
       "room, naming the addresses.");
 }
 
+// --- Two tapes compared.
+
+// How compare_tapes reads both tapes, by its id: ValueError for another.
+tapewise::ComparedAs compared_as(const std::string& id) {
+  for (std::size_t i = 0; i < tapewise::kComparedAsIds.size(); ++i) {
+    if (id == tapewise::kComparedAsIds[i]) return static_cast<tapewise::ComparedAs>(i);
+  }
+  throw py::value_error("read_as must be 'judged', 'programs' or 'texts', not '" + id + "'");
+}
+
+void bind_comparison(py::module_& module) {
+  using tapewise::TapeComparison;
+  py::class_<tapewise::WordDifference>(
+      module, "WordDifference",
+      "An address (field added) whose word differs: each tape's word, None where it loads none,\n"
+      "and the word as an instruction ('' for none).")
+      .def_readonly("address", &tapewise::WordDifference::address)
+      .def_readonly("word_a", &tapewise::WordDifference::word_a)
+      .def_readonly("word_b", &tapewise::WordDifference::word_b)
+      .def_readonly("instruction_a", &tapewise::WordDifference::instruction_a)
+      .def_readonly("instruction_b", &tapewise::WordDifference::instruction_b)
+      .def("__repr__", [](const tapewise::WordDifference& d) {
+        const auto word = [](const std::optional<std::uint32_t>& w) {
+          return w ? "0o" + tapewise::octal(*w, tapewise::kWordDigits) : std::string("None");
+        };
+        return "<WordDifference 0o" + tapewise::octal(d.address) + ": " + word(d.word_a) + ", " +
+               word(d.word_b) + ">";
+      });
+  py::class_<tapewise::AddressRange>(module, "AddressRange",
+                                     "Addresses first to last, field added.")
+      .def_readonly("first", &tapewise::AddressRange::first)
+      .def_readonly("last", &tapewise::AddressRange::last);
+  py::class_<tapewise::ComparedProgram>(
+      module, "ComparedProgram",
+      "One program tape as compared: its program's words, its loader's left out, its start,\n"
+      "the runs of addresses only it loads, its faults.")
+      .def_readonly("words", &tapewise::ComparedProgram::words)
+      .def_readonly("loader_words", &tapewise::ComparedProgram::loader_words)
+      .def_readonly("start", &tapewise::ComparedProgram::start)
+      .def_readonly("start_known", &tapewise::ComparedProgram::start_known)
+      .def_readonly("only_here", &tapewise::ComparedProgram::only_here)
+      .def_readonly("faults", &tapewise::ComparedProgram::faults)
+      .def_property_readonly("damaged", &tapewise::ComparedProgram::damaged);
+  py::class_<tapewise::FrameDifference>(module, "FrameDifference",
+                                        "A frame that differs, from 0, and each tape's frame.")
+      .def_readonly("frame", &tapewise::FrameDifference::frame)
+      .def_readonly("frame_a", &tapewise::FrameDifference::frame_a)
+      .def_readonly("frame_b", &tapewise::FrameDifference::frame_b);
+  py::class_<TapeComparison>(
+      module, "TapeComparison",
+      "Two tapes compared: by their programs, their texts or their frames (kind); str() is\n"
+      "what tapewise-compare prints.")
+      .def_property_readonly(
+          "kind",
+          [](const TapeComparison& c) {
+            return tapewise::kComparisonKindIds[static_cast<std::size_t>(c.kind)];
+          },
+          "'programs', 'texts' or 'frames'.")
+      .def_property_readonly(
+          "read_as",
+          [](const TapeComparison& c) {
+            return tapewise::kComparedAsIds[static_cast<std::size_t>(c.read_as)];
+          },
+          "'judged', 'programs' or 'texts', as compare_tapes was asked.")
+      .def_readonly("same", &TapeComparison::same)
+      .def_property_readonly("unsure", &TapeComparison::unsure,
+                             "Whether a program tape is damaged, so that its words may be wrong.")
+      .def_property_readonly(
+          "kind_a", [](const TapeComparison& c) { return tapewise::kind_id(c.kind_a); },
+          "Tape A's kind, as TapeJudgement.kind names it.")
+      .def_property_readonly(
+          "kind_b", [](const TapeComparison& c) { return tapewise::kind_id(c.kind_b); },
+          "Tape B's kind, as TapeJudgement.kind names it.")
+      .def_readonly("field", &TapeComparison::field)
+      .def_readonly("program_a", &TapeComparison::program_a)
+      .def_readonly("program_b", &TapeComparison::program_b)
+      .def_readonly("words", &TapeComparison::words)
+      .def_readonly("text_diff", &TapeComparison::text_diff)
+      .def_readonly("coarse", &TapeComparison::coarse)
+      .def_readonly("frames", &TapeComparison::frames)
+      .def_readonly("more_frames", &TapeComparison::more_frames)
+      .def_readonly("frames_in_a", &TapeComparison::frames_in_a)
+      .def_readonly("frames_in_b", &TapeComparison::frames_in_b)
+      .def(
+          "describe",
+          [](const TapeComparison& c, const std::string& name_a, const std::string& name_b) {
+            return tapewise::describe(c, name_a, name_b);
+          },
+          py::arg("name_a") = "A", py::arg("name_b") = "B",
+          "What tapewise-compare prints, the tapes named name_a and name_b.")
+      .def("__str__", [](const TapeComparison& c) { return tapewise::describe(c); })
+      .def("__repr__", [](const TapeComparison& c) {
+        return std::string("<TapeComparison of ") +
+               tapewise::kComparisonKindIds[static_cast<std::size_t>(c.kind)] + ": " +
+               (c.same ? "same" : "different") + (c.unsure() ? ", unsure" : "") + ">";
+      });
+  module.def(
+      "compare_tapes",
+      [](const Bytes<"a">& a, const Bytes<"b">& b, const std::string& read_as, Field field) {
+        tapewise::ComparisonOptions options;
+        options.read_as = compared_as(read_as);
+        options.field = static_cast<unsigned>(field.value);
+        const MaybeReleased released(a.large() || b.large());
+        return tapewise::compare_tapes(a.bytes(), b.bytes(), options);
+      },
+      py::arg("a"), py::arg("b"), py::kw_only(), py::arg("read_as") = "judged",
+      py::arg("field") = 0,
+      "Two whole tapes compared, as tapewise-compare compares them: a TapeComparison. read_as\n"
+      "'programs' or 'texts' reads both so, whatever they look like; field, 0 to 15, is the\n"
+      "field both programs are loaded into.");
+}
+
 PYBIND11_MODULE(_tapewise, module) {
   module.doc() =
       "PDP-1 paper-tape images: ASCII text to a FIO-DEC tape and back, the listing of a binary\n"
@@ -1528,6 +1641,7 @@ PYBIND11_MODULE(_tapewise, module) {
       },
       py::arg("data"), "The tape with each complete block's checksum punched anew to match.");
   bind_assembler(module);
+  bind_comparison(module);
 
   module.def(
       "program_source",

@@ -26,6 +26,7 @@
 #ifndef TAPEWISE_TAPE_COMPARISON_H
 #define TAPEWISE_TAPE_COMPARISON_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,15 @@ struct ComparisonOptions {
 
 // What was compared: what the programs load, the texts, or the frames.
 enum class ComparisonKind : std::uint8_t { kPrograms, kTexts, kFrames };
+
+// The ids that the bindings give these, at the index of each value, which
+// stay as they are from one version to the next.
+inline constexpr std::array<const char*, 3> kComparedAsIds = {"judged", "programs", "texts"};
+inline constexpr std::array<const char*, 3> kComparisonKindIds = {"programs", "texts", "frames"};
+static_assert(static_cast<std::size_t>(ComparedAs::kTexts) + 1 == kComparedAsIds.size() &&
+                  static_cast<std::size_t>(ComparisonKind::kFrames) + 1 ==
+                      kComparisonKindIds.size(),
+              "every kind has its id");
 
 // An address (field added) whose word differs: loaded by both with other
 // words, or by one only. Each word loaded is also given as the simulator's

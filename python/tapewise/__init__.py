@@ -18,21 +18,25 @@ punch_read_in(), punch_blocks() and mend_checksums(). PDP-1 MACRO source:
 assemble(), into a tape that loads itself, punch_loader_tape(), and
 read_memory_listing();
 a program tape, or memory, given back as source: program_source() and
-memory_source().
+memory_source(). Two tapes compared, by their programs, texts or frames:
+compare_tapes().
 
 Input is any bytes-like object (bytes, bytearray, memoryview, mmap), read
 in place; output is bytes. See docs/python.md.
 """
 
 from tapewise._tapewise import (
+    AddressRange,
     Assembly,
     AssemblyListingLine,
     AssemblyMessage,
+    ComparedProgram,
     Decoder,
     DecoderCounts,
     Encoder,
     EncoderCounts,
     FaultKind,
+    FrameDifference,
     FrameMeanings,
     FrameReader,
     Lister,
@@ -46,13 +50,16 @@ from tapewise._tapewise import (
     ProgramFrames,
     ProgramPart,
     ProgramReader,
+    TapeComparison,
     TapeJudgement,
     TextTape,
     TextTapeCounts,
     Unlister,
     UnlisterCounts,
+    WordDifference,
     __version__,
     assemble,
+    compare_tapes,
     decode,
     encode,
     frame_meanings,
@@ -84,14 +91,17 @@ from tapewise._tapewise import (
 )
 
 __all__ = [
+    "AddressRange",
     "Assembly",
     "AssemblyListingLine",
     "AssemblyMessage",
+    "ComparedProgram",
     "Decoder",
     "DecoderCounts",
     "Encoder",
     "EncoderCounts",
     "FaultKind",
+    "FrameDifference",
     "FrameMeanings",
     "FrameReader",
     "Lister",
@@ -105,13 +115,16 @@ __all__ = [
     "ProgramFrames",
     "ProgramPart",
     "ProgramReader",
+    "TapeComparison",
     "TapeJudgement",
     "TextTape",
     "TextTapeCounts",
     "Unlister",
     "UnlisterCounts",
+    "WordDifference",
     "__version__",
     "assemble",
+    "compare_tapes",
     "decode",
     "encode",
     "frame_meanings",

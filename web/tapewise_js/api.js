@@ -16,6 +16,7 @@
   api.assemble = assemble;
   api.readMemoryListing = readMemoryListing;
   api.punchLoaderTape = punchLoaderTape;
+  api.compareTapes = compareTapes;
 
   api.Encoder = Encoder;
   api.Decoder = Decoder;
