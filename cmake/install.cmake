@@ -1,5 +1,6 @@
 # What `cmake --install` lays out under the prefix: the programs
-# (tapewise, tapewise-unlist, tapewise-report, tapewise-asm and tapewise-compare), their manual pages and
+# (tapewise, tapewise-unlist, tapewise-report, tapewise-asm, tapewise-compare and
+# tapewise-merge), their manual pages and
 # the example tapes those use, and for other programs the library, its
 # headers, example programs and manual page, a CMake package (find_package(tapewise) gives tapewise::tapewise)
 # and tapewise.pc. Every path is relative to the prefix, so the tree can be
@@ -16,15 +17,16 @@
 include(CMakePackageConfigHelpers)
 
 install(TARGETS tapewise tapewise_unlist tapewise_report tapewise_asm tapewise_compare
+                tapewise_merge
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
 install(FILES man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1 man/tapewise-asm.1
-              man/tapewise-compare.1
+              man/tapewise-compare.1 man/tapewise-merge.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
 install(FILES man/tapewise.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT development)
 
 # The manual pages carry the version in their footers.
 foreach(page man/tapewise.1 man/tapewise-unlist.1 man/tapewise-report.1 man/tapewise-asm.1
-             man/tapewise-compare.1 man/tapewise.3)
+             man/tapewise-compare.1 man/tapewise-merge.1 man/tapewise.3)
   file(STRINGS ${page} title REGEX "^\\.TH ")
   if(NOT title MATCHES "\"tapewise ${PROJECT_VERSION}\"")
     message(FATAL_ERROR "${page} is not for version ${PROJECT_VERSION}: ${title}")
@@ -67,6 +69,7 @@ install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
               include/tapewise/assembler.h
               include/tapewise/loader_tape.h
               include/tapewise/tape_comparison.h
+              include/tapewise/tape_merge.h
               ${PROJECT_BINARY_DIR}/include/tapewise/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 

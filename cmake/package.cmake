@@ -4,7 +4,7 @@
 # build/deb/:
 #
 #   tapewise          the programs tapewise, tapewise-unlist,
-#                     tapewise-report, tapewise-asm and tapewise-compare, their manual pages and the example
+#                     tapewise-report, tapewise-asm, tapewise-compare and tapewise-merge, their manual pages and the example
 #                     tapes; each has the library linked in, so it needs
 #                     no other package
 #   libtapewise2      the shared library, libtapewise.so.2 (named for
@@ -60,12 +60,12 @@ and loader blocks, checksums, start address and the memory they load.")
 
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME tapewise)
 set(CPACK_DEBIAN_PROGRAM_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "PDP-1 paper-tape images: convert, list, unlist, report and assemble
+set(CPACK_COMPONENT_PROGRAM_DESCRIPTION "PDP-1 paper-tape images: convert, list, report, assemble, compare, merge
 ${tapewise_about}
 
-This package holds the five programs and their manual pages, tapewise(1),
-tapewise-unlist(1), tapewise-report(1), tapewise-asm(1) and
-tapewise-compare(1). tapewise (-f
+This package holds the six programs and their manual pages, tapewise(1),
+tapewise-unlist(1), tapewise-report(1), tapewise-asm(1),
+tapewise-compare(1) and tapewise-merge(1). tapewise (-f
 for text to tape, -a for tape to text, no option for the listing) reads
 standard input and writes standard output in constant memory, and
 reports read and write errors. tapewise-unlist reads a listing, maybe
@@ -75,7 +75,8 @@ a text tape's dropped frames, a program tape's parts and faults, or the
 memory it loads, as words or as instructions. tapewise-asm assembles PDP-1
 MACRO source into a tape that the PDP-1 loads by itself. tapewise-compare
 says whether two tapes hold the same program (however punched) or the
-same text, and what differs. The example tapes
+same text, and what differs. tapewise-merge merges several reads of one
+tape into the best copy. The example tapes
 and source that the manual pages use are in
 /usr/share/doc/tapewise/examples/.")
 

@@ -99,6 +99,12 @@ same=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-asm examples/hello.mac |
   /usr/bin/tapewise-compare <(/usr/bin/tapewise-asm --rim examples/hello.mac) -)
 [[ $same == *$'\nresult: same' ]] ||
   { echo "tapewise-compare of hello.mac's two tapes in /usr/share/doc/tapewise: $same"; exit 1; }
+# tapewise-merge: three reads of the example program tape, one misread,
+# merged into the tape itself.
+merged=$(cd /usr/share/doc/tapewise && /usr/bin/tapewise-merge examples/program.rim \
+  <(sed 's/\x81\x90/\x81\x91/' examples/program.rim) examples/program.rim 2>/dev/null | od -An -tx1 | tr -d ' \n')
+[[ $merged == $(od -An -tx1 /usr/share/doc/tapewise/examples/program.rim | tr -d ' \n') ]] ||
+  { echo "tapewise-merge of examples/program.rim in /usr/share/doc/tapewise: $merged"; exit 1; }
 [[ -f /usr/share/doc/libtapewise-dev/examples/damage.cpp ]] ||
   { echo "libtapewise-dev has no examples/damage.cpp"; exit 1; }
 # The module, from /usr/lib/python3/dist-packages, by Debian's python3 run

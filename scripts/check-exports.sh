@@ -4,7 +4,8 @@
 # include/tapewise/program_tape.h, include/tapewise/program_source.h,
 # include/tapewise/frame_reader.h, include/tapewise/places.h,
 # include/tapewise/octal.h, include/tapewise/assembler.h,
-# include/tapewise/loader_tape.h and include/tapewise/tape_comparison.h
+# include/tapewise/loader_tape.h, include/tapewise/tape_comparison.h and
+# include/tapewise/tape_merge.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -123,6 +124,9 @@ api=(
   "tapewise::compare_tapes\($view, $view, tapewise::ComparisonOptions const&\)"
   "tapewise::describe(\[abi:cxx11\])?\(tapewise::TapeComparison const&, $view, $view\)"
   "tapewise::unified_diff(\[abi:cxx11\])?\($view, $view, $size, bool&\)"
+  # tape_merge.h
+  "tapewise::merge_reads\($view const\*, $size\)"
+  "tapewise::describe(\[abi:cxx11\])?\(tapewise::MergePlace const&\)"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

@@ -17,13 +17,16 @@ trap 'rm -rf "$work"' EXIT
 prefix="$work/prefix"
 cmake --install "$build" --prefix "$prefix"
 for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report bin/tapewise-asm bin/tapewise-compare \
+  bin/tapewise-merge \
   share/man/man1/tapewise.1 share/man/man1/tapewise-unlist.1 share/man/man1/tapewise-report.1 \
-  share/man/man1/tapewise-asm.1 share/man/man1/tapewise-compare.1 share/man/man3/tapewise.3 \
+  share/man/man1/tapewise-asm.1 share/man/man1/tapewise-compare.1 share/man/man1/tapewise-merge.1 \
+  share/man/man3/tapewise.3 \
   include/tapewise/tapewise.h include/tapewise/program_tape.h include/tapewise/version.h \
   include/tapewise/names.h include/tapewise/octal.h \
   include/tapewise/frame_reader.h include/tapewise/places.h \
   include/tapewise/assembler.h include/tapewise/loader_tape.h include/tapewise/program_source.h \
   include/tapewise/tape_comparison.h \
+  include/tapewise/tape_merge.h \
   lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc \
   share/doc/tapewise/examples/{hello.txt,hello.tape,words.tape,words.list,worn.tape,program.rim,hello.mac} \
   share/doc/tapewise/examples/pdp1/{run.sh,read.sim,punch.sim} \

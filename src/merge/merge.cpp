@@ -1,0 +1,574 @@
+// The reads merged: each split into its regions, the bodies lined up
+// against the reference's, every place where they differ voted on, and
+// the blocks of a program tape asked where a vote was not enough.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "merge/alignment.h"
+#include "program/program_words.h"
+#include "tapewise/program_tape.h"
+#include "tapewise/tape_merge.h"
+
+namespace tapewise {
+namespace {
+
+using merge::Alignment;
+using merge::Edit;
+using merge::EditKind;
+
+// Junk is looked for this close to either end of a read, ahead of a run of
+// at least kBlankRun blank frames: a torn end's scraps, not tape.
+constexpr std::size_t kJunkFrames = 16;
+constexpr std::size_t kBlankRun = 4;
+// How many ways of choosing a block's disputed frames are tried on its
+// checksum, beyond each read's own.
+constexpr std::size_t kCombinations = 64;
+// A block whose chosen frames are more than its present ones ends later.
+constexpr std::size_t kBlockSlack = 16;
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+// A read's regions, in the order of the tape.
+struct Regions {
+  std::string_view before;
+  std::string_view leader;
+  std::string_view body;
+  std::string_view trailer;
+  std::string_view after;
+};
+
+bool blank_run_at(std::string_view read, std::size_t from) {
+  if (from + kBlankRun > read.size()) return false;
+  return std::all_of(read.begin() + static_cast<std::ptrdiff_t>(from),
+                     read.begin() + static_cast<std::ptrdiff_t>(from + kBlankRun),
+                     [](char c) { return c == '\0'; });
+}
+
+// Where the leader begins: past junk, which only a read that begins with
+// no blank frame can have, the furthest frame within kJunkFrames that
+// begins a run of blanks.
+std::size_t leader_start(std::string_view read) {
+  if (read.empty() || read.front() == '\0') return 0;
+  for (std::size_t k = std::min(kJunkFrames, read.size() - 1); k >= 1; --k) {
+    if (read[k - 1] != '\0' && blank_run_at(read, k)) return k;
+  }
+  return 0;
+}
+
+// Where the trailer ends, the same from the other end, not reaching back
+// before from.
+std::size_t trailer_end(std::string_view read, std::size_t from) {
+  const std::size_t size = read.size();
+  if (size == from || read.back() == '\0') return size;
+  for (std::size_t k = kJunkFrames; k >= 1; --k) {
+    if (k + kBlankRun > size - from) continue;
+    if (read[size - k] != '\0' && blank_run_at(read, size - k - kBlankRun)) return size - k;
+  }
+  return size;
+}
+
+Regions split(std::string_view read) {
+  const std::size_t leader_from = leader_start(read);
+  std::size_t body_from = leader_from;
+  while (body_from < read.size() && read[body_from] == '\0') ++body_from;
+  const std::size_t trailer_to = trailer_end(read, body_from);
+  std::size_t body_end = trailer_to;
+  while (body_end > body_from && read[body_end - 1] == '\0') --body_end;
+  return {read.substr(0, leader_from), read.substr(leader_from, body_from - leader_from),
+          read.substr(body_from, body_end - body_from),
+          read.substr(body_end, trailer_to - body_end), read.substr(trailer_to)};
+}
+
+bool has_taken(const ReadAtPlace& view, const std::string& taken) {
+  return view.has != ReadHas::kEnded && view.frames == taken &&
+         (view.has == ReadHas::kNothing) == taken.empty();
+}
+
+std::size_t count_having(const MergePlace& place) {
+  return static_cast<std::size_t>(
+      std::count_if(place.reads.begin(), place.reads.end(),
+                    [&](const ReadAtPlace& view) { return has_taken(view, place.taken); }));
+}
+
+// The vote at a place: nothing where every read that reaches it agrees.
+// Of equal counts the first read's choice wins, or for a leader or trailer
+// the longest.
+std::optional<MergePlace> decide(MergeRegion region, std::vector<ReadAtPlace> reads,
+                                 bool longest_on_tie) {
+  const std::size_t n = reads.size();
+  std::vector<std::size_t> votes(n, 0);  // at the first read of each choice
+  std::size_t voting = 0;
+  std::size_t choices = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (reads[r].has == ReadHas::kEnded) continue;
+    ++voting;
+    std::size_t first = r;
+    for (std::size_t q = 0; q < r; ++q) {
+      if (reads[q].has != ReadHas::kEnded && reads[q] == reads[r]) {
+        first = q;
+        break;
+      }
+    }
+    if (first == r) ++choices;
+    ++votes[first];
+  }
+  if (choices <= 1) return std::nullopt;
+  const std::size_t most = *std::max_element(votes.begin(), votes.end());
+  std::size_t chosen = kNone;
+  std::size_t tied = 0;
+  for (std::size_t r = 0; r < n; ++r) {
+    if (votes[r] != most) continue;
+    ++tied;
+    const bool longer = chosen != kNone && reads[r].frames.size() > reads[chosen].frames.size();
+    if (chosen == kNone || (longest_on_tie && longer)) chosen = r;
+  }
+  MergePlace place;
+  place.region = region;
+  place.taken = reads[chosen].frames;
+  place.agreeing = most;
+  place.voting = voting;
+  if (tied > 1)
+    place.decision = longest_on_tie ? MergeDecision::kLongest : MergeDecision::kUndecided;
+  place.reads = std::move(reads);
+  return place;
+}
+
+ReadAtPlace frames_view(std::string_view frames) {
+  return {.has = ReadHas::kFrames, .frames = std::string(frames)};
+}
+
+// A region that every read has, voted on whole.
+struct EndRegion {
+  std::optional<MergePlace> place;
+  std::string_view frames;  // where the reads agree
+};
+
+EndRegion vote_region(const std::vector<Regions>& regions, std::string_view Regions::*which,
+                      MergeRegion region, std::size_t reference) {
+  std::vector<ReadAtPlace> reads;
+  reads.reserve(regions.size());
+  for (const Regions& read : regions) {
+    const std::string_view frames = read.*which;
+    reads.push_back(frames.empty() && region != MergeRegion::kLeader &&
+                            region != MergeRegion::kTrailer
+                        ? ReadAtPlace{.has = ReadHas::kNothing, .frames = {}}
+                        : frames_view(frames));
+  }
+  const bool blanks = region == MergeRegion::kLeader || region == MergeRegion::kTrailer;
+  return {decide(region, std::move(reads), blanks), regions[reference].*which};
+}
+
+// A piece of the merged body: the reference's frames, or a place.
+struct Piece {
+  std::size_t from = 0;
+  std::size_t size = 0;
+  std::size_t place = kNone;
+};
+
+// The walk along the reference's columns, voting wherever a read has an
+// edit: a column, and the slot before it where a read has extra frames.
+class BodyVote {
+ public:
+  BodyVote(const std::vector<std::string_view>& bodies, std::size_t reference,
+           std::vector<Alignment> alignments)
+      : bodies_(bodies),
+        reference_(bodies[reference]),
+        alignments_(std::move(alignments)),
+        cursors_(bodies.size(), 0) {}
+
+  void run(std::vector<Piece>& pieces, std::vector<MergePlace>& places);
+
+ private:
+  const Edit* next_edit(std::size_t r) const {
+    const std::vector<Edit>& edits = alignments_[r].edits;
+    return cursors_[r] < edits.size() ? &edits[cursors_[r]] : nullptr;
+  }
+  std::size_t next_stop(std::size_t p) const;
+  void emit_run(std::size_t from, std::size_t to);
+  void vote_slot(std::size_t p);
+  void vote_column(std::size_t p);
+  void add(std::optional<MergePlace> place);
+
+  const std::vector<std::string_view>& bodies_;
+  std::string_view reference_;
+  std::vector<Alignment> alignments_;
+  std::vector<std::size_t> cursors_;
+  std::vector<Piece>* pieces_ = nullptr;
+  std::vector<MergePlace>* places_ = nullptr;
+};
+
+// The next column where a read has an edit or ends, or the body's end.
+std::size_t BodyVote::next_stop(std::size_t p) const {
+  std::size_t stop = reference_.size();
+  for (std::size_t r = 0; r < bodies_.size(); ++r) {
+    if (const Edit* edit = next_edit(r)) stop = std::min(stop, edit->at);
+    const std::size_t end = alignments_[r].end;
+    if (end > p) stop = std::min(stop, end);
+  }
+  return stop;
+}
+
+void BodyVote::add(std::optional<MergePlace> place) {
+  if (!place) return;
+  pieces_->push_back({.place = places_->size()});
+  places_->push_back(std::move(*place));
+}
+
+// Columns no read has an edit in: the reference's frames, which every read
+// that reaches them has; where only the reference does, a torn end's.
+void BodyVote::emit_run(std::size_t from, std::size_t to) {
+  if (from == to) return;
+  const auto reaching = std::count_if(alignments_.begin(), alignments_.end(),
+                                      [&](const Alignment& a) { return a.end > from; });
+  if (reaching > 1) {
+    if (!pieces_->empty() && pieces_->back().place == kNone &&
+        pieces_->back().from + pieces_->back().size == from) {
+      pieces_->back().size += to - from;
+    } else {
+      pieces_->push_back({.from = from, .size = to - from});
+    }
+    return;
+  }
+  const std::string_view frames = reference_.substr(from, to - from);
+  // Where most reads have ended, what only the reference has is the junk
+  // of its own torn end; where as many go on as end, a torn end the others
+  // do not reach.
+  MergePlace place;
+  const std::size_t ended = bodies_.size() - 1;
+  place.reads.resize(bodies_.size(), ReadAtPlace{.has = ReadHas::kEnded, .frames = {}});
+  for (std::size_t r = 0; r < bodies_.size(); ++r) {
+    if (alignments_[r].end > from) place.reads[r] = frames_view(frames);
+  }
+  if (ended > 1) {
+    place.agreeing = ended;
+    place.voting = bodies_.size();
+  } else {
+    place.decision = MergeDecision::kOnlyOneRead;
+    place.taken = std::string(frames);
+    place.agreeing = 1;
+    place.voting = 1;
+  }
+  add(std::move(place));
+}
+
+void BodyVote::vote_slot(std::size_t p) {
+  bool any = false;
+  std::vector<ReadAtPlace> reads(bodies_.size());
+  for (std::size_t r = 0; r < bodies_.size(); ++r) {
+    const Edit* edit = next_edit(r);
+    if (edit != nullptr && edit->at == p && edit->kind == EditKind::kExtra) {
+      reads[r] = frames_view(bodies_[r].substr(edit->extra_from, edit->extra_size));
+      ++cursors_[r];
+      any = true;
+    } else {
+      reads[r].has = alignments_[r].end < p ? ReadHas::kEnded : ReadHas::kNothing;
+    }
+  }
+  if (any) add(decide(MergeRegion::kBody, std::move(reads), false));
+}
+
+void BodyVote::vote_column(std::size_t p) {
+  std::vector<ReadAtPlace> reads(bodies_.size());
+  for (std::size_t r = 0; r < bodies_.size(); ++r) {
+    const Edit* edit = next_edit(r);
+    if (alignments_[r].end <= p) {
+      reads[r].has = ReadHas::kEnded;
+    } else if (edit != nullptr && edit->at == p) {
+      ++cursors_[r];
+      if (edit->kind == EditKind::kMissing) {
+        reads[r].has = ReadHas::kNothing;
+      } else {
+        reads[r].frames.assign(1, static_cast<char>(edit->frame));
+      }
+    } else {
+      reads[r].frames.assign(1, reference_[p]);
+    }
+  }
+  add(decide(MergeRegion::kBody, std::move(reads), false));
+}
+
+void BodyVote::run(std::vector<Piece>& pieces, std::vector<MergePlace>& places) {
+  pieces_ = &pieces;
+  places_ = &places;
+  std::size_t p = 0;
+  for (;;) {
+    const std::size_t stop = next_stop(p);
+    emit_run(p, stop);
+    p = stop;
+    vote_slot(p);
+    if (p == reference_.size()) break;
+    bool column = false;
+    for (std::size_t r = 0; r < bodies_.size(); ++r) {
+      const Edit* edit = next_edit(r);
+      if (edit != nullptr && edit->at == p) column = true;
+    }
+    if (column) {
+      vote_column(p);
+      ++p;
+    }
+  }
+}
+
+// A block read strictly as punched, from its dio A on, with no frame
+// taken for lost or doubled: whether its checksum matches its words.
+bool block_checksum_right(std::string_view frames) {
+  std::uint32_t word = 0;
+  unsigned have = 0;
+  std::uint64_t index = 0;
+  std::uint64_t words = 0;
+  std::uint64_t sum = 0;
+  for (const char c : frames) {
+    const auto frame = static_cast<unsigned char>(c);
+    if ((frame & kBinaryFrame) == 0) continue;
+    word = (word << 6) | (frame & kFrameBits);
+    if (++have < 3) continue;
+    have = 0;
+    if (index == 1) {
+      const std::uint32_t a = address_of(static_cast<std::uint32_t>(sum));
+      if (address_of(word) <= a) return false;
+      words = address_of(word) - a;
+    }
+    if (index >= 2 + words && index >= 2) return ones_complement(sum) == word;
+    sum += word;
+    word = 0;
+    ++index;
+  }
+  return false;
+}
+
+class Merge {
+ public:
+  explicit Merge(const std::string_view* reads, std::size_t count);
+  MergedTape result();
+
+ private:
+  std::string assemble();
+  void settle_by_checksums();
+  void settle_block(const std::string& candidate, const ProgramPart& part,
+                    const std::vector<std::size_t>& disputed);
+
+  std::vector<Regions> regions_;
+  std::size_t reference_ = 0;
+  EndRegion before_;
+  EndRegion leader_;
+  EndRegion trailer_;
+  EndRegion after_;
+  std::vector<Piece> pieces_;
+  std::vector<MergePlace> places_;  // the body's
+};
+
+// The reference is the body of the median length, the longer of two: so
+// that a torn read is never it where most reads are whole.
+Merge::Merge(const std::string_view* reads, std::size_t count) {
+  for (std::size_t r = 0; r < count; ++r) regions_.push_back(split(reads[r]));
+  std::vector<std::size_t> order(count);
+  for (std::size_t r = 0; r < count; ++r) order[r] = r;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return regions_[a].body.size() < regions_[b].body.size();
+  });
+  reference_ = order[count / 2];
+  before_ = vote_region(regions_, &Regions::before, MergeRegion::kBeforeLeader, reference_);
+  leader_ = vote_region(regions_, &Regions::leader, MergeRegion::kLeader, reference_);
+  trailer_ = vote_region(regions_, &Regions::trailer, MergeRegion::kTrailer, reference_);
+  after_ = vote_region(regions_, &Regions::after, MergeRegion::kAfterTrailer, reference_);
+  std::vector<std::string_view> bodies;
+  std::vector<Alignment> alignments;
+  for (const Regions& read : regions_) bodies.push_back(read.body);
+  const std::string_view reference = bodies[reference_];
+  for (std::size_t r = 0; r < count; ++r) {
+    if (r == reference_) {
+      alignments.push_back({.edits = {}, .end = reference.size()});
+    } else {
+      alignments.push_back(merge::align(reference, bodies[r]));
+    }
+  }
+  BodyVote(bodies, reference_, std::move(alignments)).run(pieces_, places_);
+  settle_by_checksums();
+}
+
+void put(std::string& tape, EndRegion& region) {
+  if (region.place) {
+    region.place->frame = tape.size();
+    tape += region.place->taken;
+  } else {
+    tape += region.frames;
+  }
+}
+
+std::string Merge::assemble() {
+  const std::string_view body = regions_[reference_].body;
+  std::string tape;
+  tape.reserve(body.size() + 4096);
+  put(tape, before_);
+  put(tape, leader_);
+  for (const Piece& piece : pieces_) {
+    if (piece.place == kNone) {
+      tape.append(body.substr(piece.from, piece.size));
+    } else {
+      places_[piece.place].frame = tape.size();
+      tape += places_[piece.place].taken;
+    }
+  }
+  put(tape, trailer_);
+  put(tape, after_);
+  return tape;
+}
+
+void Merge::settle_by_checksums() {
+  if (places_.empty()) return;
+  const std::string candidate = assemble();
+  if (tape_kind(candidate) != TapeKind::kProgram) return;
+  const Program program = read_program(candidate);
+  std::size_t next = 0;
+  for (const ProgramPart& part : program.parts) {
+    if (part.kind != PartKind::kBlock) continue;
+    while (next < places_.size() && places_[next].frame < part.first_frame) ++next;
+    std::vector<std::size_t> disputed;
+    for (; next < places_.size() && places_[next].frame <= part.end_frame; ++next) {
+      // Frames only one read reaches are no choice to make.
+      const MergePlace& place = places_[next];
+      if (place.decision != MergeDecision::kOnlyOneRead && count_having(place) > 0) {
+        disputed.push_back(next);
+      }
+    }
+    if (!disputed.empty()) settle_block(candidate, part, disputed);
+  }
+}
+
+// The different things the reads have at a place.
+std::vector<ReadAtPlace> options_at(const MergePlace& place) {
+  std::vector<ReadAtPlace> options;
+  for (const ReadAtPlace& view : place.reads) {
+    if (view.has == ReadHas::kEnded) continue;
+    if (std::find(options.begin(), options.end(), view) == options.end()) options.push_back(view);
+  }
+  return options;
+}
+
+using Combination = std::vector<std::size_t>;  // an option at each disputed place
+
+// The ways of choosing tried: what was taken, each read's own, then every
+// combination where there are few enough.
+std::vector<Combination> combinations(const std::vector<MergePlace*>& places,
+                                      const std::vector<std::vector<ReadAtPlace>>& options) {
+  const std::size_t n = places.size();
+  std::vector<Combination> tried;
+  const auto add = [&](const Combination& c) {
+    if (std::find(tried.begin(), tried.end(), c) == tried.end()) tried.push_back(c);
+  };
+  Combination taken(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t o = 0; o < options[k].size(); ++o) {
+      if (has_taken(options[k][o], places[k]->taken)) taken[k] = o;
+    }
+  }
+  add(taken);
+  const std::size_t reads = places[0]->reads.size();
+  for (std::size_t r = 0; r < reads; ++r) {
+    Combination own(n);
+    bool reaches = true;
+    for (std::size_t k = 0; k < n && reaches; ++k) {
+      const auto at = std::find(options[k].begin(), options[k].end(), places[k]->reads[r]);
+      reaches = at != options[k].end();
+      if (reaches) own[k] = static_cast<std::size_t>(at - options[k].begin());
+    }
+    if (reaches) add(own);
+  }
+  std::size_t product = 1;
+  for (const auto& o : options) product = std::min(product * o.size(), kCombinations + 1);
+  if (product > kCombinations) return tried;
+  Combination every(n, 0);
+  for (std::size_t c = 0; c < product; ++c) {
+    add(every);
+    for (std::size_t k = 0; k < n && ++every[k] == options[k].size(); ++k) every[k] = 0;
+  }
+  return tried;
+}
+
+void Merge::settle_block(const std::string& candidate, const ProgramPart& part,
+                         const std::vector<std::size_t>& disputed) {
+  std::vector<MergePlace*> places;
+  std::vector<std::vector<ReadAtPlace>> options;
+  for (const std::size_t k : disputed) {
+    places.push_back(&places_[k]);
+    options.push_back(options_at(places_[k]));
+  }
+  const std::vector<Combination> tried = combinations(places, options);
+  const std::size_t block_end =
+      std::min<std::size_t>(candidate.size(), part.end_frame + kBlockSlack);
+  std::vector<const Combination*> right;
+  for (const Combination& c : tried) {
+    std::string frames;
+    std::size_t at = part.first_frame;
+    for (std::size_t k = 0; k < places.size(); ++k) {
+      frames.append(candidate, at, places[k]->frame - at);
+      frames += options[k][c[k]].frames;
+      at = places[k]->frame + places[k]->taken.size();
+    }
+    frames.append(candidate, at, block_end - at);
+    if (block_checksum_right(frames)) right.push_back(&c);
+  }
+  if (right.empty()) return;
+  const bool taken_right = right.front() == &tried.front();
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    const std::size_t option = (*right.front())[k];
+    const bool settled = std::all_of(right.begin(), right.end(),
+                                     [&](const Combination* c) { return (*c)[k] == option; });
+    MergePlace& place = *places[k];
+    // A right checksum with what the votes took leaves every vote as it
+    // is, but settles a tie that only one choice makes right.
+    if (taken_right && !(settled && place.decision == MergeDecision::kUndecided)) continue;
+    place.taken = options[k][option].frames;
+    place.agreeing = count_having(place);
+    if (!settled) {
+      place.decision = MergeDecision::kUndecided;
+      continue;
+    }
+    place.decision = MergeDecision::kChecksum;
+    place.block = part.number;
+    place.program = part.program;
+    for (std::size_t r = 0; r < place.reads.size(); ++r) {
+      if (has_taken(place.reads[r], place.taken)) {
+        place.chosen_read = r;
+        break;
+      }
+    }
+  }
+}
+
+MergedTape Merge::result() {
+  MergedTape merged;
+  merged.tape = assemble();
+  merged.reference = reference_;
+  for (EndRegion* region : {&before_, &leader_}) {
+    if (region->place) merged.places.push_back(std::move(*region->place));
+  }
+  for (MergePlace& place : places_) merged.places.push_back(std::move(place));
+  for (EndRegion* region : {&trailer_, &after_}) {
+    if (region->place) merged.places.push_back(std::move(*region->place));
+  }
+  merged.undecided = static_cast<std::size_t>(std::count_if(
+      merged.places.begin(), merged.places.end(),
+      [](const MergePlace& place) { return place.decision == MergeDecision::kUndecided; }));
+  return merged;
+}
+
+}  // namespace
+
+MergedTape merge_reads(const std::string_view* reads, std::size_t count) {
+  if (count == 0) return {};
+  if (count == 1) {
+    MergedTape merged;
+    merged.tape = std::string(reads[0]);
+    return merged;
+  }
+  return Merge(reads, count).result();
+}
+
+}  // namespace tapewise
