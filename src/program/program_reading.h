@@ -891,22 +891,36 @@ class ProgramReading {
   // The words after the checksum say which it was: in step, the checksum
   // (or a word) is wrong; a frame on or back, a frame was lost or doubled
   // in the block, which the block's sum finds.
+  //
+  // The next block's dio A and dio B begin alike (32), so a frame on or
+  // back from them may read as a dio A and a dio B as well: where the
+  // checksum does not match and the block's sum finds a frame lost or
+  // doubled whose words are in step after it, that is taken over the
+  // words read as they stand.
   void settle_checksum(bool at_close) {
-    if (!in_step_from(3, at_close)) {
-      const bool missing = in_step_from(2, at_close);
-      const bool doubled = in_step_from(4, at_close);
-      const HeldBlock block = held_block();
-      const SlipFound if_missing = missing ? find_slip(block, Slip::kMissing) : SlipFound{};
-      const SlipFound if_doubled = doubled ? find_slip(block, Slip::kDoubled) : SlipFound{};
-      if (missing && (!doubled || if_missing.found || !if_doubled.found)) {
-        mend_slip(Slip::kMissing, if_missing);
-        return;
-      }
-      if (doubled) {
-        mend_slip(Slip::kDoubled, if_doubled);
-        return;
-      }
+    const bool in_step = in_step_from(3, at_close);
+    const bool matches = held_checksum() == ones_complement(sum_);
+    const bool missing = (!in_step || !matches) && in_step_from(2, at_close);
+    const bool doubled = (!in_step || !matches) && in_step_from(4, at_close);
+    const HeldBlock block = held_block();
+    const SlipFound if_missing = missing ? find_slip(block, Slip::kMissing) : SlipFound{};
+    const SlipFound if_doubled = doubled ? find_slip(block, Slip::kDoubled) : SlipFound{};
+    if (if_missing.found && (!if_doubled.found || !doubled)) {
+      mend_slip(Slip::kMissing, if_missing);
+      return;
+    }
+    if (if_doubled.found) {
+      mend_slip(Slip::kDoubled, if_doubled);
+      return;
+    }
+    // No frame in the block puts its sum right: its dio B may have made it
+    // too long or short, before a frame lost somewhere unknown is named.
+    if (!in_step) {
       if (hold_block_again()) return;
+      if (missing || doubled) {
+        mend_slip(missing ? Slip::kMissing : Slip::kDoubled, SlipFound{});
+        return;
+      }
     }
     phase_ = Phase::kBlockChecksum;
     finish_block(held_checksum(), held_frames_[0]);
