@@ -388,7 +388,9 @@ class ProgramReading {
       header_word_ = word;
       header_frames_ = word_frames_;
       phase_ = Phase::kBlockB;
-    } else if (!is_jmp(word) && may_hold_header()) {
+    } else if (may_hold_header()) {
+      // A jmp too: dio A with its first frame lost reads as one (32 60 00
+      // as 60 00 32). Blank tape after it, or the end, lets it go.
       hold_header({word}, {&word_frames_});
     } else if (is_jmp(word) && skipped_ > 0) {
       // Among words passed over, a jmp is as likely a data word of a
@@ -426,6 +428,7 @@ class ProgramReading {
       dio_b_frames_ = word_frames_;
       sum_ = header_word_ + word;
       next_address_ = block_start_;
+      keep_what_block_covers();
       phase_ = Phase::kBlockData;
       return;
     }
@@ -469,6 +472,21 @@ class ProgramReading {
     skip(header_word_, block_start_frame_);
     phase_ = Phase::kBlockA;
     take(word, frame);
+  }
+
+  // A block that loads over words loaded before keeps them, so that read
+  // again, as out of step, it can give them back.
+  void keep_what_block_covers() {
+    covered_kept_ = false;
+    if (program_ != 0) return;
+    for (std::uint32_t a = block_start_; a < block_end_; a = (a / 64 + 1) * 64) {
+      if (memory_.loaded_.at(a / 64) == 0) continue;
+      scratch_->covered_loaded = memory_.loaded_;
+      std::copy(memory_.words_.begin() + block_start_, memory_.words_.begin() + block_end_,
+                scratch_->covered_words.begin() + block_start_);
+      covered_kept_ = true;
+      return;
+    }
   }
 
   // Where words are in step, a block's start that is not a dio A and a
@@ -936,7 +954,8 @@ class ProgramReading {
     // Cut short, its words read so far and a last word's frames.
     const bool cut = phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum;
     const std::uint32_t n = cut ? part_.words : block_end_ - block_start_;
-    if (!header_holds_ || twice_.count > 0 || held_again_ == block_start_frame_ + 1 ||
+    if (!header_holds_ || (twice_.count > 0 && !covered_kept_) ||
+        held_again_ == block_start_frame_ + 1 ||
         6 + 3 * std::size_t{n} + held_size_ > kHeaderFrames)
       return false;
     held_again_ = block_start_frame_ + 1;
@@ -962,12 +981,18 @@ class ProgramReading {
     have_ = 0;
     word_ = 0;
     // Its words are held now: memory is as before it.
-    if (program_ == 0) {
+    if (program_ == 0 && covered_kept_) {
+      memory_.loaded_ = scratch_->covered_loaded;
+      std::copy(scratch_->covered_words.begin() + block_start_,
+                scratch_->covered_words.begin() + block_start_ + n,
+                memory_.words_.begin() + block_start_);
+    } else if (program_ == 0) {
       for (std::uint32_t a = block_start_; a < block_start_ + n; ++a) {
         memory_.loaded_.at(a / 64) &= ~(std::uint64_t{1} << (a % 64));
         memory_.words_.at(a) = 0;
       }
     }
+    twice_.count = 0;
     phase_ = Phase::kHeaderHeld;
     for (std::size_t i = 0; i < header_size_; ++i) {
       if (scan_header(i)) return true;
@@ -1478,6 +1503,9 @@ class ProgramReading {
     std::array<unsigned char, kHeaderFrames> header_bits;
     std::array<std::uint64_t, kHeaderFrames> header_frames;
     std::array<unsigned char, kProbeFrames> probe;
+    // What memory held where a block loads over words loaded before it.
+    std::array<std::uint64_t, kFieldWords / 64> covered_loaded;
+    std::array<std::uint32_t, kFieldWords> covered_words;
   };
   std::unique_ptr<Scratch> scratch_ = std::make_unique<Scratch>();
   // dio A's and dio B's frames; a block's start held, how many words were
@@ -1488,6 +1516,7 @@ class ProgramReading {
   std::size_t header_words_ = 0;
   std::array<std::uint64_t, 2> header_sums_{};
   std::uint64_t held_again_ = 0;  // 1 + the first frame of the block held again
+  bool covered_kept_ = false;
   std::size_t runs_ = 0;
   std::uint64_t run_end_ = 0;
   std::array<unsigned char, kHeldFrames> held_bits_{};
