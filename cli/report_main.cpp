@@ -278,6 +278,7 @@ class PartPrinter final : public ProgramListener {
   }
 
   void fault(const ProgramFault& fault) override {
+    last_fault_ = fault;
     if (!quiet_) line(out_, "fault", describe(fault));
   }
 
@@ -285,6 +286,12 @@ class PartPrinter final : public ProgramListener {
   // jmp that starts the loader.
   bool starts_loader(std::uint32_t jump) const { return loader_read_on_ && loader_jump_ == jump; }
   bool another_program() const { return another_program_; }
+  // Whether the last fault is a frame doubled in the jmp that, taken out,
+  // reads as jumping to start.
+  bool jmp_doubled(std::uint32_t start) const {
+    return last_fault_ && last_fault_->kind == FaultKind::kFrameDoubled &&
+           (last_fault_->word & 0770000) == 0600000 && (start & 07777) == (last_fault_->word & 07777);
+  }
 
  private:
   Output& out_;
@@ -292,6 +299,7 @@ class PartPrinter final : public ProgramListener {
   std::optional<std::uint32_t> loader_jump_;
   bool loader_read_on_ = false;
   bool another_program_ = false;
+  std::optional<ProgramFault> last_fault_;
 };
 
 // Where the program starts, as far as the tape says.
@@ -299,6 +307,9 @@ std::string start_text(const ProgramReader& reader, const PartPrinter& printer) 
   if (const auto known = reader.known_start()) return octal(*known);
   const auto last = reader.start();
   if (!last) return "none: no jmp starts the program";
+  if (printer.jmp_doubled(*last))
+    return "unknown: a frame of the program's jmp seems doubled; taken out, the jmp reads " +
+           octal(*last);
   std::string text =
       "unknown: the tape ends before the program's jmp; the last jmp read, " + octal(*last) + ",";
   if (printer.starts_loader(*last)) {

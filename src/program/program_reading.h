@@ -96,6 +96,7 @@ class ProgramReading {
         blocks_ == 0 && (phase_ == Phase::kBlockA || phase_ == Phase::kBlockB);
     if (phase_ == Phase::kEnded || after_read_in) {
       first_program_ends();
+      if (jmp_frame_doubled()) return;
       // A read-in tape ends with its jmp; what follows a jmp that no block
       // follows is not part of the program.
       const std::uint64_t after = 3 * (counts_.words - words_at_jmp_) + have_;
@@ -343,7 +344,7 @@ class ProgramReading {
           start_ = part_.jump;
           part_end_ = frame + 3;
           finish_part(true);
-          jumped();
+          jumped(word);
           read_in_ended_ = true;
           phase_ = Phase::kBlockA;
         } else if (skipped_ == 0) {
@@ -407,7 +408,7 @@ class ProgramReading {
       tell(frame, WordRole::kStart, word, address_of(word));
       start_ = memory_.base() + address_of(word);
       first_program_ends();
-      jumped();
+      jumped(word);
       phase_ = Phase::kEnded;
     } else {
       skip(word, frame);
@@ -671,7 +672,55 @@ class ProgramReading {
 
   // Words after a jmp are not the program's, unless blocks follow the
   // read-in part's.
-  void jumped() { words_at_jmp_ = counts_.words; }
+  void jumped(std::uint32_t jmp) {
+    words_at_jmp_ = counts_.words;
+    jmp_ = jmp;
+    jmp_frames_ = word_frames_;
+  }
+
+  // One frame after the jmp that ends the program, and then nothing or
+  // blank tape: where two frames side by side among the jmp's and that
+  // one are alike, one of them was doubled. Taken out, the jmp may read
+  // otherwise than it stands, and then where the program starts is in
+  // doubt.
+  bool jmp_frame_doubled() {
+    if (have_ != 1 || program_ != 0 || counts_.words != words_at_jmp_ ||
+        word_frame_ != jmp_frames_[2] + 1)
+      return false;
+    const std::array<std::uint32_t, 4> f{(jmp_ >> 12) & kFrameBits, (jmp_ >> 6) & kFrameBits,
+                                         jmp_ & kFrameBits, word_ & kFrameBits};
+    std::optional<std::uint32_t> mended;
+    std::uint64_t frame = 0;
+    bool alike = true;
+    for (unsigned k = 0; k < 3; ++k) {
+      if (f.at(k) != f.at(k + 1)) continue;
+      std::uint32_t word = 0;
+      for (unsigned j = 0; j < 4; ++j) {
+        if (j != k) word = (word << 6) | f.at(j);
+      }
+      if (!is_jmp(word)) continue;
+      if (!mended) {
+        mended = word;
+        frame = jmp_frames_.at(k);
+      } else if (*mended != word) {
+        alike = false;
+      }
+    }
+    if (!mended) return false;
+    report({.kind = FaultKind::kFrameDoubled,
+            .frame = frame,
+            .part_kind = blocks_ == 0 ? PartKind::kReadIn : PartKind::kBlock,
+            .part = blocks_,
+            .word = *mended});
+    ++counts_.stray_frames;
+    have_ = 0;
+    word_ = 0;
+    if (!alike || *mended != jmp_) {
+      if (alike) start_ = memory_.base() + address_of(*mended);
+      first_start_.reset();
+    }
+    return true;
+  }
 
   // The words of a block while whole words lie ahead, by the kernel's loop:
   // where a long block spends its time. Returns how many bytes it took, a
@@ -1555,6 +1604,8 @@ class ProgramReading {
   // after the jmp that said so.
   std::optional<std::uint32_t> start_;
   std::uint64_t words_at_jmp_ = 0;
+  std::uint32_t jmp_ = 0;  // the last jmp read, and its frames
+  std::array<std::uint64_t, 3> jmp_frames_{};
   std::uint64_t after_jmp_frame_ = 0;
   // The first program's start, once its end is read; the programs begun.
   std::optional<std::uint32_t> first_start_;
