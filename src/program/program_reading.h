@@ -1193,15 +1193,20 @@ class ProgramReading {
   void settle_read_in(bool at_close) {
     const std::size_t e = held_dio_;
     if (!pairs_from(e + 3, at_close) && !pairs_from(e + 6, at_close)) {
-      for (std::size_t base = e; base > 0;) {
-        base -= 6;  // the pair before the word held first
-        if (pairs_from(base + 5, at_close)) {
-          mend_pair(Slip::kMissing, base);
-          return;
-        }
-        if (pairs_from(base + 7, at_close)) {
-          mend_pair(Slip::kDoubled, base);
-          return;
+      // A pair whose frames could not have had the slip is passed for one
+      // further back that could, if any: a pair with a frame doubled may
+      // read as a pair, and a pair after it as one too.
+      for (const bool likely : {true, false}) {
+        for (std::size_t base = e; base > 0;) {
+          base -= 6;  // the pair before the word held first
+          if (pairs_from(base + 5, at_close) && (!likely || may_have_lost(base))) {
+            mend_pair(Slip::kMissing, base);
+            return;
+          }
+          if (pairs_from(base + 7, at_close) && (!likely || may_have_doubled(base))) {
+            mend_pair(Slip::kDoubled, base);
+            return;
+          }
         }
       }
       if (pairs_from(e + 5, at_close)) {
@@ -1223,6 +1228,37 @@ class ProgramReading {
       return;
     }
     replay(e + 3);
+  }
+
+  // Whether the held pair at base may have lost a frame: its dio read
+  // whole where the run of pairs has it (the frame went from its word), or
+  // made whole there with one frame put in.
+  bool may_have_lost(std::size_t base) const {
+    const std::uint32_t next = held_word(base + 5);
+    const std::uint32_t read = held_word(base);
+    // The pair before it is held too, or was told of.
+    const bool before = base >= 6 || pair_before_;
+    const std::uint32_t before_address =
+        base >= 6 ? address_of(held_word(base - 6)) : pair_before_address_;
+    const std::uint32_t run = before ? (before_address + 1) & kAddressMask
+                                     : (address_of(next) + kAddressMask) & kAddressMask;
+    if (is_read_in_dio(read) &&
+        ((before && address_of(read) == run) ||
+         (is_read_in_dio(next) && ((address_of(read) + 1) & kAddressMask) == address_of(next))))
+      return true;
+    std::uint32_t dio = 0;
+    return lost_from_dio(run, held_bits_[base], held_bits_[base + 1], dio) < 3;
+  }
+  // Whether the held pair at base may have a frame doubled: two frames
+  // side by side alike, one of which taken out leaves a dio first.
+  bool may_have_doubled(std::size_t base) const {
+    std::array<unsigned, 7> r{};
+    for (std::size_t k = 0; k < 7; ++k) r.at(k) = held_bits_[base + k];
+    for (std::size_t k = 0; k < 7; ++k) {
+      const bool alike = (k > 0 && r.at(k) == r.at(k - 1)) || (k < 6 && r.at(k) == r.at(k + 1));
+      if (alike && is_read_in_dio(without(r, k, 0))) return true;
+    }
+    return false;
   }
 
   // Where the pair of a dio at address goes in the run of pairs: just
