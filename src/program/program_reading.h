@@ -1175,9 +1175,10 @@ class ProgramReading {
   // Whether pairs begin at held frame at: a dio (or dac) there and every
   // 6 frames on, three of them, or up to a jmp; at the end of the tape,
   // as far as it goes.
-  bool pairs_from(std::size_t at, bool at_close) const {
+  // Whole, the tape must end there on a word's end, not inside one.
+  bool pairs_from(std::size_t at, bool at_close, bool whole = false) const {
     for (std::size_t t = 0; t < 3; ++t, at += 6) {
-      if (at + 3 > held_size_) return at_close && t > 0;
+      if (at + 3 > held_size_) return at_close && t > 0 && (!whole || at == held_size_);
       const std::uint32_t word = held_word(at);
       if (is_jmp(word)) return true;
       if (!is_read_in_dio(word)) return false;
@@ -1192,24 +1193,31 @@ class ProgramReading {
   // a dio, so the frame may be two pairs back.)
   void settle_read_in(bool at_close) {
     const std::size_t e = held_dio_;
-    if (!pairs_from(e + 3, at_close) && !pairs_from(e + 6, at_close)) {
+    const bool in_step = pairs_from(e + 3, at_close) || pairs_from(e + 6, at_close);
+    // Near the end of the tape a few words read as pairs by chance; as they
+    // stand they end inside a word, where a frame put in or taken out
+    // before them may make them end whole.
+    const bool ends_inside =
+        in_step && at_close && !pairs_from(e + 3, true, true) && !pairs_from(e + 6, true, true);
+    if (!in_step || ends_inside) {
       // A pair whose frames could not have had the slip is passed for one
       // further back that could, if any: a pair with a frame doubled may
       // read as a pair, and a pair after it as one too.
       for (const bool likely : {true, false}) {
+        if (!likely && ends_inside) break;
         for (std::size_t base = e; base > 0;) {
           base -= 6;  // the pair before the word held first
-          if (pairs_from(base + 5, at_close) && (!likely || may_have_lost(base))) {
+          if (pairs_from(base + 5, at_close, ends_inside) && (!likely || may_have_lost(base))) {
             mend_pair(Slip::kMissing, base);
             return;
           }
-          if (pairs_from(base + 7, at_close) && (!likely || may_have_doubled(base))) {
+          if (pairs_from(base + 7, at_close, ends_inside) && (!likely || may_have_doubled(base))) {
             mend_pair(Slip::kDoubled, base);
             return;
           }
         }
       }
-      if (pairs_from(e + 5, at_close)) {
+      if (pairs_from(e + 5, at_close, ends_inside)) {
         mend_held_dio();
         return;
       }
