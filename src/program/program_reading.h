@@ -1200,26 +1200,16 @@ class ProgramReading {
     const bool ends_inside =
         in_step && at_close && !pairs_from(e + 3, true, true) && !pairs_from(e + 6, true, true);
     if (!in_step || ends_inside) {
-      // A pair whose frames could not have had the slip is passed for one
-      // further back that could, if any: a pair with a frame doubled may
-      // read as a pair, and a pair after it as one too.
-      for (const bool likely : {true, false}) {
-        if (!likely && ends_inside) break;
-        for (std::size_t base = e; base > 0;) {
-          base -= 6;  // the pair before the word held first
-          if (pairs_from(base + 5, at_close, ends_inside) && (!likely || may_have_lost(base))) {
-            mend_pair(Slip::kMissing, base);
-            return;
-          }
-          if (pairs_from(base + 7, at_close, ends_inside) && (!likely || may_have_doubled(base))) {
-            mend_pair(Slip::kDoubled, base);
-            return;
-          }
+      // At the end of the tape, a slip after which the words end whole is
+      // taken before one after which they end inside a word.
+      for (const bool whole : {true, false}) {
+        if (!whole && (ends_inside || !at_close)) break;
+        if (mend_pair_before(e, at_close, whole, true)) return;
+        if (pairs_from(e + 5, at_close, whole)) {
+          mend_held_dio();
+          return;
         }
-      }
-      if (pairs_from(e + 5, at_close, ends_inside)) {
-        mend_held_dio();
-        return;
+        if (!ends_inside && mend_pair_before(e, at_close, whole, false)) return;
       }
     }
     phase_ = Phase::kReadInDio;
@@ -1236,6 +1226,26 @@ class ProgramReading {
       return;
     }
     replay(e + 3);
+  }
+
+  // A pair before the held word at e whose frame lost or doubled puts the
+  // words after it in step, the nearest first. Likely, a pair whose frames
+  // could not have had the slip is passed for one further back that
+  // could: a pair with a frame doubled may read as a pair, and a pair
+  // after it as one too.
+  bool mend_pair_before(std::size_t e, bool at_close, bool whole, bool likely) {
+    for (std::size_t base = e; base > 0;) {
+      base -= 6;
+      if (pairs_from(base + 5, at_close, whole) && (!likely || may_have_lost(base))) {
+        mend_pair(Slip::kMissing, base);
+        return true;
+      }
+      if (pairs_from(base + 7, at_close, whole) && (!likely || may_have_doubled(base))) {
+        mend_pair(Slip::kDoubled, base);
+        return true;
+      }
+    }
+    return false;
   }
 
   // Whether the held pair at base may have lost a frame: its dio read
