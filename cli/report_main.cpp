@@ -290,7 +290,8 @@ class PartPrinter final : public ProgramListener {
   // reads as jumping to start.
   bool jmp_doubled(std::uint32_t start) const {
     return last_fault_ && last_fault_->kind == FaultKind::kFrameDoubled &&
-           (last_fault_->word & 0770000) == 0600000 && (start & 07777) == (last_fault_->word & 07777);
+           (last_fault_->word & 0770000) == 0600000 &&
+           (start & 07777) == (last_fault_->word & 07777);
   }
 
  private:

@@ -276,6 +276,58 @@ TEST_P(Resync, AnyFrameLostOrDoubledInAPairOrABlockIsOneFaultThatNamesIt) {
 
 const std::string kSpacewar = TAPEWISE_TEST_DATA "/spacewar/spacewar.rim";
 
+// examples/program.rim is a read-in tape with no checksum anywhere: 10
+// blank frames, then from frame 10 nineteen pairs, dio 100 to dio 125,
+// and jmp 100 at frames 124 to 126, then 10 blank frames. Each of its frames
+// dropped and doubled is one fault, which names a frame of the word hit;
+// the memory is the intact tape's but for the pair hit, whose word may be
+// unknown; where the jmp is hit the start may be unknown, never wrong. A
+// frame dropped from the jmp leaves the tape ending inside it, the tape's
+// end at frame 136 named.
+TEST_P(Resync, EveryFrameOfAReadInTapeLostOrDoubledIsOneFaultThatNamesIt) {
+  const std::string intact = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim");
+  ASSERT_EQ(intact.size(), 137U);
+  const Reading good = read_on(kernel().program_words, intact, nullptr);
+  ASSERT_TRUE(good.faults.empty()) << describe_all(good.faults);
+  std::mt19937 cuts(5);
+  for (std::size_t k = 10; k < 127; ++k) {
+    ASSERT_NE(intact[k] & 0x80, 0) << k;
+    const bool in_jmp = k >= 124;
+    // The pair's address: dio 100 to dio 114, then dio 120 to dio 125.
+    const std::size_t pair = (k - 10) / 6;
+    const auto address = static_cast<std::uint32_t>(pair < 13 ? 0100 + pair : 0120 + pair - 13);
+    for (const bool doubled : {false, true}) {
+      std::string damaged = intact;
+      if (doubled) {
+        damaged.insert(k, 1, intact[k]);
+      } else {
+        damaged.erase(k, 1);
+      }
+      SCOPED_TRACE((doubled ? "frame doubled at " : "frame dropped at ") + std::to_string(k));
+      const Reading whole = read_on(kernel().program_words, damaged, nullptr);
+      ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
+      const ProgramFault& fault = whole.faults[0];
+      if (in_jmp && !doubled) {
+        EXPECT_EQ(fault.kind, FaultKind::kCutShort) << describe(fault);
+        EXPECT_EQ(fault.frame, 136U);
+      } else {
+        EXPECT_EQ(fault.kind, doubled ? FaultKind::kFrameDoubled : FaultKind::kFrameMissing);
+        EXPECT_TRUE(one_of_its_word(intact, fault.frame, doubled, damaged)) << describe(fault);
+      }
+      expect_same_memory(whole.memory, good.memory, in_jmp ? 1 : address, in_jmp ? 0 : address);
+      if (whole.known_start || !in_jmp) {
+        EXPECT_EQ(whole.known_start, std::optional<std::uint32_t>{0100});
+      }
+      EXPECT_EQ(whole.counts.input_frames + whole.counts.missing_frames,
+                3 * whole.counts.words + whole.counts.partial_word_frames +
+                    whole.counts.skipped_frames + whole.counts.stray_frames);
+      const Reading pieces = read_on(kernel().program_words, damaged, &cuts);
+      EXPECT_EQ(describe_all(pieces.faults), describe_all(whole.faults));
+      expect_same_memory(pieces.memory, whole.memory);
+    }
+  }
+}
+
 // Spacewar's blocks are of 64 words (192 frames) from frame 533, each
 // followed by 3 frames of checksum and 5 blank frames: frames at random
 // anywhere in its blocks 4 to 25.

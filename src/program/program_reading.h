@@ -70,6 +70,7 @@ class ProgramReading {
   }
 
   void close_reading() {
+    hold_read_in_end();
     settle_all();
     // A block the tape ends inside may be one whose dio B lost a frame.
     if ((phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum) && hold_block_again())
@@ -1165,6 +1166,40 @@ class ProgramReading {
     phase_ = Phase::kReadInHeld;
   }
 
+  // The tape ends inside the word where a pair's dio must stand: a frame
+  // of the pairs before it may have been lost or doubled, where one put in
+  // or taken out there makes the words after it end whole.
+  void hold_read_in_end() {
+    if (phase_ != Phase::kReadInDio || have_ == 0 || untold_count_ == 0 || skipped_ > 0) return;
+    held_size_ = 0;
+    for (std::size_t p = 0; p < untold_count_; ++p) {
+      hold_word(untold_.at(p).dio, untold_.at(p).dio_frames);
+      hold_word(untold_.at(p).word, untold_.at(p).word_frames);
+    }
+    const std::size_t e = held_size_;
+    for (std::uint32_t k = 0; k < have_; ++k) {
+      held_bits_.at(held_size_) =
+          static_cast<unsigned char>((word_ >> (6 * (have_ - 1 - k))) & kFrameBits);
+      held_frames_.at(held_size_++) = word_frames_.at(k);
+    }
+    bool found = false;
+    for (std::size_t base = e; base > 0 && !found;) {
+      base -= 6;
+      found = (pairs_from(base + 5, true, true) && may_have_lost(base)) ||
+              (pairs_from(base + 7, true, true) && may_have_doubled(base));
+    }
+    if (!found) {
+      held_size_ = 0;
+      return;
+    }
+    held_dio_ = e;
+    // As if the word ended: the pairs mended are counted from it.
+    words_at_hold_ = counts_.words + 1;
+    have_ = 0;
+    word_ = 0;
+    phase_ = Phase::kReadInHeld;
+  }
+
   void hold_word(std::uint32_t word, const std::array<std::uint64_t, 3>& frames) {
     for (unsigned k = 0; k < 3; ++k) {
       held_bits_[held_size_] = static_cast<unsigned char>((word >> (6 * (2 - k))) & kFrameBits);
@@ -1258,14 +1293,16 @@ class ProgramReading {
     const bool before = base >= 6 || pair_before_;
     const std::uint32_t before_address =
         base >= 6 ? address_of(held_word(base - 6)) : pair_before_address_;
-    const std::uint32_t run = before ? (before_address + 1) & kAddressMask
-                                     : (address_of(next) + kAddressMask) & kAddressMask;
-    if (is_read_in_dio(read) &&
-        ((before && address_of(read) == run) ||
-         (is_read_in_dio(next) && ((address_of(read) + 1) & kAddressMask) == address_of(next))))
-      return true;
-    std::uint32_t dio = 0;
-    return lost_from_dio(run, held_bits_[base], held_bits_[base + 1], dio) < 3;
+    const std::uint32_t after_before = (before_address + 1) & kAddressMask;
+    const bool next_dio = is_read_in_dio(next);
+    const std::uint32_t before_next = (address_of(next) + kAddressMask) & kAddressMask;
+    // Whole, the frame went from its word, and the next pair's dio, a frame
+    // back, is as this one: a dio after a dio, not a dac.
+    if (is_read_in_dio(read) && ((before && address_of(read) == after_before) ||
+                                 (next_dio && address_of(read) == before_next)))
+      return is_jmp(next) || (next >> 12) == (read >> 12);
+    return (before && lost_from_dio(after_before, held_bits_[base], held_bits_[base + 1]) < 3) ||
+           (next_dio && lost_from_dio(before_next, held_bits_[base], held_bits_[base + 1]) < 3);
   }
   // Whether the held pair at base may have a frame doubled: two frames
   // side by side alike, one of which taken out leaves a dio first.
@@ -1292,6 +1329,10 @@ class ProgramReading {
 
   // The dio, one frame of it lost, where it goes in the run of pairs: its
   // two frames a and b, and the place of the lost one, or 3.
+  static unsigned lost_from_dio(std::uint32_t address, unsigned a, unsigned b) {
+    std::uint32_t dio = 0;
+    return lost_from_dio(address, a, b, dio);
+  }
   static unsigned lost_from_dio(std::uint32_t address, unsigned a, unsigned b, std::uint32_t& dio) {
     for (const std::uint32_t operation : {kDio, kDio | 010000, kDac, kDac | 010000}) {
       dio = operation | address;
@@ -1345,14 +1386,29 @@ class ProgramReading {
       return;
     }
     std::uint32_t dio = 0;
-    const unsigned place = lost_from_dio(run_address(next), r[0], r[1], dio);
+    unsigned place = lost_from_dio(run_address(next), r[0], r[1], dio);
+    // The run of pairs may go on at another address from this pair on; where
+    // both the pair before and the next say where, and the frames fit
+    // either, which it is is not known, and the pair loads nothing.
+    bool known = true;
+    if (pair_before_ && is_read_in_dio(next)) {
+      std::uint32_t other = 0;
+      const unsigned other_place =
+          lost_from_dio((address_of(next) + kAddressMask) & kAddressMask, r[0], r[1], other);
+      if (place == 3) {
+        place = other_place;
+        dio = other;
+      } else if (other_place < 3 && other != dio) {
+        known = false;
+      }
+    }
     if (place == 3) {
       tell_pair_read(read, mend_frame(0), word_of_frames(r[2], r[3], r[4]), mend_frame(2), false);
       return;
     }
     fault.frame = place == 0 ? mend_frame(0) : mend_frame(place - 1) + 1;
     fault.word = dio;
-    tell_pair_read(dio, mend_frame(0), word_of_frames(r[2], r[3], r[4]), mend_frame(2), true);
+    tell_pair_read(dio, mend_frame(0), word_of_frames(r[2], r[3], r[4]), mend_frame(2), known);
   }
 
   void mend_doubled_in_pair(const std::array<unsigned, 7>& r, std::uint32_t next,
