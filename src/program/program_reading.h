@@ -1185,7 +1185,7 @@ class ProgramReading {
     bool found = false;
     for (std::size_t base = e; base > 0 && !found;) {
       base -= 6;
-      found = (pairs_from(base + 5, true, true) && may_have_lost(base)) ||
+      found = (pairs_from(base + 5, true, true) && may_have_lost(base, true)) ||
               (pairs_from(base + 7, true, true) && may_have_doubled(base));
     }
     if (!found) {
@@ -1210,6 +1210,8 @@ class ProgramReading {
   // Whether pairs begin at held frame at: a dio (or dac) there and every
   // 6 frames on, three of them, or up to a jmp; at the end of the tape,
   // as far as it goes.
+  bool jmp_at(std::size_t at) const { return at + 3 <= held_size_ && is_jmp(held_word(at)); }
+
   // Whole, the tape must end there on a word's end, not inside one.
   bool pairs_from(std::size_t at, bool at_close, bool whole = false) const {
     for (std::size_t t = 0; t < 3; ++t, at += 6) {
@@ -1234,17 +1236,22 @@ class ProgramReading {
     // before them may make them end whole.
     const bool ends_inside =
         in_step && at_close && !pairs_from(e + 3, true, true) && !pairs_from(e + 6, true, true);
-    if (!in_step || ends_inside) {
+    // So does a word of a pair a frame on or back as a jmp (000000 as 60 00
+    // 00): in step only by a jmp just after the word held, a slip after
+    // which pairs are in step is taken.
+    const bool by_jmp = in_step && !(pairs_from(e + 3, at_close) && !jmp_at(e + 3)) &&
+                        !(pairs_from(e + 6, at_close) && !jmp_at(e + 6));
+    if (!in_step || ends_inside || by_jmp) {
       // At the end of the tape, a slip after which the words end whole is
       // taken before one after which they end inside a word.
       for (const bool whole : {true, false}) {
         if (!whole && (ends_inside || !at_close)) break;
-        if (mend_pair_before(e, at_close, whole, true)) return;
-        if (pairs_from(e + 5, at_close, whole)) {
+        if (mend_pair_before(e, at_close, whole, true, by_jmp)) return;
+        if (pairs_from(e + 5, at_close, whole) && !(by_jmp && jmp_at(e + 5))) {
           mend_held_dio();
           return;
         }
-        if (!ends_inside && mend_pair_before(e, at_close, whole, false)) return;
+        if (!ends_inside && !by_jmp && mend_pair_before(e, at_close, whole, false, false)) return;
       }
     }
     phase_ = Phase::kReadInDio;
@@ -1268,14 +1275,16 @@ class ProgramReading {
   // could not have had the slip is passed for one further back that
   // could: a pair with a frame doubled may read as a pair, and a pair
   // after it as one too.
-  bool mend_pair_before(std::size_t e, bool at_close, bool whole, bool likely) {
+  bool mend_pair_before(std::size_t e, bool at_close, bool whole, bool likely, bool not_by_jmp) {
     for (std::size_t base = e; base > 0;) {
       base -= 6;
-      if (pairs_from(base + 5, at_close, whole) && (!likely || may_have_lost(base))) {
+      if (pairs_from(base + 5, at_close, whole) && !(not_by_jmp && jmp_at(base + 5)) &&
+          (!likely || may_have_lost(base, at_close))) {
         mend_pair(Slip::kMissing, base);
         return true;
       }
-      if (pairs_from(base + 7, at_close, whole) && (!likely || may_have_doubled(base))) {
+      if (pairs_from(base + 7, at_close, whole) && !(not_by_jmp && jmp_at(base + 7)) &&
+          (!likely || may_have_doubled(base))) {
         mend_pair(Slip::kDoubled, base);
         return true;
       }
@@ -1286,7 +1295,7 @@ class ProgramReading {
   // Whether the held pair at base may have lost a frame: its dio read
   // whole where the run of pairs has it (the frame went from its word), or
   // made whole there with one frame put in.
-  bool may_have_lost(std::size_t base) const {
+  bool may_have_lost(std::size_t base, bool at_close) const {
     const std::uint32_t next = held_word(base + 5);
     const std::uint32_t read = held_word(base);
     // The pair before it is held too, or was told of.
@@ -1300,7 +1309,9 @@ class ProgramReading {
     // back, is as this one: a dio after a dio, not a dac.
     if (is_read_in_dio(read) && ((before && address_of(read) == after_before) ||
                                  (next_dio && address_of(read) == before_next)))
-      return is_jmp(next) || (next >> 12) == (read >> 12);
+      // Or the jmp that the tape ends with: a jmp among pairs, a frame back
+      // from them, may well read as one.
+      return (next >> 12) == (read >> 12) || (is_jmp(next) && at_close && base + 8 == held_size_);
     return (before && lost_from_dio(after_before, held_bits_[base], held_bits_[base + 1]) < 3) ||
            (next_dio && lost_from_dio(before_next, held_bits_[base], held_bits_[base + 1]) < 3);
   }
