@@ -1210,7 +1210,13 @@ class ProgramReading {
   // Whether pairs begin at held frame at: a dio (or dac) there and every
   // 6 frames on, three of them, or up to a jmp; at the end of the tape,
   // as far as it goes.
-  bool jmp_at(std::size_t at) const { return at + 3 <= held_size_ && is_jmp(held_word(at)); }
+  // A jmp at held frame at that frames with holes follow at once, with no
+  // blank tape between: a read-in part's jmp ends the tape or is followed
+  // by blank tape, so this is as likely a word a frame on or back.
+  bool jmp_at(std::size_t at) const {
+    return at + 3 < held_size_ && is_jmp(held_word(at)) &&
+           held_frames_[at + 3] == held_frames_[at + 2] + 1;
+  }
 
   // Whole, the tape must end there on a word's end, not inside one.
   bool pairs_from(std::size_t at, bool at_close, bool whole = false) const {
@@ -1237,19 +1243,23 @@ class ProgramReading {
     const bool ends_inside =
         in_step && at_close && !pairs_from(e + 3, true, true) && !pairs_from(e + 6, true, true);
     // So does a word of a pair a frame on or back as a jmp (000000 as 60 00
-    // 00): in step only by a jmp just after the word held, a slip after
-    // which pairs are in step is taken.
+    // 00): in step only by a jmp just after the word held, with no blank
+    // tape after it, a slip after which pairs are in step is taken.
     const bool by_jmp = in_step && !(pairs_from(e + 3, at_close) && !jmp_at(e + 3)) &&
                         !(pairs_from(e + 6, at_close) && !jmp_at(e + 6));
     if (!in_step || ends_inside || by_jmp) {
       // At the end of the tape, a slip after which the words end whole is
       // taken before one after which they end inside a word.
+      // Pairs in step after a slip outweigh a jmp just after it.
       for (const bool whole : {true, false}) {
         if (!whole && (ends_inside || !at_close)) break;
-        if (mend_pair_before(e, at_close, whole, true, by_jmp)) return;
-        if (pairs_from(e + 5, at_close, whole) && !(by_jmp && jmp_at(e + 5))) {
-          mend_held_dio();
-          return;
+        for (const bool not_by_jmp : {true, false}) {
+          if (!not_by_jmp && by_jmp) break;
+          if (mend_pair_before(e, at_close, whole, true, not_by_jmp)) return;
+          if (pairs_from(e + 5, at_close, whole) && !(not_by_jmp && jmp_at(e + 5))) {
+            mend_held_dio();
+            return;
+          }
         }
         if (!ends_inside && !by_jmp && mend_pair_before(e, at_close, whole, false, false)) return;
       }
