@@ -349,6 +349,25 @@ TEST_P(Resync, AFrameLostOrDoubledInSpacewarIsOneFaultThatNamesIt) {
   }
 }
 
+// Every frame of spacewar but those of its last word, the jmp at 8566 to
+// 8568: its read-in part, 21 pairs, dio 7751 to dio 7775, from frame 240
+// and its jmp at 366 to 368, then its 46 blocks, each named where it lost
+// or doubled a frame.
+TEST_P(Resync, EveryFrameOfSpacewarLostOrDoubledIsOneFaultThatNamesIt) {
+  const std::string tape = read_file(kSpacewar);
+  ASSERT_EQ(tape.size(), 8570U);
+  const Reading good = read_on(kernel().program_words, tape, nullptr);
+  ASSERT_TRUE(good.faults.empty()) << describe_all(good.faults);
+  std::mt19937 cuts(6);
+  for (std::size_t k = 240; k < 8566; ++k) {
+    if ((tape[k] & 0x80) == 0) continue;
+    const bool read_in = k < 369;
+    const auto address = static_cast<std::uint32_t>(07751 + (k - 240) / 6);
+    for (const bool doubled : {false, true})
+      expect_one_slip(tape, good, k, doubled, cuts, Hit{k, read_in, read_in ? address : 0});
+  }
+}
+
 // A bit of a read-in pair's dio changed: spacewar's frame 300 is 9A, the
 // first of dio 7763 (327763), whose word is 247776, a dac itself. The dio
 // with channel 2, 5 or 6 changed (0x98, 0x8A, 0xBA) reads 30, 12 or 72

@@ -337,7 +337,12 @@ class ProgramReading {
           pair_.dio_frames = word_frames_;
           pair_address_ = address_of(word);
           phase_ = Phase::kReadInData;
+        } else if (is_jmp(word) && skipped_ == 0 && !jmp_as_read_) {
+          // What follows says whether it is the jmp: blank tape, or a word
+          // of the pairs a frame on or back.
+          hold_read_in(word);
         } else if (is_jmp(word)) {
+          jmp_as_read_ = false;
           tell_pair();
           end_skip();
           tell(frame, WordRole::kReadInJmp, word, address_of(word));
@@ -788,8 +793,11 @@ class ProgramReading {
   // blank frames among words passed over is out of step with the tape's
   // words, which begin after them.
   void blank_frame(std::uint64_t at) {
-    // A block's start held goes no further than blank tape.
+    // A block's start held goes no further than blank tape; nor does the
+    // read-in part's jmp, whose frames before it say what it is, and
+    // leader after which may begin another tape.
     if (phase_ == Phase::kHeaderHeld) header_in_step();
+    if (phase_ == Phase::kReadInHeld && is_jmp(held_word(held_dio_))) settle_read_in(false);
     if (blank_run_++ == 0) blank_start_ = at;
     const bool in_block = phase_ == Phase::kBlockData || phase_ == Phase::kBlockChecksum;
     if (in_block && blank_run_ == kLeaderFrames) {
@@ -1185,7 +1193,7 @@ class ProgramReading {
     bool found = false;
     for (std::size_t base = e; base > 0 && !found;) {
       base -= 6;
-      found = (pairs_from(base + 5, true, true) && may_have_lost(base, true)) ||
+      found = (pairs_from(base + 5, true, true) && may_have_lost(base)) ||
               (pairs_from(base + 7, true, true) && may_have_doubled(base));
     }
     if (!found) {
@@ -1236,6 +1244,10 @@ class ProgramReading {
   // a dio, so the frame may be two pairs back.)
   void settle_read_in(bool at_close) {
     const std::size_t e = held_dio_;
+    if (is_jmp(held_word(e))) {
+      settle_read_in_jmp(at_close);
+      return;
+    }
     const bool in_step = pairs_from(e + 3, at_close) || pairs_from(e + 6, at_close);
     // Near the end of the tape a few words read as pairs by chance; as they
     // stand they end inside a word, where a frame put in or taken out
@@ -1256,6 +1268,11 @@ class ProgramReading {
         for (const bool not_by_jmp : {true, false}) {
           if (!not_by_jmp && by_jmp) break;
           if (mend_pair_before(e, at_close, whole, true, not_by_jmp)) return;
+          // Two frames, then blank tape: not a dio with a frame lost.
+          if (e + 3 <= held_size_ && held_frames_[e + 2] > held_frames_[e + 1] + 1) {
+            mend_lost_jmp();
+            return;
+          }
           if (pairs_from(e + 5, at_close, whole) && !(not_by_jmp && jmp_at(e + 5))) {
             mend_held_dio();
             return;
@@ -1289,7 +1306,7 @@ class ProgramReading {
     for (std::size_t base = e; base > 0;) {
       base -= 6;
       if (pairs_from(base + 5, at_close, whole) && !(not_by_jmp && jmp_at(base + 5)) &&
-          (!likely || may_have_lost(base, at_close))) {
+          (!likely || may_have_lost(base))) {
         mend_pair(Slip::kMissing, base);
         return true;
       }
@@ -1305,7 +1322,7 @@ class ProgramReading {
   // Whether the held pair at base may have lost a frame: its dio read
   // whole where the run of pairs has it (the frame went from its word), or
   // made whole there with one frame put in.
-  bool may_have_lost(std::size_t base, bool at_close) const {
+  bool may_have_lost(std::size_t base) const {
     const std::uint32_t next = held_word(base + 5);
     const std::uint32_t read = held_word(base);
     // The pair before it is held too, or was told of.
@@ -1319,9 +1336,9 @@ class ProgramReading {
     // back, is as this one: a dio after a dio, not a dac.
     if (is_read_in_dio(read) && ((before && address_of(read) == after_before) ||
                                  (next_dio && address_of(read) == before_next)))
-      // Or the jmp that the tape ends with: a jmp among pairs, a frame back
-      // from them, may well read as one.
-      return (next >> 12) == (read >> 12) || (is_jmp(next) && at_close && base + 8 == held_size_);
+      // Or the read-in part's jmp, followed by blank tape or the end: a jmp
+      // among pairs, a frame back from them, may well read as one.
+      return (next >> 12) == (read >> 12) || (is_jmp(next) && !jmp_at(base + 5));
     return (before && lost_from_dio(after_before, held_bits_[base], held_bits_[base + 1]) < 3) ||
            (next_dio && lost_from_dio(before_next, held_bits_[base], held_bits_[base + 1]) < 3);
   }
@@ -1487,6 +1504,99 @@ class ProgramReading {
 
   // The word held is the dio of the next pair with a frame lost: the pair
   // before it stands, and the next pair is stored where it goes in the run.
+  // Whether blank tape, or the end, follows held frame at.
+  bool gap_after(std::size_t at) const {
+    return at + 1 >= held_size_ || held_frames_[at + 1] > held_frames_[at] + 1;
+  }
+
+  // The read-in part's jmp held: followed by blank tape or the end, it is
+  // the jmp; two of its frames before blank tape, it lost its third (as
+  // the word held that is not a dio); one frame after it, then blank tape,
+  // and two frames side by side alike, it has one doubled; followed at
+  // once by frames with holes, it may be a word of the pairs a frame on or
+  // back, where pairs are in step after a slip before it.
+  void settle_read_in_jmp(bool at_close) {
+    const std::size_t e = held_dio_;
+    if (!gap_after(e) && gap_after(e + 1) && e + 3 <= held_size_) {
+      mend_lost_jmp();
+      return;
+    }
+    if (!gap_after(e + 2) && gap_after(e + 3) && mend_doubled_jmp()) return;
+    if (!gap_after(e + 2) && mend_pair_before(e, at_close, false, true, true)) return;
+    // As it stands: read again from the jmp, and taken.
+    jmp_as_read_ = true;
+    counts_.words = words_at_hold_ - 1;
+    phase_ = Phase::kReadInDio;
+    replay(e);
+  }
+
+  // The jmp held and the frame after it, one of two alike taken out.
+  bool mend_doubled_jmp() {
+    const std::size_t e = held_dio_;
+    std::array<unsigned, 4> f{};
+    for (std::size_t k = 0; k < 4; ++k) f.at(k) = held_bits_[e + k];
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (f.at(k) != f.at(k + 1)) continue;
+      std::array<unsigned, 3> rest{};
+      for (std::size_t i = 0, n = 0; i < 4; ++i) {
+        if (i != k) rest.at(n++) = f.at(i);
+      }
+      const std::uint32_t jmp = word_of_frames(rest[0], rest[1], rest[2]);
+      if (!is_jmp(jmp)) continue;
+      tell_pair();
+      report({.kind = FaultKind::kFrameDoubled,
+              .frame = held_frames_[e + k],
+              .part_kind = PartKind::kReadIn,
+              .part = 0,
+              .word = jmp});
+      ++counts_.stray_frames;
+      counts_.words = words_at_hold_;
+      tell(held_frames_[e], WordRole::kReadInJmp, jmp, address_of(jmp));
+      part_.jump = memory_.base() + address_of(jmp);
+      start_ = part_.jump;
+      part_end_ = held_frames_[e + 3] + 1;
+      finish_part(true);
+      jumped(jmp);
+      read_in_ended_ = true;
+      phase_ = Phase::kBlockA;
+      replay(e + 4);
+      return true;
+    }
+    return false;
+  }
+
+  // The word held is two frames, then blank tape, then frames with holes:
+  // the read-in part's jmp with a frame lost, and what follows it the
+  // tape's blocks. Where the frame lost was the jmp's first, its address
+  // is the two frames; otherwise where the part jumps is not known.
+  void mend_lost_jmp() {
+    tell_pair();
+    const std::size_t e = held_dio_;
+    const unsigned a = held_bits_[e];
+    const unsigned b = held_bits_[e + 1];
+    const bool first_lost = !is_jmp(word_of_frames(a, b, 0)) && is_jmp(word_of_frames(060, a, b));
+    const std::uint32_t jmp = word_of_frames(060, a, b);
+    report({.kind = FaultKind::kFrameMissing,
+            .frame = held_frames_[e],
+            .part_kind = PartKind::kReadIn,
+            .part = 0,
+            .word = first_lost ? jmp : 0});
+    ++counts_.missing_frames;
+    counts_.words = words_at_hold_;  // the word held, the jmp
+    tell(held_frames_[e], first_lost ? WordRole::kReadInJmp : WordRole::kPassedOver,
+         first_lost ? jmp : word_of_frames(a, b, 0), first_lost ? address_of(jmp) : 0);
+    if (first_lost) {
+      part_.jump = memory_.base() + address_of(jmp);
+      start_ = part_.jump;
+    }
+    part_end_ = held_frames_[e + 1] + 1;
+    finish_part(true);
+    jumped(jmp);
+    read_in_ended_ = true;
+    phase_ = Phase::kBlockA;
+    replay(e + 2);
+  }
+
   void mend_held_dio() {
     tell_pair();
     const std::size_t e = held_dio_;
@@ -1697,6 +1807,7 @@ class ProgramReading {
   std::array<std::uint64_t, 2> header_sums_{};
   std::uint64_t held_again_ = 0;  // 1 + the first frame of the block held again
   bool covered_kept_ = false;
+  bool jmp_as_read_ = false;  // the read-in jmp held is read again as it stands
   std::size_t runs_ = 0;
   std::uint64_t run_end_ = 0;
   std::array<unsigned char, kHeldFrames> held_bits_{};
