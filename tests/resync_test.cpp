@@ -366,6 +366,31 @@ TEST_P(Resync, EveryFrameOfSpacewarLostOrDoubledIsOneFaultThatNamesIt) {
     for (const bool doubled : {false, true})
       expect_one_slip(tape, good, k, doubled, cuts, Hit{k, read_in, read_in ? address : 0});
   }
+  // The jmp 4, B0 80 84, then one blank frame: a frame of it lost, the tape
+  // ends inside it and the start is not known; doubled, a frame of it is
+  // named, and the start is known to be 4 only where the jmp reads so with
+  // the frame taken out or left in.
+  for (std::size_t k = 8566; k < 8569; ++k) {
+    for (const bool doubled : {false, true}) {
+      std::string damaged = tape;
+      if (doubled) {
+        damaged.insert(k, 1, tape[k]);
+      } else {
+        damaged.erase(k, 1);
+      }
+      SCOPED_TRACE((doubled ? "frame doubled at " : "frame dropped at ") + std::to_string(k));
+      const Reading whole = read_on(kernel().program_words, damaged, nullptr);
+      ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
+      const ProgramFault& fault = whole.faults[0];
+      EXPECT_EQ(fault.kind, doubled ? FaultKind::kFrameDoubled : FaultKind::kCutShort);
+      EXPECT_EQ(fault.frame, doubled ? k : 8569U) << describe(fault);
+      EXPECT_EQ(whole.known_start,
+                doubled && k == 8568 ? std::optional<std::uint32_t>{04} : std::nullopt);
+      // The last jmp read: the jmp mended, or the loader's, jmp 7751.
+      EXPECT_EQ(whole.start, std::optional<std::uint32_t>{doubled ? 04U : 07751U});
+      expect_same_memory(whole.memory, good.memory);
+    }
+  }
 }
 
 // A bit of a read-in pair's dio changed: spacewar's frame 300 is 9A, the
@@ -551,6 +576,31 @@ const char* const kHead =
     "numbers: decimal; addresses, words and checksums in octal; frames count from 0\n"
     "field: 0-7777\n"
     "read-in: frames 240-368, 21 words, addresses 7751-7775, jmp 7751\n";
+
+// The jmp 4 at the end of spacewar, B0 80 84, with its 80 doubled reads
+// B0 80 80 84: jmp 0 and one frame after it. Taking out one of the two 80s
+// gives jmp 4, but so would a jmp 0 with a stray frame after it be read:
+// the start is not known.
+TEST(ResyncReport, SpacewarWithAFrameOfItsJmpDoubled) {
+  std::string tape = read_file(kSpacewar);
+  tape.insert(8567, 1, tape[8567]);
+  EXPECT_EQ(report_lines(tape, {}),
+            std::string(kHead) +
+                "fault: frame 8567: block 46: a frame seems to be doubled here: the words after "
+                "it are in step again if it is taken out\n"
+                "start: unknown: a frame of the program's jmp seems doubled; taken out, the jmp "
+                "reads 4\n"
+                "input_frames: 8571\n"
+                "words: 2698\n"
+                "skipped_frames: 476\n"
+                "partial_word_frames: 0\n"
+                "loaded_words: 2537\n"
+                "parts: 47\n"
+                "faults: 1\n"
+                "stray_frames: 1\n"
+                "result: damaged\n"
+                "exit 1\n");
+}
 
 TEST(ResyncReport, SpacewarWithAFrameDroppedAt800) {
   std::string tape = read_file(kSpacewar);
