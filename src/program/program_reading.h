@@ -337,11 +337,7 @@ class ProgramReading {
           pair_.dio_frames = word_frames_;
           pair_address_ = address_of(word);
           phase_ = Phase::kReadInData;
-        } else if (is_jmp(word) && skipped_ == 0 && !jmp_as_read_) {
-          // What follows says whether it is the jmp: blank tape, or a word
-          // of the pairs a frame on or back.
-          hold_read_in(word);
-        } else if (is_jmp(word)) {
+        } else if (is_jmp(word) && (skipped_ > 0 || jmp_as_read_)) {
           jmp_as_read_ = false;
           tell_pair();
           end_skip();
@@ -354,6 +350,8 @@ class ProgramReading {
           read_in_ended_ = true;
           phase_ = Phase::kBlockA;
         } else if (skipped_ == 0) {
+          // A jmp too: what follows says whether it is the jmp (blank tape),
+          // or a word of the pairs a frame on or back.
           hold_read_in(word);
         } else {
           skip(word, frame);
@@ -1248,39 +1246,7 @@ class ProgramReading {
       settle_read_in_jmp(at_close);
       return;
     }
-    const bool in_step = pairs_from(e + 3, at_close) || pairs_from(e + 6, at_close);
-    // Near the end of the tape a few words read as pairs by chance; as they
-    // stand they end inside a word, where a frame put in or taken out
-    // before them may make them end whole.
-    const bool ends_inside =
-        in_step && at_close && !pairs_from(e + 3, true, true) && !pairs_from(e + 6, true, true);
-    // So does a word of a pair a frame on or back as a jmp (000000 as 60 00
-    // 00): in step only by a jmp just after the word held, with no blank
-    // tape after it, a slip after which pairs are in step is taken.
-    const bool by_jmp = in_step && !(pairs_from(e + 3, at_close) && !jmp_at(e + 3)) &&
-                        !(pairs_from(e + 6, at_close) && !jmp_at(e + 6));
-    if (!in_step || ends_inside || by_jmp) {
-      // At the end of the tape, a slip after which the words end whole is
-      // taken before one after which they end inside a word.
-      // Pairs in step after a slip outweigh a jmp just after it.
-      for (const bool whole : {true, false}) {
-        if (!whole && (ends_inside || !at_close)) break;
-        for (const bool not_by_jmp : {true, false}) {
-          if (!not_by_jmp && by_jmp) break;
-          if (mend_pair_before(e, at_close, whole, true, not_by_jmp)) return;
-          // Two frames, then blank tape: not a dio with a frame lost.
-          if (e + 3 <= held_size_ && held_frames_[e + 2] > held_frames_[e + 1] + 1) {
-            mend_lost_jmp();
-            return;
-          }
-          if (pairs_from(e + 5, at_close, whole) && !(not_by_jmp && jmp_at(e + 5))) {
-            mend_held_dio();
-            return;
-          }
-        }
-        if (!ends_inside && !by_jmp && mend_pair_before(e, at_close, whole, false, false)) return;
-      }
-    }
+    if (mend_read_in_slip(at_close)) return;
     phase_ = Phase::kReadInDio;
     tell_pair();
     skip(held_word(e), held_frames_[e]);
@@ -1295,6 +1261,55 @@ class ProgramReading {
       return;
     }
     replay(e + 3);
+  }
+
+  // Out of step at the word held, or in step only by chance: the frame
+  // lost or doubled that puts the words after it in step, mended. Returns
+  // whether one was.
+  bool mend_read_in_slip(bool at_close) {
+    const std::size_t e = held_dio_;
+    const bool in_step = pairs_from(e + 3, at_close) || pairs_from(e + 6, at_close);
+    // Near the end of the tape a few words read as pairs by chance; as they
+    // stand they end inside a word, where a frame put in or taken out
+    // before them may make them end whole.
+    const bool ends_inside =
+        in_step && at_close && !pairs_from(e + 3, true, true) && !pairs_from(e + 6, true, true);
+    // So does a word of a pair a frame on or back as a jmp (000000 as 60 00
+    // 00): in step only by a jmp just after the word held, with no blank
+    // tape after it, a slip after which pairs are in step is taken.
+    const bool by_jmp = in_step && !(pairs_from(e + 3, at_close) && !jmp_at(e + 3)) &&
+                        !(pairs_from(e + 6, at_close) && !jmp_at(e + 6));
+    if (in_step && !ends_inside && !by_jmp) return false;
+    // At the end of the tape, a slip after which the words end whole is
+    // taken before one after which they end inside a word.
+    for (const bool whole : {true, false}) {
+      if (!whole && (ends_inside || !at_close)) break;
+      // Pairs in step after a slip outweigh a jmp just after it.
+      for (const bool not_by_jmp : {true, false}) {
+        if (!not_by_jmp && by_jmp) break;
+        if (mend_likely_slip(at_close, whole, not_by_jmp)) return true;
+      }
+      if (!ends_inside && !by_jmp && mend_pair_before(e, at_close, whole, false, false))
+        return true;
+    }
+    return false;
+  }
+
+  // A pair before the word held that may have had the slip, the word held
+  // as the read-in part's jmp that lost a frame, or as a dio that did.
+  bool mend_likely_slip(bool at_close, bool whole, bool not_by_jmp) {
+    const std::size_t e = held_dio_;
+    if (mend_pair_before(e, at_close, whole, true, not_by_jmp)) return true;
+    // Two frames, then blank tape: not a dio with a frame lost.
+    if (e + 3 <= held_size_ && held_frames_[e + 2] > held_frames_[e + 1] + 1) {
+      mend_lost_jmp();
+      return true;
+    }
+    if (pairs_from(e + 5, at_close, whole) && !(not_by_jmp && jmp_at(e + 5))) {
+      mend_held_dio();
+      return true;
+    }
+    return false;
   }
 
   // A pair before the held word at e whose frame lost or doubled puts the
