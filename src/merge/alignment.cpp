@@ -70,10 +70,20 @@ class Walk {
   void trace(Cell cell, const Moves& move);
   bool find_far(Step& step) const;
   void take(Step step);
+  // Frames the reference lacks, joined to those just before them at the
+  // same place, so that a place has one kExtra at most.
   void extra(std::size_t at, std::size_t from, std::size_t size) {
-    if (size > 0)
-      out_.edits.push_back(
-          {.at = at, .kind = EditKind::kExtra, .extra_from = from, .extra_size = size});
+    if (size == 0) return;
+    if (!out_.edits.empty()) {
+      Edit& last = out_.edits.back();
+      if (last.kind == EditKind::kExtra && last.at == at &&
+          last.extra_from + last.extra_size == from) {
+        last.extra_size += size;
+        return;
+      }
+    }
+    out_.edits.push_back(
+        {.at = at, .kind = EditKind::kExtra, .extra_from = from, .extra_size = size});
   }
 
   const unsigned char* reference_;

@@ -223,7 +223,7 @@ void BodyVote::add(std::optional<MergePlace> place) {
 // Columns no read has an edit in: the reference's frames, which every read
 // that reaches them has; where only the reference does, a torn end's.
 void BodyVote::emit_run(std::size_t from, std::size_t to) {
-  if (from == to) return;
+  if (from >= to) return;
   const auto reaching = std::count_if(alignments_.begin(), alignments_.end(),
                                       [&](const Alignment& a) { return a.end > from; });
   if (reaching > 1) {
@@ -306,7 +306,7 @@ void BodyVote::run(std::vector<Piece>& pieces, std::vector<MergePlace>& places) 
     bool column = false;
     for (std::size_t r = 0; r < bodies_.size(); ++r) {
       const Edit* edit = next_edit(r);
-      if (edit != nullptr && edit->at == p) column = true;
+      if (edit != nullptr && edit->at == p && edit->kind != EditKind::kExtra) column = true;
     }
     if (column) {
       vote_column(p);
