@@ -172,6 +172,12 @@ void expect_same_memory(const ProgramMemory& read, const ProgramMemory& intact,
   }
 }
 
+// The tape with its frame k taken out, or doubled.
+std::string slipped(const std::string& tape, std::size_t k, bool doubled) {
+  const std::string damaged = slipped(tape, k, doubled);
+  return damaged;
+}
+
 // Which word of the intact tape frame is in: every three frames with bit 7
 // are a word.
 std::size_t word_index(const std::string& tape, std::size_t frame) {
@@ -189,13 +195,7 @@ bool one_of_its_word(const std::string& intact, std::size_t frame, bool doubled,
   const std::size_t word = word_index(intact, frame);
   for (std::size_t j = 0; j < intact.size(); ++j) {
     if ((intact[j] & 0x80) == 0 || word_index(intact, j) != word) continue;
-    std::string again = intact;
-    if (doubled) {
-      again.insert(j, 1, intact[j]);
-    } else {
-      again.erase(j, 1);
-    }
-    if (again == damaged) return true;
+    if (slipped(intact, j, doubled) == damaged) return true;
   }
   return false;
 }
@@ -210,12 +210,7 @@ class Resync : public test_support::EveryKernel {
   // intact tape, and the same whole as in pieces.
   static void expect_one_slip(const std::string& intact, const Reading& good, std::size_t k,
                               bool doubled, std::mt19937& cuts, const Hit& hit) {
-    std::string damaged = intact;
-    if (doubled) {
-      damaged.insert(k, 1, intact[k]);
-    } else {
-      damaged.erase(k, 1);
-    }
+    const std::string damaged = slipped(intact, k, doubled);
     SCOPED_TRACE((doubled ? "frame doubled at " : "frame dropped at ") + std::to_string(k));
     const Reading whole = read_on(kernel().program_words, damaged, nullptr);
     ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
@@ -297,12 +292,7 @@ TEST_P(Resync, EveryFrameOfAReadInTapeLostOrDoubledIsOneFaultThatNamesIt) {
     const std::size_t pair = (k - 10) / 6;
     const auto address = static_cast<std::uint32_t>(pair < 13 ? 0100 + pair : 0120 + pair - 13);
     for (const bool doubled : {false, true}) {
-      std::string damaged = intact;
-      if (doubled) {
-        damaged.insert(k, 1, intact[k]);
-      } else {
-        damaged.erase(k, 1);
-      }
+      const std::string damaged = slipped(intact, k, doubled);
       SCOPED_TRACE((doubled ? "frame doubled at " : "frame dropped at ") + std::to_string(k));
       const Reading whole = read_on(kernel().program_words, damaged, nullptr);
       ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
@@ -372,12 +362,7 @@ TEST_P(Resync, EveryFrameOfSpacewarLostOrDoubledIsOneFaultThatNamesIt) {
   // the frame taken out or left in.
   for (std::size_t k = 8566; k < 8569; ++k) {
     for (const bool doubled : {false, true}) {
-      std::string damaged = tape;
-      if (doubled) {
-        damaged.insert(k, 1, tape[k]);
-      } else {
-        damaged.erase(k, 1);
-      }
+      const std::string damaged = slipped(tape, k, doubled);
       SCOPED_TRACE((doubled ? "frame doubled at " : "frame dropped at ") + std::to_string(k));
       const Reading whole = read_on(kernel().program_words, damaged, nullptr);
       ASSERT_EQ(whole.faults.size(), 1U) << describe_all(whole.faults);
