@@ -90,6 +90,39 @@ test('a line typed is assembled, and the tape drawn anew', async (t) => {
   assert.match(await page.textContent('#assembly-summary'), /^It loads 22 words, 100 to 125, and starts at 100\./);
 });
 
+test('keys typed while spacewar.mac is assembled: no tape drawn is of an older text than the box holds', async (t) => {
+  const page = await openPage(t);
+  await openSource(page, spacewarMac);
+  // Line 75, "tno,6,\tlaw i 41": the digits typed after 41 make each text
+  // a word of its own, law i 411, then law i 4112.
+  const text = await boxText(page);
+  const at = lineStart(text, 75) + 'tno,6,\tlaw i 41'.length;
+  assert.equal(text.slice(at - 8, at), 'law i 41');
+  // Each tape drawn anew, held to the library's assembly of the box's
+  // text as it is when the tape is drawn.
+  await page.evaluate(() => {
+    window.drawnWrong = [];
+    let frames = page.tape.frames;
+    new MutationObserver(() => {
+      if (page.tape.frames === frames) return;
+      frames = page.tape.frames;
+      const made = tapewise.assemble(page.text.value, { name: 'spacewar.mac' }).tape;
+      const drawn = page.tape.frames === null ? null : page.tape.frames.bytes.bytes;
+      if (made === null || drawn === undefined || drawn.length !== made.length || drawn.some((b, i) => b !== made[i])) {
+        window.drawnWrong.push(page.text.value.length);
+      }
+    }).observe(document.getElementById('strip'), { attributeFilter: ['data-pictures'] });
+  });
+  await selectInBox(page, at);
+  await page.keyboard.type('12');
+  const typed = `${text.slice(0, at)}12${text.slice(at)}`;
+  const tape = [...tapewise.assemble(typed, { name: 'spacewar.mac' }).tape];
+  await page.waitForFunction((n) => page.result !== null && page.tape.count === n &&
+    /^Done/.test(document.getElementById('status').textContent), tape.length);
+  assert.deepEqual(await drawnTape(page), tape);
+  assert.deepEqual(await page.evaluate(() => window.drawnWrong), []);
+});
+
 test('an error in spacewar.mac is marked at its line and column, listed, and reached from the list', async (t) => {
   const page = await openPage(t);
   // From the examples, with its credit.
