@@ -182,7 +182,9 @@ fi
 
 # The page itself in headless Chromium (benchmarks/page_in_chromium.js):
 # each job in the page's worker against the browser's own floor, and the
-# first screen of the tape's picture; where Debian's chromium and the
+# first screen of the tape's picture; and its assembler
+# (benchmarks/page_assembler.js), a keystroke in spacewar.mac to its tape
+# drawn anew, and spacewar.rim opened to its source shown; where Debian's chromium and the
 # playwright-core of package.json are installed, with emscripten and
 # esbuild to build the page.
 echo
@@ -195,6 +197,7 @@ command -v node >/dev/null || missing+=("node")
 if ((${#missing[@]} == 0)); then
   cmake --workflow --preset web >/dev/null
   node benchmarks/page_in_chromium.js build/wasm/web "$data" "$build" "$((runs < 5 ? runs : 5))"
+  node benchmarks/page_assembler.js build/wasm/web "$((runs < 5 ? runs : 5))"
 else
   echo "the page in Chromium: not timed (missing: ${missing[*]})"
 fi

@@ -96,16 +96,29 @@ export function sayMessagesAt(line) {
 }
 
 // The listing beside the tape: a row for each word, or line that stores
-// none, as the assembler lists them. Lines do not wrap and its font's
-// characters are all as wide, so a row is found by its height.
+// none, as the assembler lists them. Rows do not wrap and its font's
+// characters are all as wide, so a row is found by its height; and only
+// the rows about the view are in the page, in a box as tall and wide as
+// all of them, for Spacewar!'s 3,000 rows laid out anew at every
+// keystroke would take longer than the assembly.
+const kWindowRows = 120;
+const kWindowMargin = 30;
+const kPad = 4;
+
 export class ListingView {
   constructor() {
     this.box = $('listing-box');
+    this.sizer = $('listing-sizer');
     this.pre = $('listing');
     this.layer = $('listing-marks');
     this.lines = new Uint32Array(0);
+    this.rows = [];
     this.rowsOf = new Map(); // a source line's rows: { first, last }
     this.marked = null;
+    this.from = 0; // the rows in the page
+    this.to = 0;
+    this.height = null;
+    this.box.addEventListener('scroll', () => this.follow());
   }
 
   // listing: { lines, locations, words } as assembler_job.js sends it;
@@ -116,6 +129,7 @@ export class ListingView {
     const { lines, locations, words } = listing;
     const rows = new Array(lines.length);
     this.rowsOf = new Map();
+    let widest = 0;
     for (let i = 0; i < lines.length; ++i) {
       const line = lines[i];
       const from = starts[line - 1];
@@ -123,29 +137,52 @@ export class ListingView {
       const location = locations[i] < 0 ? '' : octal(locations[i], 4);
       const word = words[i] < 0 ? '' : octal(words[i], 6);
       rows[i] = `${location.padStart(6)}  ${word.padEnd(6)}  ${from === undefined ? '' : text.slice(from, to)}`;
+      widest = Math.max(widest, rows[i].length);
       const known = this.rowsOf.get(line);
       if (known === undefined) this.rowsOf.set(line, { first: i, last: i });
       else known.last = i;
     }
     this.lines = lines;
-    this.pre.textContent = rows.join('\n');
+    this.rows = rows;
+    const height = this.rowHeight();
+    // Tabs may widen a row: room for each to take its stop's whole width.
+    this.sizer.style.height = `${rows.length * height + 2 * kPad}px`;
+    this.sizer.style.width = `${widest + 16}ch`;
+    this.layer.style.width = this.sizer.style.width;
     this.marked = null;
     this.layer.replaceChildren();
+    this.windowAt(this.rowInView());
   }
 
   rowHeight() {
-    return parseFloat(getComputedStyle(this.pre).lineHeight);
+    if (this.height === null) this.height = parseFloat(getComputedStyle(this.pre).lineHeight);
+    return this.height;
   }
 
-  // Where the first row starts in the listing's box.
-  firstRowTop() {
-    return this.pre.offsetTop + parseFloat(getComputedStyle(this.pre).paddingTop);
+  rowInView() {
+    return Math.floor(Math.max(0, this.box.scrollTop - kPad) / this.rowHeight());
+  }
+
+  // The rows about row in the page, standing where they stand.
+  windowAt(row) {
+    this.from = Math.max(0, row - kWindowRows / 2);
+    this.to = Math.min(this.rows.length, this.from + kWindowRows);
+    this.pre.style.top = `${kPad + this.from * this.rowHeight()}px`;
+    this.pre.textContent = this.rows.slice(this.from, this.to).join('\n');
+  }
+
+  follow() {
+    const first = this.rowInView();
+    const last = first + Math.ceil(this.box.clientHeight / this.rowHeight());
+    const roomBefore = this.from === 0 || first - this.from >= kWindowMargin;
+    const roomAfter = this.to >= this.rows.length || this.to - last >= kWindowMargin;
+    if (!roomBefore || !roomAfter) this.windowAt(Math.floor((first + last) / 2));
   }
 
   // The source line of the row at a height on the screen, or null.
   lineAt(clientY) {
-    const top = this.pre.getBoundingClientRect().top + parseFloat(getComputedStyle(this.pre).paddingTop);
-    const row = Math.floor((clientY - top) / this.rowHeight());
+    const box = this.box.getBoundingClientRect();
+    const row = Math.floor((clientY - box.top - this.box.clientTop + this.box.scrollTop - kPad) / this.rowHeight());
     return row >= 0 && row < this.lines.length ? this.lines[row] : null;
   }
 
@@ -158,9 +195,9 @@ export class ListingView {
     const rows = line === null ? undefined : this.rowsOf.get(line);
     if (rows === undefined) return;
     const height = this.rowHeight();
+    const top = kPad + rows.first * height;
     const mark = document.createElement('div');
     mark.className = 'mark linked';
-    const top = this.firstRowTop() + rows.first * height;
     mark.style.top = `${top}px`;
     mark.style.height = `${(rows.last - rows.first + 1) * height}px`;
     mark.dataset.line = String(line);

@@ -135,7 +135,8 @@ export class SourceLink {
   }
 
   // The character pointed at (-1: none) or where the caret went (reveal):
-  // the frames of its line marked, and on the caret, brought into view.
+  // its line marked, and the frames of its words, on the caret brought
+  // into view.
   char(k, { reveal = false } = {}) {
     if (k < 0) {
       this.asked.char += 1;
@@ -146,14 +147,21 @@ export class SourceLink {
     this.when('char', () => {
       const frames = this.framesOfLine(line);
       this.tape.link(frames);
-      // The whole word in view where it fits, its first frame where not.
-      if (frames !== null && reveal) {
-        this.tape.reveal(frames.to - 1);
-        this.tape.reveal(frames.from);
-      }
-      if (this.rows !== null) this.rows.mark(line);
+      if (frames !== null && reveal) this.revealFrames(frames);
+      this.markLine(line, { reveal: false });
       if (reveal && this.onCaretLine !== null) this.onCaretLine(line);
     });
+  }
+
+  // Frames out of view brought into it, a third of the way down, where
+  // what comes before and after them shows too: the strip may reach below
+  // the window's edge.
+  revealFrames({ from, to }) {
+    const { first } = this.tape.top();
+    const rows = this.tape.rows();
+    if (from >= first && to <= first + rows) return;
+    this.tape.scrollToTop(Math.max(0, from - Math.floor(rows / 3)));
+    this.tape.draw();
   }
 
   // The views do not follow each other's scrolling: a line's words may

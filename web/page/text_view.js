@@ -349,9 +349,10 @@ export class TextView {
         const to = lineEnd >= 0 && lineEnd < stretch.to ? lineEnd : Math.min(stretch.to, text.length);
         const box = document.createElement('div');
         box.className = `mark ${kind}`;
-        const width = Math.max(to - from, 0) * charWidth;
         const line = this.lineOf(from);
         const column = this.columnOf(from);
+        // As wide as the characters are drawn, tabs to their stops.
+        const width = to > from ? (this.columnOf(to) - column) * charWidth : 0;
         box.style.left = `${left + column * charWidth}px`;
         box.style.top = `${top + line * lineHeight}px`;
         box.style.width = `${width === 0 ? 2 : width}px`;

@@ -3,7 +3,8 @@
 // anything is opened, a worn tape, a program tape with a bad checksum, one
 // with a frame lost and read back into step, Spacewar!'s tape with a bit
 // changed, judged a damaged program tape, a text tape with a title in its
-// leader, a listing stopped at a typo, and a big text being punched. Each
+// leader, a listing stopped at a typo, Spacewar!'s source assembled and
+// its tape shown as source, and a big text being punched. Each
 // must need no sideways scrolling. With TAPEWISE_SCREENSHOTS set to a
 // folder, the screenshots are written there (docs/screenshots/ holds those
 // the documents show); otherwise they are taken and thrown away.
@@ -83,6 +84,35 @@ const scenes = {
   async typo(page) {
     await openFile(page, scratch('edited.list', '010203  777777  123456\n\n..........\n\n0102x3  654321\n'));
     await page.waitForSelector('#strip[data-drawn]');
+  },
+  async assembler(page) {
+    // Spacewar!'s source from the examples, the caret on line 75, "tno,6,
+    // law i 41": its word's frames marked on the tape, its row in the
+    // listing.
+    await ready(page);
+    await page.selectOption('#example', 'spacewar.mac');
+    await page.waitForFunction(() => /^Done/.test(document.getElementById('status').textContent));
+    await page.waitForSelector('#strip[data-drawn]');
+    await page.evaluate(() => page.text.select(page.text.lineStarts()[74] + 1));
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => page.tape.linked !== null && document.querySelector('#listing-marks .mark') !== null);
+    await page.evaluate(() => page.text.scrollToChar(page.text.lineStarts()[64]));
+    await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async source(page) {
+    // Spacewar!'s tape as source beside its holes, the caret on the line
+    // that stores 4, its frames marked.
+    await openFile(page, path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
+    await page.waitForFunction(() => !document.getElementById('source-controls').hidden);
+    await page.evaluate(() => {
+      const at = page.text.value.indexOf('j0004,');
+      page.text.select(at + 1);
+    });
+    await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => page.tape.linked !== null);
+    await page.evaluate(() => page.text.scrollToChar(page.text.value.indexOf('3/\n')));
+    await page.evaluate(() => window.scrollTo(0, 0));
   },
   async punching(page) {
     await ready(page);
