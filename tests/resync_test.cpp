@@ -174,7 +174,12 @@ void expect_same_memory(const ProgramMemory& read, const ProgramMemory& intact,
 
 // The tape with its frame k taken out, or doubled.
 std::string slipped(const std::string& tape, std::size_t k, bool doubled) {
-  const std::string damaged = slipped(tape, k, doubled);
+  std::string damaged = tape;
+  if (doubled) {
+    damaged.insert(k, 1, tape[k]);
+  } else {
+    damaged.erase(k, 1);
+  }
   return damaged;
 }
 
