@@ -2,6 +2,7 @@
 //
 //   tapewise-report [--text | --program] [--memory | --disassemble | --source]
 //                   [--field N] [FILE]
+//   tapewise-report --json [--text | --program] [--field N] [FILE]...
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include "tapewise/octal.h"
 #include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
+#include "tapewise/tape_report.h"
 #include "tapewise/tapewise.h"
 
 namespace {
@@ -36,7 +38,8 @@ constexpr std::string_view kHelp =
     "neither. The kind is judged past any blank leader, from the first 64 KiB with\n"
     "holes; a damaged tape is named so, with how sure the judgement is and which\n"
     "option reads it otherwise.\n"
-    "With no FILE, or when FILE is -, read standard input.\n"
+    "With no FILE, or when FILE is -, read standard input. Several FILEs are\n"
+    "reported only with --json.\n"
     "\n"
     "  --text          read the tape as FIO-DEC text, whatever it looks like\n"
     "  --program       read the tape as a program, whatever it looks like\n"
@@ -48,22 +51,27 @@ constexpr std::string_view kHelp =
     "                  words and starts at the same address\n"
     "  --field N       load into field N (0 to 17 octal, or its first address,\n"
     "                  10000 to 170000 octal)\n"
+    "  --json          the report as JSON instead, an object on a line for each\n"
+    "                  FILE, in order, with the hashes of its bytes and of the\n"
+    "                  memory its program loads, and how the simulator loads it\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Exit status: 0 if the tape is intact (or blank, or empty), 1 if it is damaged,\n"
     "ASCII text, or neither text nor a program, 2 if the command line is wrong,\n"
-    "FILE cannot be read or the report cannot be written.\n"
+    "FILE cannot be read or the report cannot be written; with --json, the worst\n"
+    "of the FILEs'.\n"
     "\n"
     "See tapewise-report(1).\n";
 
-constexpr std::array<KnownOption, 8> kOptions{{
+constexpr std::array<KnownOption, 9> kOptions{{
     {.name = "text"},
     {.name = "program"},
     {.name = "memory"},
     {.name = "disassemble"},
     {.name = "source"},
     {.name = "field", .takes_value = true},
+    {.name = "json"},
     {.name = "help"},
     {.name = "version"},
 }};
@@ -72,30 +80,10 @@ enum class Show { kReport, kMemory, kDisassembly, kSource };
 
 struct Choice {
   std::optional<TapeKind> kind;  // --text or --program
-  std::string_view kind_option;
   Show show = Show::kReport;
   unsigned field = 0;
+  bool json = false;
 };
-
-void line(Output& out, std::string_view key, std::string_view value) {
-  std::string text;
-  text.append(key).append(": ").append(value).push_back('\n');
-  out.put(text);
-}
-
-void count_line(Output& out, std::string_view key, std::uint64_t value) {
-  line(out, key, std::to_string(value));
-}
-
-// A line for each count, by the count's own name.
-template <class Counts>
-void count_lines(Output& out, const Counts& counts) {
-  for (const auto& field : count_fields<Counts>())
-    count_line(out, field.name, counts.*field.member);
-}
-
-constexpr std::string_view kNumbers =
-    "decimal; addresses, words and checksums in octal; frames count from 0";
 
 // The tape's start: the blank frames before its first hole, counted and
 // not kept, however many, and the frames from there that its kind is
@@ -166,161 +154,6 @@ bool read_start(const Input& input, TapeStart& start) {
   return true;
 }
 
-// A FIO-DEC text tape: its leader (and any title in it), its text and
-// what follows the closing frame, what became of the text's frames, and
-// the first frames of each kind of trouble, by their places.
-class TextReport {
- public:
-  void feed(std::span<const unsigned char> frames) { reader_.write(frames.data(), frames.size()); }
-
-  // Returns whether the tape is intact.
-  bool print(Output& out) {
-    reader_.close();
-    const TextTapeCounts counts = reader_.counts();
-    line(out, "leader", leader(counts));
-    line(out, "text", text(counts));
-    count_lines(out, counts);
-    for (const Trouble& trouble : kTroubles) {
-      const std::vector<std::uint64_t> frames = reader_.first_frames(trouble.meaning);
-      for (const std::uint64_t frame : frames) count_line(out, trouble.one, frame);
-      const std::uint64_t total = counts.*trouble.count;
-      if (total > frames.size()) count_line(out, trouble.more, total - frames.size());
-    }
-    const bool intact = reader_.intact();
-    line(out, "result", intact ? "intact" : reader_.has_closing_frame() ? "damaged" : "cut short");
-    return intact;
-  }
-
- private:
-  struct Trouble {
-    std::uint64_t TextTapeCounts::*count;
-    TextMeaning meaning;    // what the frames it counts are
-    std::string_view one;   // the key of a line that gives a frame
-    std::string_view more;  // the key of the line that counts the rest
-  };
-  static constexpr std::array<Trouble, 4> kTroubles{{
-      {&TextTapeCounts::bad_parity_frames, TextMeaning::kBadParity, "bad_parity_frame",
-       "bad_parity_frames_more"},
-      {&TextTapeCounts::bit6_frames, TextMeaning::kBit6, "bit6_frame", "bit6_frames_more"},
-      {&TextTapeCounts::no_character_frames, TextMeaning::kNoCharacter, "no_character_frame",
-       "no_character_frames_more"},
-      {&TextTapeCounts::after_closing_frames, TextMeaning::kAfterClosing, "after_closing_frame",
-       "after_closing_frames_more"},
-  }};
-
-  static std::string frames(std::uint64_t first, std::uint64_t end) {
-    return "frames " + std::to_string(first) + "-" + std::to_string(end - 1);
-  }
-
-  std::string leader(const TextTapeCounts& counts) const {
-    if (counts.leader_frames == 0) return "none";
-    std::string text = frames(0, counts.leader_frames);
-    const TextTitle title = reader_.title();
-    if (!title.empty())
-      text += ", a title punched as a picture in " + frames(title.first, title.end);
-    return text;
-  }
-
-  std::string text(const TextTapeCounts& counts) const {
-    std::string text = counts.text_frames == 0 ? std::string("none")
-                                               : frames(counts.leader_frames,
-                                                        counts.leader_frames + counts.text_frames);
-    if (reader_.has_closing_frame()) {
-      text += ", closing frame " + std::to_string(reader_.closing_frame());
-    } else {
-      text += ", cut short: no closing frame";
-    }
-    return text;
-  }
-
-  TextTapeReader reader_;
-};
-
-// A program tape's parts and faults, a line each as the reader finds them.
-class PartPrinter final : public ProgramListener {
- public:
-  PartPrinter(Output& out, bool quiet) : out_(out), quiet_(quiet) {}
-
-  void part(const ProgramPart& part) override {
-    another_program_ = another_program_ || part.program > 0;
-    if (part.kind == PartKind::kReadIn) {
-      loader_jump_ = part.jump;
-      loader_read_on_ = false;
-    } else {
-      loader_read_on_ = true;
-    }
-    if (quiet_) return;
-    std::string text;
-    // The parts of another program that the tape goes on with are named
-    // as its own.
-    if (part.program > 0) text = "program " + std::to_string(part.program + 1) + ", ";
-    if (part.kind == PartKind::kReadIn) {
-      text += "read-in: ";
-    } else {
-      text += "block " + std::to_string(part.number) + ": ";
-    }
-    text += "frames " + std::to_string(part.first_frame) + "-" +
-            std::to_string(part.end_frame > part.first_frame ? part.end_frame - 1 : part.end_frame);
-    text += ", " + std::to_string(part.words) + (part.words == 1 ? " word" : " words");
-    if (part.words > 0 && part.first_address == part.last_address) {
-      text += ", address " + octal(part.first_address);
-    } else if (part.words > 0) {
-      text += ", addresses " + octal(part.first_address) + "-" + octal(part.last_address);
-    }
-    if (part.kind == PartKind::kBlock && part.complete) {
-      text += ", checksum " + octal(part.checksum_punched, kWordDigits) + " punched, " +
-              octal(part.checksum_computed, kWordDigits) + " computed";
-    }
-    if (part.jump) text += ", jmp " + octal(*part.jump);
-    if (!part.complete) text += ", cut short";
-    text += '\n';
-    out_.put(text);
-  }
-
-  void fault(const ProgramFault& fault) override {
-    last_fault_ = fault;
-    if (!quiet_) line(out_, "fault", describe(fault));
-  }
-
-  // Whether a jmp is the last read-in part's, which blocks followed: the
-  // jmp that starts the loader.
-  bool starts_loader(std::uint32_t jump) const { return loader_read_on_ && loader_jump_ == jump; }
-  bool another_program() const { return another_program_; }
-  // Whether the last fault is a frame doubled in the jmp that, taken out,
-  // reads as jumping to start.
-  bool jmp_doubled(std::uint32_t start) const {
-    return last_fault_ && last_fault_->kind == FaultKind::kFrameDoubled &&
-           (last_fault_->word & 0770000) == 0600000 &&
-           (start & 07777) == (last_fault_->word & 07777);
-  }
-
- private:
-  Output& out_;
-  bool quiet_;
-  std::optional<std::uint32_t> loader_jump_;
-  bool loader_read_on_ = false;
-  bool another_program_ = false;
-  std::optional<ProgramFault> last_fault_;
-};
-
-// Where the program starts, as far as the tape says.
-std::string start_text(const ProgramReader& reader, const PartPrinter& printer) {
-  if (const auto known = reader.known_start()) return octal(*known);
-  const auto last = reader.start();
-  if (!last) return "none: no jmp starts the program";
-  if (printer.jmp_doubled(*last))
-    return "unknown: a frame of the program's jmp seems doubled; taken out, the jmp reads " +
-           octal(*last);
-  std::string text =
-      "unknown: the tape ends before the program's jmp; the last jmp read, " + octal(*last) + ",";
-  if (printer.starts_loader(*last)) {
-    text += " starts its loader";
-  } else {
-    text += printer.another_program() ? " is another program's" : " is among words passed over";
-  }
-  return text;
-}
-
 // The one line for --memory or --disassemble on a tape that loads no word:
 // a program that only starts, or what the tape looks like, where that is
 // why, or else where to find its faults.
@@ -352,37 +185,19 @@ void say_loads_nothing(const Input& input, const TapeStart& tape,
   say(kName, input.shown() + ": loads no word: " + why);
 }
 
-// The frames put in or taken out are counted only on a tape where a word
-// went out of step.
-void program_count_lines(Output& out, const ProgramCounts& counts) {
-  for (const auto& field : count_fields<ProgramCounts>()) {
-    const bool slips = field.member == &ProgramCounts::missing_frames ||
-                       field.member == &ProgramCounts::stray_frames;
-    if (!slips || counts.*field.member > 0) count_line(out, field.name, counts.*field.member);
-  }
-}
-
-int report_program(const Input& input, const TapeStart& tape, const Choice& choice, Output& out) {
-  PartPrinter printer(out, choice.show != Show::kReport);
-  ProgramReader reader(printer, choice.field);
-  if (choice.show == Show::kReport) {
-    const std::uint32_t base = reader.memory().base();
-    line(out, "field", octal(base) + "-" + octal(base + kAddressMask));
-  }
+// The memory the program tape loads, for --memory and --disassemble.
+int report_memory(const Input& input, const TapeStart& tape, const Choice& choice, Output& out) {
+  ProgramListener quiet;
+  ProgramReader reader(quiet, choice.field);
   const auto feed = [&](std::span<const unsigned char> piece) {
     reader.write(piece.data(), piece.size());
   };
   tape.replay(feed);
   if (!read_rest(input, feed)) return kExitTrouble;
   reader.close();
-  const ProgramCounts counts = reader.counts();
   const std::optional<std::uint32_t> start = reader.start();
-  const bool intact = counts.faults == 0 && start.has_value();
-  if (choice.show == Show::kReport) {
-    line(out, "start", start_text(reader, printer));
-    program_count_lines(out, counts);
-    line(out, "result", intact ? "intact" : "damaged");
-  } else if (counts.loaded_words == 0) {
+  const bool intact = reader.counts().faults == 0 && start.has_value();
+  if (reader.counts().loaded_words == 0) {
     // Nothing to print, which alone would say nothing of why.
     say_loads_nothing(input, tape, intact ? start : std::nullopt);
   } else {
@@ -423,39 +238,85 @@ int report_source(const Input& input, const TapeStart& tape, const Choice& choic
   return reader.intact() ? 0 : 1;
 }
 
-int report_text(const Input& input, const TapeStart& tape, Output& out) {
-  TextReport report;
-  const auto feed = [&](std::span<const unsigned char> piece) { report.feed(piece); };
-  tape.replay(feed);
-  if (!read_rest(input, feed)) return kExitTrouble;
-  const bool intact = report.print(out);
-  if (!out.flush()) return write_error(kName, out.error());
-  return intact ? 0 : 1;
+// The report's lines, written as the reporter tells of them.
+class LinesOut final : public TapeReportLines {
+ public:
+  explicit LinesOut(Output& out) : out_(out) {}
+  void line(std::string_view line) override {
+    text_.assign(line);
+    text_.push_back('\n');
+    out_.put(text_);
+  }
+
+ private:
+  Output& out_;
+  std::string text_;
+};
+
+TapeReportOptions report_options(const Choice& choice) {
+  TapeReportOptions options;
+  options.read_as = choice.kind;
+  options.field = choice.field;
+  return options;
 }
 
-// Blank, empty, ASCII text, or neither text nor a program: the kind and the
-// length.
-int report_other(const Input& input, const TapeStart& tape, TapeKind kind, Output& out) {
-  std::uint64_t frames = tape.leader + tape.frames.size();
-  if (!read_rest(input, [&](std::span<const unsigned char> piece) { frames += piece.size(); })) {
-    return kExitTrouble;
-  }
-  count_line(out, "input_frames", frames);
-  if (!out.flush()) return write_error(kName, out.error());
-  return kind == TapeKind::kBlank || kind == TapeKind::kEmpty ? 0 : 1;
+// Reads the whole input into the reporter. Returns false after a read
+// error, which it reports.
+bool read_into(const Input& input, TapeReporter& reporter) {
+  return read_rest(input, [&](std::span<const unsigned char> piece) {
+    reporter.write(piece.data(), piece.size());
+  });
 }
 
-// A judgement that a tape is intact, blank or empty, and sure of it, goes
-// without saying; any other says how sure it is and what reads the tape
-// otherwise.
-bool says_more(const TapeJudgement& judgement) {
-  switch (judgement.kind) {
-    case TapeKind::kProgram:
-    case TapeKind::kText:
-    case TapeKind::kBlank:
-    case TapeKind::kEmpty: return judgement.certainty != Certainty::kSure;
-    default: return true;
+// The report, a line at a time as the tape is read, in constant memory:
+// the parts and faults are not kept.
+int report(const Input& input, const Choice& choice, Output& out) {
+  LinesOut lines(out);
+  TapeReportOptions options = report_options(choice);
+  options.keep_parts_and_faults = false;
+  options.hashes = false;
+  TapeReporter reporter(options, &lines);
+  if (!read_into(input, reporter)) return kExitTrouble;
+  reporter.close();
+  if (!out.flush()) return write_error(kName, out.error());
+  return reporter.report().good ? 0 : 1;
+}
+
+// A JSON object for each file, in order, one a line; a file that cannot be
+// read gets one that says why, and the rest are read all the same. The
+// status is the worst of the files'.
+int report_json(const std::vector<std::string_view>& operands, const Choice& choice) {
+  static constexpr std::array<std::string_view, 1> kStandardInput = {"-"};
+  const std::span<const std::string_view> files =
+      operands.empty() ? std::span<const std::string_view>(kStandardInput)
+                       : std::span<const std::string_view>(operands);
+  Output out;
+  int status = 0;
+  for (const std::string_view file : files) {
+    const Input input(file);
+    std::string object;
+    if (input.open_error() != 0) {
+      const std::string error = std::strerror(input.open_error());
+      say(kName, input.shown() + ": " + error);
+      object = tape_error_json(file, error);
+      status = kExitTrouble;
+    } else {
+      TapeReporter reporter(report_options(choice));
+      // read_rest() says why on standard error; errno is still its reason.
+      if (read_into(input, reporter)) {
+        reporter.close();
+        object = tape_report_json(reporter.report(), file);
+        if (!reporter.report().good) status = std::max(status, 1);
+      } else {
+        object = tape_error_json(file, std::strerror(errno));
+        status = kExitTrouble;
+      }
+    }
+    object.push_back('\n');
+    out.put(object);
   }
+  if (!out.flush()) return write_error(kName, out.error());
+  return status;
 }
 
 // The options that print something else than the report, by the order of
@@ -479,7 +340,6 @@ std::optional<int> take(const GivenOption& option, Choice& choice) {
       return usage_error(kName, "--text and --program exclude each other");
     }
     choice.kind = kind;
-    choice.kind_option = option.name;
   } else if (const auto show = shown_by(option.name)) {
     if (choice.show != Show::kReport && choice.show != *show) {
       const auto [first, second] = std::minmax(choice.show, *show);
@@ -487,6 +347,8 @@ std::optional<int> take(const GivenOption& option, Choice& choice) {
                                     std::string(show_option(second)) + " exclude each other");
     }
     choice.show = *show;
+  } else if (option.name == "json") {
+    choice.json = true;
   } else if (option.name == "field") {
     const auto field = parse_field(option.value);
     if (!field) {
@@ -510,9 +372,14 @@ std::optional<int> choose(const CommandLine& command, Choice& choice) {
       return usage_error(kName, "--" + std::string(show_option(choice.show)) +
                                     " reads a program: it cannot go with --text");
     }
+    if (choice.json) {
+      return usage_error(
+          kName, "--json and --" + std::string(show_option(choice.show)) + " exclude each other");
+    }
     choice.kind = TapeKind::kProgram;
   }
-  if (command.operands.size() > 1) {
+  // Several tapes are reported only as JSON, an object each.
+  if (command.operands.size() > 1 && !choice.json) {
     return usage_error(kName, "extra operand '" + std::string(command.operands[1]) + "'");
   }
   return std::nullopt;
@@ -527,39 +394,17 @@ int main(int argc, char** argv) {
   }
   Choice choice;
   if (const auto status = choose(command, choice)) return *status;
+  if (choice.json) return report_json(command.operands, choice);
 
   const Input input(command.operands.empty() ? "-" : command.operands[0]);
   if (input.open_error() != 0) {
     say(kName, input.shown() + ": " + std::strerror(input.open_error()));
     return kExitTrouble;
   }
+  Output out;
+  if (choice.show == Show::kReport) return report(input, choice, out);
   TapeStart tape;
   if (!read_start(input, tape)) return kExitTrouble;
-
-  Output out;
-  TapeKind kind = TapeKind::kOther;
-  if (choice.kind) {
-    kind = *choice.kind;
-    if (choice.show == Show::kReport) {
-      line(out, "tape",
-           "read as " + std::string(describe(kind)) + ", as --" + std::string(choice.kind_option) +
-               " asks");
-    }
-  } else {
-    const TapeJudgement judgement = judge_tape(tape.view(), tape.whole, tape.leader);
-    kind = judgement.reading();
-    line(out, "tape", judgement.what);
-    if (says_more(judgement)) line(out, "judged", describe(judgement));
-  }
-  if (choice.show == Show::kReport && (kind == TapeKind::kText || kind == TapeKind::kProgram)) {
-    line(out, "numbers", kNumbers);
-  }
-  switch (kind) {
-    case TapeKind::kText: return report_text(input, tape, out);
-    case TapeKind::kProgram:
-      if (choice.show == Show::kSource) return report_source(input, tape, choice, out);
-      return report_program(input, tape, choice, out);
-    default: return report_other(input, tape, kind, out);
-  }
-  return kExitTrouble;
+  if (choice.show == Show::kSource) return report_source(input, tape, choice, out);
+  return report_memory(input, tape, choice, out);
 }

@@ -70,6 +70,7 @@ install(FILES include/tapewise/tapewise.h include/tapewise/program_tape.h
               include/tapewise/loader_tape.h
               include/tapewise/tape_comparison.h
               include/tapewise/tape_merge.h
+              include/tapewise/sha256.h include/tapewise/tape_report.h
               ${PROJECT_BINARY_DIR}/include/tapewise/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/tapewise COMPONENT development)
 

@@ -36,6 +36,7 @@
 #include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tape_comparison.h"
+#include "tapewise/tape_report.h"
 #include "tapewise/tapewise.h"
 
 namespace py = pybind11;
@@ -1664,6 +1665,33 @@ PYBIND11_MODULE(_tapewise, module) {
       py::arg("memory"), py::arg("start") = py::none(), py::arg("title") = "program",
       "The words of memory (a dict of address to word) as MACRO source started at start,\n"
       "under the title line title; addresses and start count by their low 12 bits.");
+
+  module.def(
+      "report_tape",
+      [](const Data& data, const std::optional<std::string>& read_as, Field field) {
+        tapewise::TapeReportOptions options;
+        if (read_as == "text") {
+          options.read_as = tapewise::TapeKind::kText;
+        } else if (read_as == "program") {
+          options.read_as = tapewise::TapeKind::kProgram;
+        } else if (read_as) {
+          throw py::value_error("read_as must be 'text', 'program' or None, not '" + *read_as +
+                                "'");
+        }
+        options.field = static_cast<unsigned>(field.value);
+        std::string json;
+        {
+          const MaybeReleased released(data.large());
+          json = tapewise::tape_report_json(tapewise::report_tape(data.bytes(), options));
+        }
+        // The object tapewise-report --json writes, but for its "file".
+        return py::module_::import("json").attr("loads")(json);
+      },
+      py::arg("data"), py::kw_only(), py::arg("read_as") = py::none(), py::arg("field") = 0,
+      "What tapewise-report says of a tape, as the dict that tapewise-report --json writes\n"
+      "(without its 'file'): its kind, its parts, faults and counts, the SHA-256 of its bytes\n"
+      "and of the memory its program loads, and how the PDP-1 simulator loads it. read_as is\n"
+      "'text' or 'program' to read it so whatever it looks like, as --text and --program.");
 
   // What each frame means, and where each byte of a job's input goes.
   const auto names = [](const char* (*name)(int) noexcept) {

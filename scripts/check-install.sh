@@ -27,6 +27,7 @@ for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report bin/tapewise-as
   include/tapewise/assembler.h include/tapewise/loader_tape.h include/tapewise/program_source.h \
   include/tapewise/tape_comparison.h \
   include/tapewise/tape_merge.h \
+  include/tapewise/sha256.h include/tapewise/tape_report.h \
   lib/libtapewise.a lib/cmake/tapewise/tapewiseConfig.cmake lib/pkgconfig/tapewise.pc \
   share/doc/tapewise/examples/{hello.txt,hello.tape,words.tape,words.list,worn.tape,program.rim,hello.mac} \
   share/doc/tapewise/examples/pdp1/{run.sh,read.sim,punch.sim} \
@@ -35,7 +36,7 @@ for file in bin/tapewise bin/tapewise-unlist bin/tapewise-report bin/tapewise-as
 done
 # The public headers and nothing else.
 headers=$(cd "$prefix/include" && find . -type f | sort | tr '\n' ' ')
-[[ $headers == "./tapewise/assembler.h ./tapewise/frame_reader.h ./tapewise/loader_tape.h ./tapewise/names.h ./tapewise/octal.h ./tapewise/places.h ./tapewise/program_source.h ./tapewise/program_tape.h ./tapewise/tape_comparison.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
+[[ $headers == "./tapewise/assembler.h ./tapewise/frame_reader.h ./tapewise/loader_tape.h ./tapewise/names.h ./tapewise/octal.h ./tapewise/places.h ./tapewise/program_source.h ./tapewise/program_tape.h ./tapewise/sha256.h ./tapewise/tape_comparison.h ./tapewise/tape_merge.h ./tapewise/tape_report.h ./tapewise/tapewise.h ./tapewise/version.h " ]] ||
   { echo "installed headers: $headers"; exit 1; }
 # The page, where the build makes it (its cache names the folder): whole,
 # in share/tapewise/page/; and nowhere else under share/tapewise/.

@@ -477,7 +477,81 @@ INSTANTIATE_TEST_SUITE_P(
                    "",
                    "",
                    std::string("tapewise-report: extra operand 'b'\n") + kTry,
+                   2},
+        // SHA-256 of three bytes 00, by sha256sum.
+        ReportCase{"json_blank",
+                   {"--json"},
+                   from_hex("00 00 00"),
+                   R"({"file":"-","bytes":3,)"
+                   R"("sha256":"709e80c88487a2411e1ee4dfb9f22a861492d20c4765150c0c794abd70f8147c",)"
+                   R"("kind":"blank","tape":"blank tape","judged":null,"input_frames":3,)"
+                   R"("memory_sha256":null,"program_words":null,"load":null})"
+                   "\n",
+                   "",
+                   0},
+        ReportCase{"json_missing_file",
+                   {"--json", "/nonexistent/x.tape"},
+                   "",
+                   R"({"file":"/nonexistent/x.tape","error":"No such file or directory"})"
+                   "\n",
+                   "tapewise-report: /nonexistent/x.tape: No such file or directory\n",
+                   2},
+        ReportCase{"json_and_memory",
+                   {"--json", "--memory"},
+                   "",
+                   "",
+                   std::string("tapewise-report: --json and --memory exclude each other\n") + kTry,
+                   2},
+        ReportCase{"json_and_source",
+                   {"--source", "--json"},
+                   "",
+                   "",
+                   std::string("tapewise-report: --json and --source exclude each other\n") + kTry,
                    2}));
+
+// An object a line for each file, in the order given, one that cannot be
+// read among them; the status is the worst of them.
+TEST(ReportCommand, JsonOfSeveralFiles) {
+  const std::string intact = file_holding("intact.rim", from_hex(kReadIn));
+  const std::string damaged = file_holding("damaged.bin", from_hex(kBadChecksum));
+  const std::string missing = intact + ".gone";
+  struct Run {
+    std::vector<std::string> files;
+    std::vector<std::string> results;  // each line's "result", or its error
+    int status;
+  };
+  const Run runs[] = {
+      {{intact, intact}, {"intact", "intact"}, 0},
+      {{intact, damaged, intact}, {"intact", "damaged", "intact"}, 1},
+      {{missing, damaged, intact}, {"error", "damaged", "intact"}, 2},
+  };
+  for (const Run& expected : runs) {
+    std::vector<std::string> args = {"--json"};
+    args.insert(args.end(), expected.files.begin(), expected.files.end());
+    const auto run = run_command(kReport, args, "");
+    std::istringstream lines(run.out);
+    std::string line;
+    for (std::size_t i = 0; i < expected.files.size(); ++i) {
+      ASSERT_TRUE(std::getline(lines, line)) << run.out;
+      EXPECT_TRUE(line.starts_with(R"({"file":")" + expected.files[i] + "\",")) << line;
+      const std::string result = expected.results[i] == "error"
+                                     ? R"("error":"No such file or directory"})"
+                                     : R"("result":")" + expected.results[i] + "\"";
+      EXPECT_NE(line.find(result), std::string::npos) << line;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << run.out;
+    EXPECT_EQ(run.err, expected.status == 2
+                           ? "tapewise-report: " + missing + ": No such file or directory\n"
+                           : "");
+    EXPECT_EQ(run.status, expected.status) << run.out;
+  }
+}
+
+TEST(ReportCommand, SaysWhenTheJsonCannotBeWritten) {
+  const auto run = run_command(kReport, {"--json"}, from_hex(kReadIn), "/dev/full");
+  EXPECT_EQ(run.err, "tapewise-report: write error: No space left on device\n");
+  EXPECT_EQ(run.status, 2);
+}
 
 TEST(ReportCommand, ReadsAFile) {
   const std::string path = file_holding("blocks.tape", from_hex(kBlocks));

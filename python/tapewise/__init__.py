@@ -19,7 +19,8 @@ assemble(), into a tape that loads itself, punch_loader_tape(), and
 read_memory_listing();
 a program tape, or memory, given back as source: program_source() and
 memory_source(). Two tapes compared, by their programs, texts or frames:
-compare_tapes().
+compare_tapes(). What tapewise-report says of a tape, as a dict:
+report_tape().
 
 Input is any bytes-like object (bytes, bytearray, memoryview, mmap), read
 in place; output is bytes. See docs/python.md.
@@ -82,6 +83,7 @@ from tapewise._tapewise import (
     read_memory_listing,
     read_program,
     read_text_tape,
+    report_tape,
     tape_kind,
     text_meaning_ids,
     text_meanings,
@@ -147,6 +149,7 @@ __all__ = [
     "read_memory_listing",
     "read_program",
     "read_text_tape",
+    "report_tape",
     "tape_kind",
     "text_meaning_ids",
     "text_meanings",

@@ -41,3 +41,16 @@ def run_unlist():
         return subprocess.run([path], input=data, stdout=subprocess.PIPE, check=True).stdout
 
     return run
+
+
+@pytest.fixture(scope="session")
+def run_report():
+    """Runs tapewise-report with arguments, giving its output and exit status."""
+    path = program("TAPEWISE_REPORT", "tapewise-report")
+
+    def run(args):
+        done = subprocess.run([path, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, check=False)
+        return done.stdout, done.stderr, done.returncode
+
+    return run

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "program/program_of_tape.h"
 #include "program_source/writer.h"
 #include "tapewise/octal.h"
 #include "tapewise/program_source.h"
@@ -63,7 +64,8 @@ class SourceReading final : public ProgramListener {
   bool wants_words() const override { return true; }
 
   void part(const ProgramPart& part) override {
-    if (part.kind == PartKind::kBlock) ++blocks_;
+    program_of_tape_.part(part);
+    if (part.kind == PartKind::kBlock && part.program == 0) ++blocks_;
     if (part.kind == PartKind::kBlock && part.words > 0) {
       if (part.number >= block_first_address_.size()) block_first_address_.resize(part.number + 1);
       block_first_address_[part.number] = part.first_address & kAddressMask;
@@ -77,13 +79,7 @@ class SourceReading final : public ProgramListener {
     address &= kAddressMask;
     switch (role) {
       case WordRole::kReadInWord: read_in_.load(address, word); break;
-      case WordRole::kReadInJmp: read_in_jump_ = address; break;
-      case WordRole::kBlockFirst: has_blocks_ = true; break;
-      case WordRole::kBlockWord: blocks_memory_.load(address, word); break;
-      case WordRole::kStart:
-        has_blocks_ = true;
-        blocks_start_ = address;
-        break;
+      case WordRole::kStart: blocks_start_ = address; break;
       default: break;
     }
   }
@@ -94,17 +90,12 @@ class SourceReading final : public ProgramListener {
     const bool whole = reader_.close();
     if (closed_) return whole;
     closed_ = true;
-    // The words told of can be more than memory took: a second program's
-    // blocks, and pairs undone when the words after them showed them out
-    // of step. The program is what memory holds of them, word for word.
-    const ProgramMemory& told = has_blocks_ ? blocks_memory_ : read_in_;
-    const ProgramMemory& loaded = reader_.memory();
-    ProgramMemory program;
-    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
-      if (told.loaded(address) && loaded.loaded(address))
-        program.load(address, loaded.word(address));
-    }
-    const std::optional<std::uint32_t> start = has_blocks_ ? blocks_start_ : read_in_jump_;
+    has_blocks_ = program_of_tape_.has_blocks();
+    const ProgramMemory program = program_of_tape_.program(reader_.memory());
+    // The first program's start, where the tape goes on with another.
+    std::optional<std::uint32_t> start = reader_.known_start();
+    if (!start) start = has_blocks_ ? blocks_start_ : program_of_tape_.read_in_jump();
+    if (start) *start &= kAddressMask;
     program_words_ = program.size();
     if (start) start_ = reader_.memory().base() + *start;
     intact_ = faults_.empty() && start.has_value();
@@ -133,7 +124,8 @@ class SourceReading final : public ProgramListener {
       std::string loader = "The tape's read-in part ";
       loader += read_in_.size() == 0 ? "loads no word"
                                      : "loads its loader at " + source::address_runs(read_in_);
-      if (read_in_jump_) loader += " and starts it at " + octal(*read_in_jump_);
+      if (const auto jump = program_of_tape_.read_in_jump())
+        loader += " and starts it at " + octal(*jump & kAddressMask);
       loader += ": the loader, which reads the tape's blocks, is not written here. ";
       loader += decimal(blocks_) + (blocks_ == 1 ? " block loads" : " blocks load") +
                 " the program, " + words +
@@ -171,9 +163,8 @@ class SourceReading final : public ProgramListener {
   std::string name_;
   unsigned field_;
   ProgramReader reader_;
+  ProgramOfTape program_of_tape_;
   ProgramMemory read_in_;
-  ProgramMemory blocks_memory_;
-  std::optional<std::uint32_t> read_in_jump_;
   std::optional<std::uint32_t> blocks_start_;
   bool has_blocks_ = false;
   std::size_t blocks_ = 0;
