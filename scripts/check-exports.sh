@@ -4,8 +4,9 @@
 # include/tapewise/program_tape.h, include/tapewise/program_source.h,
 # include/tapewise/frame_reader.h, include/tapewise/places.h,
 # include/tapewise/octal.h, include/tapewise/assembler.h,
-# include/tapewise/loader_tape.h, include/tapewise/tape_comparison.h and
-# include/tapewise/tape_merge.h
+# include/tapewise/loader_tape.h, include/tapewise/tape_comparison.h,
+# include/tapewise/tape_merge.h, include/tapewise/sha256.h and
+# include/tapewise/tape_report.h
 # (include/tapewise/names.h is constexpr and exports nothing), and every
 # name of that API must be there. An internal that slips out (a
 # TAPEWISE_API in src/, or a class of the insides left visible) fails.
@@ -127,6 +128,22 @@ api=(
   # tape_merge.h
   "tapewise::merge_reads\($view const\*, $size\)"
   "tapewise::describe(\[abi:cxx11\])?\(tapewise::MergePlace const&\)"
+  # sha256.h
+  "tapewise::Sha256::(digest\(\)|write\(unsigned char const\*, $size\))"
+  "tapewise::(hex_digest(\[abi:cxx11\])?\(std::array<unsigned char, 32ul?> const&\)|sha256_hex(\[abi:cxx11\])?\($view\))"
+  # tape_report.h
+  "tapewise::describe(\[abi:cxx11\])?\(tapewise::ProgramPart const&\)"
+  "tapewise::load_command\(tapewise::LoadCommand\)"
+  "tapewise::memory_sha256_form(\[abi:cxx11\])?\(tapewise::ProgramMemory const&\)"
+  "(vtable|typeinfo|typeinfo name) for tapewise::TapeReportLines"
+  "tapewise::TapeReportLines::~TapeReportLines\(\)"
+  "tapewise::TapeReporter::TapeReporter\((tapewise::TapeReportOptions, tapewise::TapeReportLines\*|tapewise::TapeReporter&&)\)"
+  "tapewise::TapeReporter::~TapeReporter\(\)"
+  "tapewise::TapeReporter::operator=\(tapewise::TapeReporter&&\)"
+  "tapewise::TapeReporter::(write\(unsigned char const\*, $size\)|close\(\)|report\(\) const)"
+  "tapewise::report_tape\($view, tapewise::TapeReportOptions const&\)"
+  "tapewise::tape_report_json(\[abi:cxx11\])?\(tapewise::TapeReport const&(, $view)?\)"
+  "tapewise::(tape_error_json(\[abi:cxx11\])?\($view, $view\)|json_string(\[abi:cxx11\])?\($view\))"
 )
 
 symbols=$(nm -D --defined-only -C "$library" | cut -d' ' -f3- | sort -u)

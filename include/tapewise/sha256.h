@@ -33,8 +33,6 @@ class TAPEWISE_API Sha256 {
   Digest digest() noexcept;
 
  private:
-  void compress(const unsigned char* block) noexcept;
-
   std::array<std::uint32_t, 8> state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                       0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
   std::array<unsigned char, 64> block_{};

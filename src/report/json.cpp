@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/decimal.h"
 #include "tapewise/names.h"
 #include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
@@ -16,6 +17,8 @@
 
 namespace tapewise {
 namespace {
+
+using report::decimal;
 
 // The length of the valid UTF-8 sequence at text[i], or 0 where the byte
 // there begins none: overlong forms, surrogates and code points past
@@ -72,11 +75,11 @@ class Object {
   }
   void number(std::string_view name, std::uint64_t value) {
     key(name);
-    text_ += std::to_string(value);
+    text_ += decimal(value);
   }
   void number_or_null(std::string_view name, std::optional<std::uint64_t> value) {
     key(name);
-    text_ += value ? std::to_string(*value) : std::string("null");
+    text_ += value ? decimal(*value) : std::string("null");
   }
   void boolean(std::string_view name, bool value) {
     key(name);
@@ -180,7 +183,7 @@ void text_fields(Object& object, const TapeReport& report) {
     object.number(field.name, report.text_counts.*field.member);
   for (const TextTrouble& trouble : report.troubles) {
     object.raw(trouble.one,
-               array(trouble.frames, [](std::uint64_t frame) { return std::to_string(frame); }));
+               array(trouble.frames, [](std::uint64_t frame) { return decimal(frame); }));
     object.number(trouble.more, trouble.more_frames);
   }
 }

@@ -37,9 +37,9 @@ std::uint32_t big_endian(const unsigned char* bytes) noexcept {
          (std::uint32_t{bytes[2]} << 8) | std::uint32_t{bytes[3]};
 }
 
-}  // namespace
-
-void Sha256::compress(const unsigned char* block) noexcept {
+// One block into the state. (A function of this file, not a member, so
+// that it is not exported.)
+void compress(std::array<std::uint32_t, 8>& state, const unsigned char* block) noexcept {
   std::array<std::uint32_t, 64> schedule;
   for (std::size_t i = 0; i < 16; ++i) schedule[i] = big_endian(block + 4 * i);
   for (std::size_t i = 16; i < 64; ++i) {
@@ -49,7 +49,7 @@ void Sha256::compress(const unsigned char* block) noexcept {
         rotr(schedule[i - 2], 17) ^ rotr(schedule[i - 2], 19) ^ (schedule[i - 2] >> 10);
     schedule[i] = schedule[i - 16] + s0 + schedule[i - 7] + s1;
   }
-  auto [a, b, c, d, e, f, g, h] = state_;
+  auto [a, b, c, d, e, f, g, h] = state;
   for (std::size_t i = 0; i < 64; ++i) {
     const std::uint32_t s1 = rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25);
     const std::uint32_t choice = (e & f) ^ (~e & g);
@@ -67,8 +67,10 @@ void Sha256::compress(const unsigned char* block) noexcept {
     a = t1 + t2;
   }
   const std::array<std::uint32_t, 8> rounds = {a, b, c, d, e, f, g, h};
-  for (std::size_t i = 0; i < state_.size(); ++i) state_[i] += rounds[i];
+  for (std::size_t i = 0; i < state.size(); ++i) state[i] += rounds[i];
 }
+
+}  // namespace
 
 void Sha256::write(const unsigned char* bytes, std::size_t size) noexcept {
   length_ += size;
@@ -79,10 +81,11 @@ void Sha256::write(const unsigned char* bytes, std::size_t size) noexcept {
     bytes += taken;
     size -= taken;
     if (held_ < block_.size()) return;
-    compress(block_.data());
+    compress(state_, block_.data());
     held_ = 0;
   }
-  for (; size >= block_.size(); bytes += block_.size(), size -= block_.size()) compress(bytes);
+  for (; size >= block_.size(); bytes += block_.size(), size -= block_.size())
+    compress(state_, bytes);
   if (size > 0) std::memcpy(block_.data(), bytes, size);
   held_ = size;
 }

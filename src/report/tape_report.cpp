@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program/program_of_tape.h"
+#include "report/decimal.h"
 #include "tapewise/frame_reader.h"
 #include "tapewise/names.h"
 #include "tapewise/octal.h"
@@ -23,11 +24,13 @@
 namespace tapewise {
 namespace {
 
+using report::decimal;
+
 constexpr std::string_view kNumbers =
     "decimal; addresses, words and checksums in octal; frames count from 0";
 
 std::string frames_text(std::uint64_t first, std::uint64_t end) {
-  return "frames " + std::to_string(first) + "-" + std::to_string(end - 1);
+  return "frames " + decimal(first) + "-" + decimal(end - 1);
 }
 
 // A judgement that a tape is intact, blank or empty, and sure of it, goes
@@ -61,6 +64,9 @@ constexpr std::array<Trouble, 4> kTroubles{{
      "after_closing_frames_more"},
 }};
 
+// Blank frames to feed for a leader passed over.
+constexpr std::array<unsigned char, 4096> kBlank{};
+
 void put_address_bytes(std::string& form, std::uint32_t value) {
   form.push_back(static_cast<char>((value >> 16) & 0xFF));
   form.push_back(static_cast<char>((value >> 8) & 0xFF));
@@ -73,15 +79,15 @@ std::string describe(const ProgramPart& part) {
   std::string text;
   // The parts of another program that the tape goes on with are named as
   // its own.
-  if (part.program > 0) text = "program " + std::to_string(part.program + 1) + ", ";
+  if (part.program > 0) text = "program " + decimal(part.program + 1) + ", ";
   if (part.kind == PartKind::kReadIn) {
     text += "read-in: ";
   } else {
-    text += "block " + std::to_string(part.number) + ": ";
+    text += "block " + decimal(part.number) + ": ";
   }
-  text += "frames " + std::to_string(part.first_frame) + "-" +
-          std::to_string(part.end_frame > part.first_frame ? part.end_frame - 1 : part.end_frame);
-  text += ", " + std::to_string(part.words) + (part.words == 1 ? " word" : " words");
+  text += "frames " + decimal(part.first_frame) + "-" +
+          decimal(part.end_frame > part.first_frame ? part.end_frame - 1 : part.end_frame);
+  text += ", " + decimal(part.words) + (part.words == 1 ? " word" : " words");
   if (part.words > 0 && part.first_address == part.last_address) {
     text += ", address " + octal(part.first_address);
   } else if (part.words > 0) {
@@ -118,15 +124,19 @@ std::string memory_sha256_form(const ProgramMemory& program) {
 
 TapeReportLines::~TapeReportLines() = default;
 
-class TapeReporter::State final : public ProgramListener {
+namespace {
+
+// The reporter's listener and state. (In this file alone, so that nothing
+// of it is exported, as a class inside TapeReporter would be.)
+class Reporting final : public ProgramListener {
  public:
-  State(TapeReportOptions options, TapeReportLines* lines) : options_(options), lines_(lines) {
+  Reporting(TapeReportOptions options, TapeReportLines* lines) : options_(options), lines_(lines) {
     report_.field = options.field;
     // A kind asked for needs no judgement, so nothing is held.
     if (options_.read_as) begin(false);
   }
-  State(const State&) = delete;
-  State& operator=(const State&) = delete;
+  Reporting(const Reporting&) = delete;
+  Reporting& operator=(const Reporting&) = delete;
 
   void write(const unsigned char* bytes, std::size_t size) {
     if (closed_) return;
@@ -197,7 +207,7 @@ class TapeReporter::State final : public ProgramListener {
     text.append(key).append(": ").append(value);
     lines_->line(text);
   }
-  void count_line(std::string_view key, std::uint64_t value) { line(key, std::to_string(value)); }
+  void count_line(std::string_view key, std::uint64_t value) { line(key, decimal(value)); }
 
   // The kind is known: the head of the report, then the frames held.
   void begin(bool whole) {
@@ -234,7 +244,6 @@ class TapeReporter::State final : public ProgramListener {
 
   // The leader's blank frames, then the frames held, as they came.
   void replay() {
-    static constexpr std::array<unsigned char, 4096> kBlank{};
     for (std::uint64_t left = leader_; left > 0;) {
       const std::size_t size =
           static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlank.size()));
@@ -324,7 +333,7 @@ class TapeReporter::State final : public ProgramListener {
             ? std::string("none")
             : frames_text(counts.leader_frames, counts.leader_frames + counts.text_frames);
     if (text_->has_closing_frame()) {
-      text += ", closing frame " + std::to_string(text_->closing_frame());
+      text += ", closing frame " + decimal(text_->closing_frame());
     } else {
       text += ", cut short: no closing frame";
     }
@@ -375,6 +384,14 @@ class TapeReporter::State final : public ProgramListener {
   bool closed_ = false;
 };
 
+}  // namespace
+
+class TapeReporter::State {
+ public:
+  State(TapeReportOptions options, TapeReportLines* lines) : reporting(options, lines) {}
+  Reporting reporting;
+};
+
 TapeReporter::TapeReporter(TapeReportOptions options, TapeReportLines* lines)
     : state_(std::make_unique<State>(options, lines)) {}
 TapeReporter::TapeReporter(TapeReporter&& other) noexcept = default;
@@ -382,10 +399,10 @@ TapeReporter& TapeReporter::operator=(TapeReporter&& other) noexcept = default;
 TapeReporter::~TapeReporter() = default;
 
 void TapeReporter::write(const unsigned char* bytes, std::size_t size) {
-  state_->write(bytes, size);
+  state_->reporting.write(bytes, size);
 }
-void TapeReporter::close() { state_->close(); }
-const TapeReport& TapeReporter::report() const noexcept { return state_->report(); }
+void TapeReporter::close() { state_->reporting.close(); }
+const TapeReport& TapeReporter::report() const noexcept { return state_->reporting.report(); }
 
 TapeReport report_tape(std::string_view tape, const TapeReportOptions& options) {
   TapeReporter reporter(options);
