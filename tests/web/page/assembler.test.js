@@ -90,6 +90,23 @@ test('a line typed is assembled, and the tape drawn anew', async (t) => {
   assert.match(await page.textContent('#assembly-summary'), /^It loads 22 words, 100 to 125, and starts at 100\./);
 });
 
+test('source typed into the empty box, the job chosen first, is assembled, not guessed to be text', async (t) => {
+  const page = await openPage(t);
+  await ready(page);
+  await page.selectOption('#job', 'assemble');
+  await page.selectOption('#tape-form', 'rim');
+  await page.focus('#text');
+  const typed = 'tiny\n100/\nhlt\nstart 100\n';
+  await settledAfter(page, () => page.keyboard.insertText(typed));
+  assert.equal(await page.$eval('#job', (job) => job.value), 'assemble');
+  // Read-in pairs: leader, dio 100 and hlt (760400), jmp 100, trailer.
+  const words = [0o320100, 0o760400, 0o600100];
+  const frames = words.flatMap((w) => [0x80 | (w >> 12), 0x80 | ((w >> 6) & 0o77), 0x80 | (w & 0o77)]);
+  assert.deepEqual(await drawnTape(page), [...Array(240).fill(0), ...frames, ...Array(240).fill(0)]);
+  const saved = await download(page);
+  assert.deepEqual([saved.name, [...saved.bytes]], ['typed.rim', await drawnTape(page)]);
+});
+
 test('keys typed while spacewar.mac is assembled: no tape drawn is of an older text than the box holds', async (t) => {
   const page = await openPage(t);
   await openSource(page, spacewarMac);
