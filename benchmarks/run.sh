@@ -2,7 +2,8 @@
 # Times tapewise against the floor, a plain copy of the same input through a
 # 64 KiB buffer (dd bs=64K), and against tr and xxd, once for every kernel
 # this processor runs, and tapewise-unlist reading the binary tape's listing
-# back, and the assembler (benchmarks/assembler.sh); then runs the
+# back, the assembler (benchmarks/assembler.sh) and the merge of three
+# reads (benchmarks/merge.sh); then runs the
 # converters' microbenchmarks, times the Python module
 # against the same calls in C++ (benchmarks/python_bench.py), tapewise.js
 # under node (benchmarks/tapewise_js.js) and the page in headless Chromium
@@ -152,6 +153,9 @@ echo "| report of a program tape | $(peak "$report" --program "$data/small.txt" 
 
 # The assembler, each run a whole process, against true.
 benchmarks/assembler.sh "$build" "$runs"
+
+# The merge of three reads, each run a whole process, against ten listings.
+benchmarks/merge.sh "$build" "$runs"
 
 for kernel in "${kernels[@]}"; do
   echo

@@ -1,7 +1,9 @@
 // A place where reads disagree, in one line: which reads have what, what
 // was taken and why, so that a report can be read and grepped alike.
 #include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tapewise/tape_merge.h"
@@ -10,6 +12,16 @@ namespace tapewise {
 namespace {
 
 constexpr std::size_t kFramesShown = 4;
+
+// The parts one after another, appended (g++ 12 at -O3 warns falsely of
+// overlap where a literal is put in front of a string with +).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
+std::string number(std::size_t n) { return std::to_string(n); }
 
 void hex(std::string& text, unsigned char frame) {
   constexpr char kDigits[] = "0123456789abcdef";
@@ -26,11 +38,11 @@ bool blanks(MergeRegion region) {
 // 0x9c 0x9d ...".
 std::string frames_text(MergeRegion region, ReadHas has, const std::string& frames) {
   if (blanks(region)) {
-    return std::to_string(frames.size()) + (frames.size() == 1 ? " blank frame" : " blank frames");
+    return joined({number(frames.size()), frames.size() == 1 ? " blank frame" : " blank frames"});
   }
   if (has == ReadHas::kNothing || frames.empty()) return "nothing";
   std::string text;
-  if (frames.size() > kFramesShown) text = std::to_string(frames.size()) + " frames ";
+  if (frames.size() > kFramesShown) text = joined({number(frames.size()), " frames "});
   for (std::size_t k = 0; k < frames.size() && k < kFramesShown; ++k) {
     if (k > 0) text += ' ';
     hex(text, static_cast<unsigned char>(frames[k]));
@@ -45,10 +57,10 @@ std::string where(const MergePlace& place) {
     case MergeRegion::kTrailer: return "trailer";
     default: break;
   }
-  std::string text = "frame " + std::to_string(place.frame);
+  std::string text = joined({"frame ", number(place.frame)});
   if (place.taken.size() > 1) {
-    text = "frames " + std::to_string(place.frame) + "-" +
-           std::to_string(place.frame + place.taken.size() - 1);
+    text =
+        joined({"frames ", number(place.frame), "-", number(place.frame + place.taken.size() - 1)});
   }
   if (place.region == MergeRegion::kBeforeLeader) text += " before the leader";
   if (place.region == MergeRegion::kAfterTrailer) text += " after the trailer";
@@ -67,15 +79,16 @@ std::string reads_text(const MergePlace& place) {
     for (std::size_t q = r; q < place.reads.size(); ++q) {
       if (told[q] || !(place.reads[q] == place.reads[r])) continue;
       told[q] = true;
-      numbers += (count++ > 0 ? "," : "") + std::to_string(q + 1);
+      numbers += joined({count++ > 0 ? "," : "", number(q + 1)});
     }
     if (!text.empty()) text += ", ";
-    text += (count > 1 ? "reads " : "read ") + numbers;
+    text += joined({count > 1 ? "reads " : "read ", numbers});
     const ReadAtPlace& view = place.reads[r];
     if (view.has == ReadHas::kEnded) {
       text += count > 1 ? " have ended" : " has ended";
     } else {
-      text += (count > 1 ? " have " : " has ") + frames_text(place.region, view.has, view.frames);
+      text += joined(
+          {count > 1 ? " have " : " has ", frames_text(place.region, view.has, view.frames)});
     }
   }
   return text;
@@ -92,19 +105,19 @@ std::size_t first_having_taken(const MergePlace& place) {
 std::string why(const MergePlace& place) {
   switch (place.decision) {
     case MergeDecision::kMajority:
-      return std::to_string(place.agreeing) + " of " + std::to_string(place.voting);
+      return joined({number(place.agreeing), " of ", number(place.voting)});
     case MergeDecision::kChecksum: {
-      std::string block = "block " + std::to_string(place.block);
-      if (place.program > 0) block = "program " + std::to_string(place.program + 1) + "'s " + block;
-      return "the checksum of " + block + " chose read " + std::to_string(place.chosen_read + 1) +
-             "'s";
+      const std::string program =
+          place.program > 0 ? joined({"program ", number(place.program + 1), "'s "}) : "";
+      return joined({"the checksum of ", program, "block ", number(place.block), " chose read ",
+                     number(place.chosen_read + 1), "'s"});
     }
     case MergeDecision::kOnlyOneRead:
-      return "only read " + std::to_string(first_having_taken(place) + 1) +
-             " reaches here: a torn end";
+      return joined(
+          {"only read ", number(first_having_taken(place) + 1), " reaches here: a torn end"});
     case MergeDecision::kLongest: return "the longest";
     case MergeDecision::kUndecided:
-      return "undecided: read " + std::to_string(first_having_taken(place) + 1) + "'s";
+      return joined({"undecided: read ", number(first_having_taken(place) + 1), "'s"});
   }
   return {};
 }
@@ -113,10 +126,10 @@ std::string why(const MergePlace& place) {
 
 std::string describe(const MergePlace& place) {
   const ReadHas taken = place.taken.empty() ? ReadHas::kNothing : ReadHas::kFrames;
-  std::string text = where(place) + ": " + reads_text(place) + ": took ";
+  std::string text = joined({where(place), ": ", reads_text(place), ": took "});
   text += blanks(place.region) ? std::to_string(place.taken.size())
                                : frames_text(place.region, taken, place.taken);
-  return text + " (" + why(place) + ")";
+  return joined({text, " (", why(place), ")"});
 }
 
 }  // namespace tapewise
