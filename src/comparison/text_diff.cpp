@@ -19,8 +19,8 @@ namespace {
 
 using source::decimal;
 
-// The edits searched for: the trace keeps 2d + 1 places for each d, so
-// about kMostEdits squared of them in all (4 MiB).
+// The edits searched for: the trace keeps d + 1 places for each d, so
+// about half of kMostEdits squared in all (2 MiB).
 constexpr std::int32_t kMostEdits = 1024;
 // The steps taken along the diagonals before giving up: two texts alike in
 // many short lines would otherwise take a step for every pair of them.
