@@ -12,6 +12,7 @@ import { cancel } from './running.js';
 import { open, readAnyway, run, showJobOptions } from './opening.js';
 import { wireExamples } from './examples.js';
 import { wireAssembler } from './assembling.js';
+import { wireCompare } from './compare_panel.js';
 
 function openFile(file) {
   if (file) open({ name: file.name, blob: file });
@@ -56,6 +57,7 @@ function wire() {
   wireProgramPanel();
   wireExamples();
   wireAssembler();
+  wireCompare();
 }
 
 export async function start() {

@@ -27,6 +27,7 @@ import { kHereBytes, kPieceBytes } from './worker_sizes.js';
 import { pieces } from './reader_worker.js';
 import { keeper } from './keeper_worker.js';
 import { answerEditor, isEditorAsk } from './assembler_job.js';
+import { answerCompare, isCompareAsk } from './compare_job.js';
 
 export { kPieceBytes };
 
@@ -211,5 +212,6 @@ export async function run(request, makeStream, { readPieces = pieces, makeKeeper
 // The editor's asks (assembler_job.js) come to a worker kept for them.
 self.onmessage = ({ data }) => {
   if (isEditorAsk(data)) answerEditor(data);
+  else if (isCompareAsk(data)) answerCompare(data);
   else run(data, jobs[data.job]);
 };
