@@ -17,6 +17,7 @@
   api.readMemoryListing = readMemoryListing;
   api.punchLoaderTape = punchLoaderTape;
   api.compareTapes = compareTapes;
+  api.reportTape = reportTape;
 
   api.Encoder = Encoder;
   api.Decoder = Decoder;
