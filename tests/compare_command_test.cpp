@@ -197,6 +197,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "tapes, A and B\n") +
                         kTry,
                     2},
+        CompareCase{
+            "no_operands",
+            {},
+            "",
+            "",
+            "",
+            "",
+            std::string("tapewise-compare: missing operands: give two tapes, A and B\n") + kTry,
+            2},
         CompareCase{"three_operands",
                     {"@A", "@B", "c"},
                     kPairs,
@@ -276,6 +285,18 @@ TEST(CompareCommand, SpacewarAgainstAPatchedCopyNamesTheWord) {
                          "word: 101: A 422767 SUB 2767, B 402767 ADD 2767\n"
                          "result: different\n");
   EXPECT_EQ(run.status, 1);
+}
+
+TEST(CompareCommand, HelpAndVersionGoToStandardOutput) {
+  const auto help = run_command(kCompare, {"--help"}, "");
+  EXPECT_TRUE(help.out.starts_with("Usage: tapewise-compare [OPTION]... A B\n")) << help.out;
+  EXPECT_NE(help.out.find("  -s, --quiet, --silent "), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.status, 0);
+  const auto version = run_command(kCompare, {"--version"}, "");
+  EXPECT_EQ(version.out, "tapewise-compare (tapewise) " TAPEWISE_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(version.status, 0);
 }
 
 TEST(CompareCommand, SaysAWriteError) {
