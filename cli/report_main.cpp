@@ -243,14 +243,12 @@ class LinesOut final : public TapeReportLines {
  public:
   explicit LinesOut(Output& out) : out_(out) {}
   void line(std::string_view line) override {
-    text_.assign(line);
-    text_.push_back('\n');
-    out_.put(text_);
+    out_.put(line);
+    out_.put('\n');
   }
 
  private:
   Output& out_;
-  std::string text_;
 };
 
 TapeReportOptions report_options(const Choice& choice) {

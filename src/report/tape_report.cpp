@@ -193,7 +193,12 @@ class Reporting final : public ProgramListener {
   void fault(const ProgramFault& fault) override {
     last_fault_ = fault;
     std::string text = describe(fault);
-    line("fault: " + text);
+    if (lines_ != nullptr) {
+      // A tape may have a fault for every few words: the line is made in
+      // a buffer kept from one to the next.
+      line_.assign("fault: ").append(text);
+      lines_->line(line_);
+    }
     if (options_.keep_parts_and_faults) report_.faults.push_back({fault, std::move(text)});
   }
 
@@ -203,9 +208,8 @@ class Reporting final : public ProgramListener {
   }
   void line(std::string_view key, std::string_view value) {
     if (lines_ == nullptr) return;
-    std::string text;
-    text.append(key).append(": ").append(value);
-    lines_->line(text);
+    line_.assign(key).append(": ").append(value);
+    lines_->line(line_);
   }
   void count_line(std::string_view key, std::uint64_t value) { line(key, decimal(value)); }
 
@@ -380,6 +384,7 @@ class Reporting final : public ProgramListener {
   bool loader_read_on_ = false;
   bool another_program_ = false;
   std::optional<ProgramFault> last_fault_;
+  std::string line_;
   bool begun_ = false;
   bool closed_ = false;
 };
