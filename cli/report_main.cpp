@@ -202,16 +202,9 @@ int report_memory(const Input& input, const TapeStart& tape, const Choice& choic
     say_loads_nothing(input, tape, intact ? start : std::nullopt);
   } else {
     // As the simulator's "examine" and "examine -m" show each address.
-    const ProgramMemory& memory = reader.memory();
-    for (std::uint32_t address = 0; address < kFieldWords; ++address) {
-      if (!memory.loaded(address)) continue;
-      const std::uint32_t word = memory.word(address);
-      std::string text = octal(memory.base() + address) + ":\t";
-      text += choice.show == Show::kMemory ? octal(word, kWordDigits)
-                                           : instruction(word, memory.base() + address);
-      text += '\n';
-      out.put(text);
-    }
+    out.put(memory_lines(reader.memory(), choice.show == Show::kMemory
+                                              ? MemoryLines::kWords
+                                              : MemoryLines::kInstructions));
   }
   if (!out.flush()) return write_error(kName, out.error());
   return intact ? 0 : 1;

@@ -77,3 +77,24 @@ TEST(InstructionAt, AMemoryReferenceNamesAnAddressInTheWordsField) {
 
 }  // namespace
 }  // namespace tapewise
+
+namespace tapewise {
+namespace {
+
+// Memory as --memory and --disassemble print it: the addresses loaded in
+// ascending order, whatever order they were loaded in, with the field
+// added, each word in six digits or as an instruction at its address.
+TEST(MemoryLines, AnAddressLoadedALineInOrderWithItsField) {
+  ProgramMemory memory(3);
+  memory.load(0101, 0600100);
+  memory.load(07777, 7);
+  memory.load(0100, 0200100);
+  EXPECT_EQ(memory_lines(memory, MemoryLines::kWords),
+            "30100:\t200100\n30101:\t600100\n37777:\t000007\n");
+  EXPECT_EQ(memory_lines(memory, MemoryLines::kInstructions),
+            "30100:\tLAC 30100\n30101:\tJMP 30100\n37777:\t000007\n");
+  EXPECT_EQ(memory_lines(ProgramMemory(), MemoryLines::kWords), "");
+}
+
+}  // namespace
+}  // namespace tapewise

@@ -94,6 +94,14 @@ class TAPEWISE_API ProgramMemory {
   std::array<std::uint64_t, kFieldWords / 64> loaded_{};
 };
 
+// Memory a line for each address loaded, in ascending order, as the
+// simulator's "examine" shows it ("100:\t220120\n"), or with each word as
+// an instruction, as "examine -m" does ("100:\tLIO 120\n"): what
+// tapewise-report --memory and --disassemble print. Addresses have the
+// field added; nothing loaded is no line.
+enum class MemoryLines : std::uint8_t { kWords, kInstructions };
+TAPEWISE_API std::string memory_lines(const ProgramMemory& memory, MemoryLines shown);
+
 enum class PartKind : std::uint8_t { kReadIn, kBlock };
 
 // One part of a program tape: the read-in part, or a block. Addresses have

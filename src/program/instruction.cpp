@@ -162,4 +162,18 @@ std::string instruction(std::uint32_t word, std::uint32_t address) {
   return text;
 }
 
+std::string memory_lines(const ProgramMemory& memory, MemoryLines shown) {
+  std::string lines;
+  for (std::uint32_t address = 0; address < kFieldWords; ++address) {
+    if (!memory.loaded(address)) continue;
+    const std::uint32_t word = memory.word(address);
+    const std::uint32_t at = memory.base() + address;
+    lines += octal(at);
+    lines += ":\t";
+    lines += shown == MemoryLines::kWords ? octal(word, kWordDigits) : instruction(word, at);
+    lines += '\n';
+  }
+  return lines;
+}
+
 }  // namespace tapewise

@@ -8,6 +8,7 @@
   api.readProgram = readProgram;
   api.programSource = programSource;
   api.memorySource = memorySource;
+  api.memoryLines = memoryLines;
   api.instruction = instruction;
   api.tapeKind = tapeKind;
   api.judgeTape = judgeTape;

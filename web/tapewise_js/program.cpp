@@ -397,6 +397,18 @@ EMSCRIPTEN_KEEPALIVE Made* tw_memory_source(const std::uint32_t* addresses,
                                    tapewise::web::text_of(title, title_size));
   });
 }
+// Memory a line an address, as tapewise-report --memory prints it, or
+// --disassemble where instructions is not 0.
+EMSCRIPTEN_KEEPALIVE Made* tw_memory_lines(const std::uint32_t* addresses,
+                                           const std::uint32_t* words, std::size_t size,
+                                           unsigned field, int instructions) {
+  return tapewise::web::made_by([&] {
+    tapewise::ProgramMemory memory(field);
+    for (std::size_t i = 0; i < size; ++i) memory.load(addresses[i], words[i]);
+    return tapewise::memory_lines(memory, instructions != 0 ? tapewise::MemoryLines::kInstructions
+                                                            : tapewise::MemoryLines::kWords);
+  });
+}
 EMSCRIPTEN_KEEPALIVE double tw_block_words_default() {
   return static_cast<double>(tapewise::kBlockWordsDefault);
 }

@@ -304,6 +304,20 @@
       (addresses, words, n, at, size) => M._tw_memory_source(addresses, words, n, from, at, size)));
   }
 
+  // Memory a line for each address loaded, ascending, as tapewise-report
+  // --memory prints it ("100:\t220120\n"), or with options.instructions
+  // as --disassemble does ("100:\tLIO 120\n").
+  function memoryLines(memory, options) {
+    const { instructions } = optionsOf(options);
+    if (instructions !== undefined && typeof instructions !== 'boolean') {
+      throw new TypeError('tapewise: instructions must be true or false');
+    }
+    const given = memoryOf(memory);
+    const field = given.field === null ? 0 : given.field;
+    return sourceText(punched(given, new Uint8Array(0),
+      (addresses, words, n) => M._tw_memory_lines(addresses, words, n, field, instructions ? 1 : 0)));
+  }
+
   // A whole program tape: its parts and faults, where it starts (null for
   // nowhere: the last jmp read) and where it is known to (knownStart), the
   // memory it loads, and the counts.

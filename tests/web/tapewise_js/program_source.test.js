@@ -94,3 +94,16 @@ test('arguments refused in words', () => {
   assert.throws(() => tapewise.programSource(small, { field: 16 }), /field must be/);
   assert.throws(() => tapewise.memorySource(new Map(), 0, { title: 1 }), /title must be a string/);
 });
+
+test('memory a line an address, as --memory and --disassemble print it', () => {
+  const memory = new Map([[0o101, 0o600100], [0o100, 0o200100], [0o7777, 7]]);
+  assert.equal(tapewise.memoryLines(memory), '100:\t200100\n101:\t600100\n7777:\t000007\n');
+  assert.equal(tapewise.memoryLines(memory, { instructions: true }),
+    '100:\tLAC 100\n101:\tJMP 100\n7777:\t000007\n');
+  // Read into field 3, as the reader gives it: addresses and references in
+  // that field.
+  const { memory: read } = tapewise.readProgram(small, { field: 3 });
+  assert.equal(tapewise.memoryLines(read, { instructions: true }), '30100:\tLAC 30100\n30101:\t000005\n');
+  assert.equal(tapewise.memoryLines(new Map()), '');
+  assert.throws(() => tapewise.memoryLines(memory, { instructions: 1 }), /instructions must be true or false/);
+});
