@@ -155,6 +155,9 @@ export function typedInBox(before) {
     $('text-heading').textContent = 'Listing, to punch';
     $('text-note').textContent = 'The listing, edited: punched as you type.';
     page.source = { name: page.source.name, label: `${page.source.name}'s listing, edited`, typed: true };
+    // The guess made for the tape is of it no more.
+    $('guess').textContent = `The listing of ${page.source.name}, edited, is punched as you type: choose ` +
+      `${jobNames.load} to read the tape it makes as a program.`;
     showJobOptions();
   }
   if (page.source === null || !page.source.typed) {
@@ -179,6 +182,29 @@ export function typedInBox(before) {
   if (text.length > kLiveBytes) typingTimer = setTimeout(run, 400);
   else run();
 }
+
+// A job chosen by hand: the message bar says so, in place of the guess
+// made before, which was of another job.
+export function chooseJob() {
+  const source = page.source;
+  const job = $('job').value;
+  showJobOptions();
+  // A job chosen for a file held back is the ask to read it.
+  if (page.held !== null) {
+    readAnyway();
+    return;
+  }
+  if (source !== null) {
+    const how = source.typed && job === 'load' && punchesListing(source)
+      ? ': the listing in the box is punched, and the tape read as a program' : '';
+    $('guess').textContent = `${capitalised(jobNames[job])} of ${source.label}, as chosen${how}.`;
+  }
+  run();
+}
+
+// Whether the box's text, typed or edited, is a listing: it was last
+// punched as one.
+const punchesListing = (source) => source.punched === 'unlist';
 
 // The job chosen, run on what is open, unless it is what is shown already.
 export function run() {
@@ -213,7 +239,7 @@ export function run() {
 
 // A tape job on a file: its picture at once, its result from the worker.
 function runOnTape(job, options, source) {
-  if (job === 'load') showPanelInBox(`What ${source.label} loads`);
+  if (job === 'load') showPanelInBox(`What ${source.label} loads`, source.label);
   else {
     showTextInBox('', {
       editable: false,
@@ -229,6 +255,21 @@ function runOnTape(job, options, source) {
 // no tape.
 function runTyped(job, options, source, keepView) {
   const text = page.text.value;
+  if (job === 'load' && punchesListing(source)) {
+    loadListing(source, text);
+    return;
+  }
+  if (!readsTape(job)) {
+    source.punched = job;
+    // The box again, where the panel of what its tape loaded stood.
+    if ($('text-box').hidden) {
+      showTextInBox(text, {
+        editable: true,
+        heading: job === 'unlist' ? 'Listing, to punch' : 'Text, to punch',
+        note: 'Punched as you type.',
+      });
+    }
+  }
   if (readsTape(job)) {
     unlink();
     showNoTape(`${capitalised(jobNames[job])} reads a tape: open a tape file, or choose text to tape or listing ` +
@@ -254,6 +295,31 @@ function runTyped(job, options, source, keepView) {
     return;
   }
   punchLive({ job, options, source, bytes, textBytes: new TextBytes(text, bytes), keepView });
+}
+
+// The listing in the box punched whole, and its tape read as a program
+// tape, in the worker as a file's is: what an edited listing loads. The
+// box keeps the listing, to be edited again with listing to tape.
+function loadListing(source, text) {
+  let tape;
+  try {
+    tape = tapewise.unlist(text);
+  } catch (error) {
+    if (error.name !== 'ListingError') throw error;
+    unlink();
+    showNoTape(`The listing stops at line ${error.line}, column ${error.column}: ${error.reason}. ` +
+      `Mend it with ${jobNames.unlist} to read its tape as a program.`);
+    $('status').textContent = '';
+    stopProgress();
+    return;
+  }
+  const blob = new Blob([tape]);
+  showPanelInBox(`What ${source.label} loads`, source.label);
+  showTape(blob, labelsFor('load'));
+  runInWorker({ job: 'load', input: blob, options: {}, source }, {
+    input: new BlobBytes(blob),
+    note: ` The listing in the box was punched into this tape; choose ${jobNames.unlist} to edit it again.`,
+  });
 }
 
 // A text or listing file punched: into the box to edit, and punched there,

@@ -1,8 +1,10 @@
-// What a program tape loads, as the library's program reader reads it: its
-// parts with their frames, addresses and checksums, where it starts, every
-// fault in the library's words, and the memory it loads with each word as
-// an instruction. A bad checksum is marked, and Next steps the picture to
-// each in turn; a fault's frame is a button that goes to it.
+// What a program tape loads, as the library's program reader reads it: the
+// verdict first, intact or damaged and the first fault, with how the tape
+// was judged, where it starts and every fault in the library's words; then
+// its parts with their frames, addresses and checksums, and the memory it
+// loads with each word as an instruction. A bad checksum is marked, and
+// Next steps the picture to each in turn; a fault's frame is a button that
+// goes to it.
 import { $, page } from './page_state.js';
 import { plural } from './words.js';
 
@@ -20,6 +22,16 @@ function cells(row, values, className) {
   return row;
 }
 
+// Each cell of the parts named by its column, which a phone shows beside
+// it where the table stands as rows of label and value.
+function labelCells(table) {
+  const names = [...table.tHead.rows[0].cells].map((cell) => cell.textContent);
+  for (const row of table.tBodies[0].rows) {
+    if (row.cells.length !== names.length) continue;
+    [...row.cells].forEach((cell, i) => { cell.dataset.label = names[i]; });
+  }
+}
+
 function frameButton(frame, label) {
   const button = document.createElement('button');
   button.type = 'button';
@@ -30,9 +42,11 @@ function frameButton(frame, label) {
   return button;
 }
 
-// The picture moved to a frame, and brought into view.
+// The picture moved to a frame, a third of the way down its view, with the
+// frames before it that led there and those after; and brought into view.
 function goToFrame(frame) {
   if (page.tape.count === 0) return;
+  page.tape.scrollToTop(Math.max(0, frame - Math.floor(page.tape.rows() / 3)));
   page.tape.moveTo(frame);
   $('strip').scrollIntoView({ block: 'nearest' });
 }
@@ -66,6 +80,7 @@ function showParts(parts, counted) {
   if (counted > parts.length) {
     cells(body.insertRow(), [`and ${counted - parts.length} parts more`]).cells[0].colSpan = 6;
   }
+  labelCells($('parts'));
   const bad = framesOf(parts.filter((part) => part.kind === 'block' && part.complete &&
     !part.checksum_good).map((part) => part.checksum_frame));
   $('bad-checksums').hidden = bad.length === 0;
@@ -110,19 +125,56 @@ export function showMemory({ addresses, words }) {
   if (addresses.length === 0) cells(body.insertRow(), ['Nothing is loaded.']).cells[0].colSpan = 3;
 }
 
+// The verdict, as tapewise-report's result: intact, or damaged, with the
+// first fault on the tape in the library's words; a tape that no jmp
+// starts is damaged though it has no fault.
+function verdictOf(program, counted) {
+  if (counted === 0) return program.start === null ? 'damaged: no jmp starts the program' : 'intact';
+  const first = program.faults.reduce((a, b) => (b.frame < a.frame ? b : a));
+  return `damaged: ${plural(counted, 'fault')}; the first: ${first.text}`;
+}
+
+// The judgement of the tape's kind from its start, as tapewise-report's
+// "judged:" line rests it: how sure, and on what.
+function judgedText(judged) {
+  if (!judged) return '';
+  const how = judged.evidence === '' ? judged.sure : `${judged.sure}, from ${judged.evidence}`;
+  return `Judged from its start: ${judged.text} (${how}).`;
+}
+
+// The verdict pane while the tape is read, or hidden with the panel.
+export function showVerdictPane(label) {
+  const pane = $('verdict-pane');
+  pane.hidden = label === null;
+  $('drop').classList.toggle('program-view', label !== null);
+  if (label === null) return;
+  $('verdict-heading').textContent = `Verdict on ${label}`;
+  const verdict = $('verdict');
+  verdict.textContent = 'Reading…';
+  verdict.className = '';
+  for (const id of ['judged', 'loads-start']) $(id).textContent = '';
+  $('faults').replaceChildren();
+}
+
 // Shows what program says a tape loads, or hides the panel for null.
 export function showProgram(program, counts = page.result && page.result.counts) {
   const panel = $('loads');
   panel.hidden = !program;
   page.badChecksums = [];
   if (!program) {
+    showVerdictPane(null);
     $('next-bad-checksum').disabled = true;
     $('mend-checksums').disabled = true;
     return;
   }
   const { parts, faults, start, knownStart, memory } = program;
   const loaded = memory.addresses.length;
-  let startText = `It starts at ${octal(start)}.`;
+  const faultsCounted = counts ? counts.faults : faults.length;
+  const verdict = $('verdict');
+  verdict.textContent = verdictOf(program, faultsCounted);
+  verdict.className = verdict.textContent === 'intact' ? 'intact' : 'damage';
+  $('judged').textContent = judgedText(program.judged);
+  let startText = start === null ? '' : `It starts at ${octal(start)}.`;
   if (start === null) {
     startText = 'Nothing starts it: no jmp that starts the program was read.';
   } else if (knownStart === null) {
@@ -135,7 +187,7 @@ export function showProgram(program, counts = page.result && page.result.counts)
     ` in ${plural(parts.length, 'part')}` +
     (counts && counts.faults > 0 ? `, with ${plural(counts.faults, 'fault')}.` : '.');
   showParts(parts, counts ? counts.parts : parts.length);
-  showFaults(faults, counts ? counts.faults : faults.length);
+  showFaults(faults, faultsCounted);
   showMemory(memory);
 }
 

@@ -9,10 +9,15 @@ import { showPanelInBox, showTextInBox } from './text_pane.js';
 import { kShownBytes, labelsFor, linkTextAndTape, showNoTape, showTape, unlink } from './picture.js';
 import { showCounts } from './damage_report.js';
 import { showProgram } from './program_panel.js';
-import { openTyped } from './opening.js';
+import { open, openTyped } from './opening.js';
 import { showSourceOfTape } from './tape_source.js';
 
 const extensions = { encode: '.tape', decode: '.txt', list: '.list', unlist: '.tape', assemble: '.tape' };
+
+// What a program tape's view offers for download, as the select in the
+// bar names them: its memory and its disassembly, as tapewise-report
+// --memory and --disassemble print them, and, once mended, the tape.
+const programExtensions = { memory: '.memory', disassembly: '.disassembly', mended: '-mended.tape' };
 
 const givesText = (job) => job === 'decode' || job === 'list';
 
@@ -28,22 +33,27 @@ export function forgetResult() {
   download.setAttribute('aria-disabled', 'true');
   download.textContent = 'Download';
   $('reuse').disabled = true;
+  const what = $('download-what');
+  what.hidden = true;
+  for (const option of [...what.options]) if (option.value === 'mended') option.remove();
+  what.value = 'memory';
   showProgram(null);
   showCounts(null);
   showStopped(null);
 }
 
-// extension: the result's own, where its job makes more than one form.
-function outputName(source, job, mended = false, extension = extensions[job]) {
+// offered: for a program tape, which of its downloads; extension, the
+// result's own, where its job makes more than one form.
+function outputName(source, job, offered, extension = extensions[job]) {
   const base = source.name === null ? 'typed' : source.name.replace(/\.[^.]*$/, '') || source.name;
-  return mended ? `${base}-mended.tape` : base + extension;
+  return base + (job === 'load' ? programExtensions[offered] : extension);
 }
 
 // The download is made when it is asked for: a result made afresh at
 // every keystroke costs nothing until then.
 function offerDownload(result) {
   const download = $('download');
-  const name = outputName(result.source, result.job, result.mended, result.extension);
+  const name = outputName(result.source, result.job, result.offered, result.extension);
   download.download = name;
   // A link to nothing yet; the click makes it.
   download.href = '#';
@@ -54,7 +64,7 @@ function offerDownload(result) {
 // Gives the download link its address, the first time it is clicked.
 function downloadAddress() {
   const result = page.result;
-  if (result === null || (result.job === 'load' && !result.mended)) return null;
+  if (result === null || result.output === null) return null;
   if (page.downloadUrl === null) {
     page.downloadUrl = URL.createObjectURL(result.output.asBlob());
   }
@@ -84,11 +94,17 @@ export async function finish(made) {
   page.result = result;
   showStopped(result.stopped);
   if (job === 'load') {
-    // What a program tape loads makes no file: the panel shows it.
-    showPanelInBox(`What ${source.label} loads`);
+    // What a program tape loads is shown in the panel, and its memory
+    // offered as the program prints it.
+    showPanelInBox(`What ${source.label} loads`, source.label, result.note || '');
     showProgram(result.program);
     showCounts(result.counts, result.stopped);
     showSourceOfTape(result).catch((error) => showProblem(`Could not show the tape's source: ${error.message}`));
+    const lines = (instructions) => new TextEncoder().encode(tapewise.memoryLines(result.program.memory, { instructions }));
+    result.downloads = { memory: lines(false), disassembly: lines(true) };
+    $('download-what').hidden = false;
+    offerProgramDownload(result, $('download-what').value);
+    if (result.firstFrame !== null && result.firstFrame !== undefined) page.tape.openAt(result.firstFrame);
     return;
   }
   const size = output.size;
@@ -120,19 +136,40 @@ export async function finish(made) {
     linkTextAndTape({
       job, options: result.options, input: result.input, fromText: false, shown: text.length,
     });
+    if (result.firstFrame !== null && result.firstFrame !== undefined) page.tape.openAt(result.firstFrame);
     return;
   }
-  // A tape punched: drawn, and tied to the text that punched it.
+  // A tape punched: drawn, and tied to the text that punched it; taken
+  // as the input, it is read as a tape, as a file of it would be.
   if (size === 0 && result.stopped !== null) showNoTape('The listing stopped before its first word or dot: the tape is empty.');
   else showTape(output, labelsFor(job), { keep: result.keepView });
   if (result.link) linkTextAndTape({ ...result.link, outputSize: size });
+  $('reuse').disabled = size === 0 || result.stopped !== null;
+}
+
+// One of a program tape's downloads offered: 'memory', 'disassembly' or
+// 'mended'.
+function offerProgramDownload(result, what) {
+  result.offered = what;
+  result.output = bytesOf(result.downloads[what]);
+  if (page.downloadUrl !== null) URL.revokeObjectURL(page.downloadUrl);
+  page.downloadUrl = null;
+  offerDownload(result);
+  // A mended tape is read anew as a tape; the others are no input.
+  $('reuse').disabled = what !== 'mended';
 }
 
 // The result's text as the input, to be edited and read back. The "@"
 // that tape to text writes for the closing frame is left out: punching
 // the text adds that frame again, so the same tape comes back.
 function reuse() {
-  const { job, source } = page.result;
+  const { job, source, output } = page.result;
+  if (!givesText(job)) {
+    // A tape made, opened as the file it downloads as.
+    unlink();
+    open({ name: outputName(source, job, page.result.offered), blob: output.asBlob() });
+    return;
+  }
   let text = page.text.value;
   let note = '';
   if (job === 'decode' && text.endsWith('@')) {
@@ -153,11 +190,11 @@ async function mendChecksums() {
     !part.checksum_good).length;
   const tape = await page.tape.frames.bytes.read(0, page.tape.count);
   if (page.result !== result) return;
-  const mended = tapewise.mendChecksums(tape);
-  page.result = { ...result, output: bytesOf(mended), mended: true };
-  if (page.downloadUrl !== null) URL.revokeObjectURL(page.downloadUrl);
-  page.downloadUrl = null;
-  offerDownload(page.result);
+  result.downloads.mended = tapewise.mendChecksums(tape);
+  const what = $('download-what');
+  if (![...what.options].some((option) => option.value === 'mended')) what.add(new Option('the mended tape', 'mended'));
+  what.value = 'mended';
+  offerProgramDownload(result, 'mended');
   $('checksum-step').textContent = `The ${bad === 1 ? 'bad checksum is' : `${bad} bad checksums are`} ` +
     'punched anew: Download gives the mended tape.';
 }
@@ -175,4 +212,8 @@ export function wireResult() {
     $('download').href = address;
   });
   $('reuse').addEventListener('click', reuse);
+  $('download-what').addEventListener('change', () => {
+    const result = page.result;
+    if (result !== null && result.job === 'load') offerProgramDownload(result, $('download-what').value);
+  });
 }

@@ -77,7 +77,7 @@ export function runInWorker({ job, input, options, source }, extra = {}, again =
     }
     const result = {
       job, output: data.output, counts: data.counts, program: data.program, source, options,
-      stopped, input: extra.input, ...extra,
+      stopped, input: extra.input, firstFrame: data.firstFrame, ...extra,
     };
     if (stopped !== null && extra.placeStop) extra.placeStop(stopped);
     finish(result).then(() => {

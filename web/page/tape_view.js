@@ -11,6 +11,10 @@ import { kHeader, kRow, paintHeader, paintRow, TapeLayout } from './tape_painter
 // taller tape scrolls in steps of more than a frame.
 const kMostScrollPixels = 1 << 24;
 
+// Frames of blank leader left in view above a tape's first word when it
+// opens there: enough to see where the leader ends.
+const kOpenContext = 2;
+
 const kHeadings = { list: 'in the listing', program: 'in the program', text: 'as text' };
 
 export class TapeView {
@@ -221,6 +225,15 @@ export class TapeView {
     this.draw();
     this.describe();
     if (!quiet) this.on.frame(this.cursor);
+  }
+
+  // Opens the view at frame i, the first its reading uses, with the last
+  // frames before it in view; unless the view was moved from its start
+  // while the tape was read.
+  openAt(i) {
+    if (this.count === 0 || this.cursor !== 0 || this.strip.scrollTop !== 0) return;
+    this.scrollToTop(Math.max(0, i - kOpenContext));
+    this.moveTo(i);
   }
 
   // The frame line: what the frame pointed at, or else the cursor's, means.

@@ -3,6 +3,7 @@
 // the panel of what it loads; with a heading and a note that say which.
 import { $, page } from './page_state.js';
 import { hideSourceOfTape } from './tape_source.js';
+import { showVerdictPane } from './program_panel.js';
 
 // holds: 'input' for a text to punch, 'result' for what a tape gave.
 export function showTextInBox(text, { editable, heading, note, holds = 'input' }) {
@@ -12,19 +13,22 @@ export function showTextInBox(text, { editable, heading, note, holds = 'input' }
   $('drop').classList.toggle('text-first', holds === 'input');
   $('text-box').hidden = false;
   $('loads').hidden = true;
+  showVerdictPane(null);
   $('text-heading').textContent = heading;
   $('text-note').textContent = note;
   page.text.setText(text, { editable });
 }
 
-export function showPanelInBox(heading) {
+// label: how the page names the tape, for its verdict.
+export function showPanelInBox(heading, label, note = '') {
   hideSourceOfTape();
   $('drop').classList.remove('text-first');
+  showVerdictPane(label);
   $('text-box').hidden = true;
   $('text-error').hidden = true;
   $('loads').hidden = false;
   $('text-heading').textContent = heading;
-  $('text-note').textContent = 'Its parts, its faults and the memory it loads, as the reader of program tapes reads it.';
+  $('text-note').textContent = 'Its parts and the memory it loads, as the reader of program tapes reads it.' + note;
 }
 
 // The box as the page starts: empty, to type into.

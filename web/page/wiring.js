@@ -9,7 +9,7 @@ import { wirePictureExport } from './picture_export.js';
 import { wireProgramPanel } from './program_panel.js';
 import { wireResult } from './result.js';
 import { cancel } from './running.js';
-import { open, readAnyway, run, showJobOptions } from './opening.js';
+import { chooseJob, open, run, showJobOptions } from './opening.js';
 import { wireExamples } from './examples.js';
 import { wireAssembler } from './assembling.js';
 import { wireCompare } from './compare_panel.js';
@@ -35,12 +35,7 @@ function wire() {
     drop.classList.remove('dragging');
     openFile(event.dataTransfer.files[0]);
   });
-  $('job').addEventListener('change', () => {
-    showJobOptions();
-    // A job chosen for a file held back is the ask to read it.
-    if (page.held !== null) readAnyway();
-    else run();
-  });
+  $('job').addEventListener('change', chooseJob);
   for (const id of ['perline', 'gap', 'leader', 'trailer', 'tape-form']) $(id).addEventListener('change', run);
   $('cancel').addEventListener('click', () => cancel({ cancelled: true }));
   $('show-error').addEventListener('click', () => {

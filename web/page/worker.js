@@ -11,9 +11,11 @@
 // keep the output. A job that punches a tape sends the start of it first,
 // as { type: 'first', output: Uint8Array }, to be looked at while the rest
 // is made. The job 'load' reads a program tape: it makes no output, and
-// its done says what the tape loads, as program: { parts, faults, start, knownStart,
-// memory } (the first kMostListed parts and faults; the counts have them
-// all). The page cancels a job by ending the worker.
+// its done says what the tape loads, as program: { parts, faults, start,
+// knownStart, memory, judged } (the first kMostListed parts and faults; the
+// counts have them all; judged, the library's judgement of the tape's
+// kind). A job that reads a tape or a program says the first frame its
+// reading uses, as firstFrame. The page cancels a job by ending the worker.
 //
 // The file is read by the reader (reader_worker.js), a worker of this
 // one's own, so that the reading and the converting go on at once. The
@@ -44,10 +46,45 @@ const jobs = {
   load: () => programJob(),
 };
 
+// The start of a tape past its blank leader, kept as it comes, for the
+// library to judge its kind from as tapewise-report does: it reads at most
+// kJudgedBytes past the leader.
+const kJudgedBytes = 64 << 10;
+function tapeHead() {
+  let leader = 0;
+  let head = null; // from the first frame with holes
+  let kept = 0;
+  let total = 0;
+  return {
+    write(piece) {
+      total += piece.length;
+      let rest = piece;
+      if (head === null) {
+        const hole = piece.findIndex((b) => b !== 0);
+        if (hole < 0) {
+          leader += piece.length;
+          return;
+        }
+        leader += hole;
+        head = new Uint8Array(kJudgedBytes);
+        rest = piece.subarray(hole);
+      }
+      const take = Math.min(rest.length, kJudgedBytes - kept);
+      head.set(rest.subarray(0, take), kept);
+      kept += take;
+    },
+    judged() {
+      const frames = head === null ? new Uint8Array(0) : head.subarray(0, kept);
+      return tapewise.judgeTape(frames, { whole: leader + kept >= total, leaderFrames: leader });
+    },
+  };
+}
+
 // A ProgramReader as a stream: it keeps the parts and faults it finds, up
-// to kMostListed of each.
+// to kMostListed of each, and the tape's start, for its judgement.
 function programJob() {
   const reader = new tapewise.ProgramReader();
+  const head = tapeHead();
   const parts = [];
   const faults = [];
   const keep = (found) => {
@@ -55,11 +92,19 @@ function programJob() {
     faults.push(...found.faults.slice(0, kMostListed - faults.length));
   };
   return {
-    write(piece) { keep(reader.write(piece)); },
+    write(piece) {
+      head.write(piece);
+      keep(reader.write(piece));
+    },
     close() { keep(reader.close()); },
     counts() { return reader.counts(); },
+    // The first frame the reading uses: its first part's.
+    firstFrame() { return parts.length === 0 ? null : parts[0].first_frame; },
     program() {
-      return { parts, faults, start: reader.start(), knownStart: reader.knownStart(), memory: reader.memory() };
+      return {
+        parts, faults, start: reader.start(), knownStart: reader.knownStart(), memory: reader.memory(),
+        judged: head.judged(),
+      };
     },
     dispose() { reader.dispose(); },
   };
@@ -99,6 +144,12 @@ function textJob() {
       decoder.close(take);
     },
     counts() { return reader.read().counts; },
+    // The first frame with holes that the reading uses: a title punched
+    // in the leader, which is there to be read first, or else the text.
+    firstFrame() {
+      const read = reader.read();
+      return read.title !== null ? read.title.first : read.textFirstFrame;
+    },
     dispose() {
       decoder.dispose();
       reader.dispose();
@@ -184,6 +235,7 @@ export async function run(request, makeStream, { readPieces = pieces, makeKeeper
       output,
       counts: stream.counts(),
       program: stream.program ? stream.program() : null,
+      firstFrame: stream.firstFrame ? stream.firstFrame() : null,
       read: readHow,
     }, transfer || []);
   } catch (error) {

@@ -98,7 +98,9 @@ test('Next beside a count says so when it goes round from the last frame to the 
   const page = await openPage(t);
   await openFile(page, example('worn.tape'));
   await page.waitForSelector('#strip[data-drawn]');
-  // worn.tape's leader: frames 0 and 1.
+  // From the tape's start; worn.tape's leader: frames 0 and 1.
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
   const steps = [[1, ''], [0, 'From the start again.'], [1, '']];
   for (const [frame, said] of steps) {
     await page.click('#counts tr[data-count=leader_frames] button');

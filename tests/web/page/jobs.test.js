@@ -5,9 +5,10 @@
 'use strict';
 
 const { test, after } = require('node:test');
+const { spawnSync } = require('node:child_process');
 const {
-  assert, fs, tapewise, example, run, unlist, openPage, ready, openFile, download, problem,
-  frameText, text, pointAt, paperAt, counts, scratch, stop, tapeOf, settledAfter, marks,
+  assert, fs, path, tapewise, example, run, unlist, openPage, ready, openFile, download, problem,
+  frameText, text, pointAt, paperAt, counts, scratch, stop, tapeOf, settledAfter, marks, program,
 } = require('./support');
 
 after(stop);
@@ -311,12 +312,30 @@ test('a program tape: what it loads, where it starts, and Next to its bad checks
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 0:'));
   await page.click('#counts tr[data-count=faults] button');
   await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 24:'));
-  // The checksum's frames are marked, unlike the block's words before them.
-  assert.notDeepEqual(await paperAt(page, 24), await paperAt(page, 23));
-  assert.deepEqual(await paperAt(page, 23), await paperAt(page, 22));
+  // The checksum's frames are marked, unlike the block's words before them
+  // (rows counted from the frame at the top of the view).
+  const top = Number(await page.$eval('#strip', (strip) => strip.dataset.drawn));
+  assert.notDeepEqual(await paperAt(page, 24 - top), await paperAt(page, 23 - top));
+  assert.deepEqual(await paperAt(page, 23 - top), await paperAt(page, 22 - top));
+  // Before it is mended, Download offers the memory and its disassembly,
+  // as tapewise-report --memory and --disassemble print them.
+  const memoryLines = '100:\t220120\n101:\t730003\n200:\t760400\n7751:\t000000\n';
+  const disassembly = '100:\tLIO 120\n101:\tTYO I\n200:\tHLT\n7751:\t000000\n';
+  // (It says the tape is damaged by its exit status, 1.)
+  const report = (option) => spawnSync(path.join(path.dirname(program), 'tapewise-report'), [option],
+    { input: blocks }).stdout.toString('latin1');
+  assert.equal(report('--memory'), memoryLines);
+  assert.equal(report('--disassemble'), disassembly);
+  assert.equal(await page.textContent('#download'), 'Download blocks.memory (49 bytes)');
+  let offered = await download(page);
+  assert.equal(offered.name, 'blocks.memory');
+  assert.equal(offered.bytes.toString('latin1'), memoryLines);
+  await page.selectOption('#download-what', 'disassembly');
+  offered = await download(page);
+  assert.equal(offered.name, 'blocks.disassembly');
+  assert.equal(offered.bytes.toString('latin1'), disassembly);
   // Mended, the checksum is punched 010327 (frames 81 83 97 where 81 83 96
   // stood), every other frame as it was, and offered for download.
-  assert.equal(await page.$eval('#download', (a) => a.getAttribute('aria-disabled')), 'true');
   await page.click('#mend-checksums');
   await page.waitForFunction(() => /punched anew/.test(document.getElementById('checksum-step').textContent));
   assert.equal(await page.textContent('#checksum-step'),
@@ -344,6 +363,10 @@ test('a text tape\'s leader, title and trailer drawn as such, and only its damag
   await openFile(page, scratch('titled.tape', kTitled));
   assert.equal(await page.$eval('#job', (job) => job.value), 'decode');
   await page.waitForSelector('#strip[data-drawn]');
+  // The picture from the tape's start, where it opened at the text's.
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
+  await page.waitForSelector('#strip[data-drawn="0"]');
   // The text leaves the title out, where tapewise -a reads its four 80s
   // as spaces before the text; the download is the same.
   assert.equal(run(['-a'], kTitled).toString('latin1'), '    Hi@1');
@@ -464,9 +487,12 @@ test('a program tape\'s faults on a phone: Next goes to each in the order of the
   await page.evaluate(() => showMemory({ addresses: [0o10000, 0o77777, 0o100000], words: [0, 0, 0] }));
   assert.deepEqual(await page.$$eval('#memory tbody tr', (all) => all.map((row) => row.cells[0].textContent)),
     ['10000', '77777', '100000']);
-  // A text tape's Next shows its frame too: worn.tape's leader frame 1.
+  // A text tape's Next shows its frame too: worn.tape's leader frame 1,
+  // after its first, from the tape's start.
   await openFile(page, example('worn.tape'));
   await page.waitForSelector('#strip[data-drawn]');
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
   assert.equal(await nextFrame(page, '#counts tr[data-count=leader_frames] button'), 1);
   assert.ok(await inView(page, 1), 'worn.tape\'s frame 1 shown');
 });

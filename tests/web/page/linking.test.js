@@ -146,6 +146,10 @@ test('a program tape: a frame marks the memory its word stores, a memory row its
   const page = await openPage(t);
   await openFile(page, example('program.rim'));
   await page.waitForSelector('#strip[data-drawn]');
+  // From the tape's start, where it opened at its first word.
+  await page.focus('#strip');
+  await page.keyboard.press('Home');
+  await page.waitForSelector('#strip[data-drawn="0"]');
   // program.rim: ten blank frames, then dio 100 (frames 10-12) and the
   // word for 100 (13-15), then dio 101 and the word for 101 (19-21).
   await pointAt(page, 14);

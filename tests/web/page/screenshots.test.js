@@ -1,7 +1,7 @@
 // The page as a user sees it, at a desktop's size and a phone's: before
-// The page as a user sees it, at a desktop's size and a phone's: before
 // anything is opened, a worn tape, a program tape with a bad checksum, one
-// with a frame lost and read back into step, Spacewar!'s tape with a bit
+// with a frame lost and read back into step, Spacewar!'s tape intact and
+// with a frame dropped, Spacewar!'s tape with a bit
 // changed, judged a damaged program tape, a text tape with a title in its
 // leader, a listing stopped at a typo, Spacewar!'s source assembled and
 // its tape shown as source, and a big text being punched. Each
@@ -60,6 +60,25 @@ const scenes = {
     await page.waitForSelector('#strip[data-drawn]');
     await page.waitForFunction(() => /a frame seems to be missing here/.test(document.getElementById('faults').textContent));
     await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async spacewar(page) {
+    // Spacewar!'s tape, intact, opened at its read-in part's first frame.
+    await openFile(page, path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
+    await page.waitForSelector('#strip[data-drawn]');
+    assert.equal(await page.textContent('#verdict'), 'intact');
+    await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async dropped(page) {
+    // Spacewar!'s tape with frame 1000, in block 6, dropped: its fault
+    // shown, the tape gone to it and the address its word stores marked.
+    const tape = fs.readFileSync(path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
+    await openFile(page, scratch('spacewar-dropped.rim', Buffer.concat([tape.subarray(0, 1000), tape.subarray(1001)])));
+    await page.waitForSelector('#strip[data-drawn]');
+    assert.match(await page.textContent('#verdict'), /^damaged: 1 fault; the first: frame 1000: block 6: /);
+    await page.click('#faults button');
+    await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 1000:'));
+    // On a phone, from the top again: the verdict and the fault first.
+    await page.evaluate(() => { if (window.innerWidth <= 700) window.scrollTo(0, 0); });
   },
   async judged(page) {
     // Spacewar!'s frame 300, the first of its eleventh read-in pair's dio,
