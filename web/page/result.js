@@ -99,7 +99,11 @@ export async function finish(made) {
     showPanelInBox(`What ${source.label} loads`, source.label, result.note || '');
     showProgram(result.program);
     showCounts(result.counts, result.stopped);
-    showSourceOfTape(result).catch((error) => showProblem(`Could not show the tape's source: ${error.message}`));
+    // The box keeps a listing typed or edited, which punched this tape, to
+    // be edited again: its source is not put in its place.
+    if (!source.typed) {
+      showSourceOfTape(result).catch((error) => showProblem(`Could not show the tape's source: ${error.message}`));
+    }
     const lines = (instructions) => new TextEncoder().encode(tapewise.memoryLines(result.program.memory, { instructions }));
     result.downloads = { memory: lines(false), disassembly: lines(true) };
     $('download-what').hidden = false;

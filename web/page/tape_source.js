@@ -63,7 +63,7 @@ export async function showSourceOfTape(result) {
   $('text-box').hidden = false;
   page.text.setText(made.source, { editable: true });
   $('text-note').textContent = `Its program as MACRO source, as tapewise-report --source writes it: edit it to ` +
-    'assemble it anew. Under it, its parts, its faults and the memory it loads, as the reader of program ' +
+    'assemble it anew. Under it, its parts and the memory it loads, as the reader of program ' +
     'tapes reads them.';
   offerSource(made.sourceName);
   page.link = new SourceLink(page.tape, page.text, { listing: made.listing });
