@@ -66,6 +66,7 @@ const scenes = {
     await openFile(page, path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
     await page.waitForSelector('#strip[data-drawn]');
     assert.equal(await page.textContent('#verdict'), 'intact');
+    await page.waitForSelector('#drop.source-of-tape');
     await page.evaluate(() => window.scrollTo(0, 0));
   },
   async dropped(page) {
@@ -75,6 +76,8 @@ const scenes = {
     await openFile(page, scratch('spacewar-dropped.rim', Buffer.concat([tape.subarray(0, 1000), tape.subarray(1001)])));
     await page.waitForSelector('#strip[data-drawn]');
     assert.match(await page.textContent('#verdict'), /^damaged: 1 fault; the first: frame 1000: block 6: /);
+    // Its source shown beside the tape, once the worker has written it.
+    await page.waitForSelector('#drop.source-of-tape');
     await page.click('#faults button');
     await page.waitForFunction(() => document.getElementById('frame').textContent.startsWith('Frame 1000:'));
     // On a phone, from the top again: the verdict and the fault first.
