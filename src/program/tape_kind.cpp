@@ -141,7 +141,13 @@ ReaderView read_from_start(std::string_view tape, bool whole) {
   ReadInPairs seen;
   ProgramReader reader(seen);
   reader.write(tape);
-  if (whole) reader.close();
+  if (whole) {
+    reader.close();
+  } else {
+    // The reader holds a read-in part's jmp until what follows says what
+    // it is: for the start of a tape, as if blank tape followed.
+    reader.write(std::string_view("\0", 1));
+  }
   ReaderView view{Evidence::kNone, seen.faults, reader.counts().words};
   // Until the jmp, the words stored are the read-in part's.
   const std::uint64_t pairs =

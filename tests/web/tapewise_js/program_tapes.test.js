@@ -210,11 +210,13 @@ test('read a piece at a time, cut anywhere, a program tape gives the same', () =
       reader.dispose();
     }
   }
-  // Each part is told of once it is sure: the read-in part at its jmp.
+  // Each part is told of once it is sure: the read-in part once blank
+  // tape after its jmp says the jmp is one.
   const reader = new tapewise.ProgramReader();
   assert.deepEqual(reader.write(tapeOf(dio100, lio120)), { parts: [], faults: [] });
-  assert.deepEqual(reader.write(tapeOf(jmp100)).parts.map((p) => p.kind), ['read_in']);
-  assert.deepEqual(reader.counts(), counts({ input_frames: 9, words: 3, loaded_words: 1, parts: 1 }));
+  assert.deepEqual(reader.write(tapeOf(jmp100)).parts, []);
+  assert.deepEqual(reader.write(tapeOf(blank(1))).parts.map((p) => p.kind), ['read_in']);
+  assert.deepEqual(reader.counts(), counts({ input_frames: 10, words: 3, skipped_frames: 1, loaded_words: 1, parts: 1 }));
   assert.equal(reader.start(), 0o100);
   reader.close();
   // Closed again, it finds nothing more, as the library's reader does; a
