@@ -547,6 +547,16 @@ TEST(ReportCommand, JsonOfSeveralFiles) {
   }
 }
 
+// A name in Latin-1, not UTF-8: its byte E9 is written as U+00E9.
+TEST(ReportCommand, JsonNamesAFileWhoseNameIsNotUtf8) {
+  const std::string path = file_holding("caf\xe9.rim", from_hex(kReadIn));
+  const std::string folder = path.substr(0, path.size() - std::string("caf\xe9.rim").size());
+  const auto run = run_command(kReport, {"--json", path}, "");
+  EXPECT_TRUE(run.out.starts_with(R"({"file":")" + folder + R"(caf\u00e9.rim","bytes":18,)"))
+      << run.out;
+  EXPECT_EQ(run.status, 0);
+}
+
 TEST(ReportCommand, SaysWhenTheJsonCannotBeWritten) {
   const auto run = run_command(kReport, {"--json"}, from_hex(kReadIn), "/dev/full");
   EXPECT_EQ(run.err, "tapewise-report: write error: No space left on device\n");

@@ -210,6 +210,43 @@ TEST_P(ReportFactsTest, SameInPieces) {
             tape_report_json(report_tape(c.tape, options), "t"));
 }
 
+// Tapes longer than the frames the kind is judged from, cut around where
+// those end: a program tape behind blank leader longer than a piece (the
+// read-in pairs of 0 to 7776, 24,573 frames, punched three times over
+// with 20 blank frames between), and a text tape of 70,000 a's with a frame of bad parity at
+// 66,000 and its closing frame.
+TEST(ReportFacts, SameInPiecesPastTheFramesJudged) {
+  ProgramMemory memory;
+  for (std::uint32_t address = 0; address < 07777; ++address) memory.load(address, address);
+  const std::string pairs = punch_read_in(memory, 0100);
+  std::string text(70000, '\x31');
+  text[66000] = '\x03';
+  text += "\xbf\x0b";
+  const std::string gap(20, '\0');
+  const std::string tapes[] = {std::string(70000, '\0') + pairs + gap + pairs + gap + pairs, text};
+  for (const std::string& tape : tapes) {
+    const std::string whole = tape_report_json(report_tape(tape));
+    for (const std::size_t piece : {std::size_t{4093}, std::size_t{65535}, std::size_t{65536},
+                                    std::size_t{65537}, std::size_t{70001}}) {
+      TapeReporter reporter;
+      for (std::size_t at = 0; at < tape.size(); at += piece)
+        reporter.write(std::string_view(tape).substr(at, piece));
+      reporter.close();
+      EXPECT_EQ(tape_report_json(reporter.report()), whole) << "pieces of " << piece;
+    }
+  }
+  const TapeReport program = report_tape(tapes[0]);
+  EXPECT_EQ(program.kind, TapeKind::kProgram);
+  EXPECT_EQ(program.program_words, 07777U);
+  EXPECT_EQ(program.parts.size(), 3U);
+  EXPECT_EQ(program.parts[2].text,
+            "program 3, read-in: frames 119186-143758, 4095 words, addresses 0-7776, jmp 100");
+  const std::string text_json = tape_report_json(report_tape(tapes[1]));
+  EXPECT_NE(text_json.find(R"("bad_parity_frame":[66000],"bad_parity_frames_more":0,)"),
+            std::string::npos);
+  EXPECT_NE(text_json.find(R"("result":"damaged")"), std::string::npos);
+}
+
 TEST(ReportFacts, HashesTheFileAndNamesTheLoadCommands) {
   // SHA-256 of the 18 bytes of kReadIn, by sha256sum.
   EXPECT_EQ(report_tape(from_hex(kReadIn)).sha256,
