@@ -50,6 +50,14 @@ const jobs = {
 // library to judge its kind from as tapewise-report does: it reads at most
 // kJudgedBytes past the leader.
 const kJudgedBytes = 64 << 10;
+
+// The first frame with holes in a piece, or -1: a plain loop, which runs
+// through blank tape some times faster than findIndex's call a byte.
+function firstHole(piece) {
+  for (let i = 0; i < piece.length; ++i) if (piece[i] !== 0) return i;
+  return -1;
+}
+
 function tapeHead() {
   let leader = 0;
   let head = null; // from the first frame with holes
@@ -60,7 +68,7 @@ function tapeHead() {
       total += piece.length;
       let rest = piece;
       if (head === null) {
-        const hole = piece.findIndex((b) => b !== 0);
+        const hole = firstHole(piece);
         if (hole < 0) {
           leader += piece.length;
           return;
