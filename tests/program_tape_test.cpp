@@ -592,6 +592,23 @@ TEST(ProgramTape, KindOfTape) {
 // The judgement of kinds a person tells apart: a damaged tape is still a
 // program or a text tape, ASCII text is no tape at all, and blank leader,
 // however long, is passed over.
+// 64 KiB of random bytes hold, somewhere among their 32768 or so frames
+// with bit 7, a few dio words a pair apart and a jmp after them, in one in
+// eight such files: a program's marks only where the pairs' addresses run
+// in order. Random bytes are called a program by no more than a guess.
+TEST(ProgramTape, LongRandomBytesAreNotJudgedAProgram) {
+  std::mt19937 random(1962);
+  for (int file = 0; file < 40; ++file) {
+    std::string noise(65536, '\0');
+    for (char& frame : noise) frame = static_cast<char>(random());
+    const TapeJudgement judgement = judge_tape(noise);
+    EXPECT_NE(judgement.kind, TapeKind::kProgram) << file << ": " << describe(judgement);
+    if (judgement.kind == TapeKind::kDamagedProgram) {
+      EXPECT_EQ(judgement.certainty, Certainty::kGuess) << file << ": " << describe(judgement);
+    }
+  }
+}
+
 TEST(ProgramTape, JudgesTheKindAsAPersonWould) {
   ProgramMemory memory;
   for (std::uint32_t address = 0100; address < 0140; ++address) memory.load(address, address);

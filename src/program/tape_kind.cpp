@@ -173,24 +173,43 @@ ReaderView read_from_start(std::string_view tape, bool whole) {
 struct ProgramSigns {
   std::uint64_t pairs_in_a_row = 0;  // the longest run of dio words, a pair apart
   bool jmp_after = false;            // and a jmp ends that run
-  std::uint64_t good_blocks = 0;     // dio A, dio B, B - A words and their checksum
+  // How many of that run's last pairs before the jmp store each just after
+  // the one before.
+  std::uint64_t in_order_before_jmp = 0;
+  std::uint64_t good_blocks = 0;  // dio A, dio B, B - A words and their checksum
 
-  // Enough that chance would hardly make it.
+  // Enough that chance would hardly make it: in a long stretch of random
+  // frames a few dio words a pair apart and a jmp after them turn up by
+  // chance, but not with their addresses in order.
   bool strong() const {
-    return pairs_in_a_row >= kCleanPairs || good_blocks > 0 || (jmp_after && pairs_in_a_row >= 2);
+    return pairs_in_a_row >= kCleanPairs || good_blocks > 0 ||
+           (jmp_after && pairs_in_a_row >= 2 && in_order_before_jmp >= 2);
   }
 };
 
 void look_for_pairs(const std::vector<std::uint32_t>& words, ProgramSigns& signs) {
-  // The run of dio words ending two words back, for even and odd places.
+  // The run of dio words ending two words back, for even and odd places,
+  // and of those the last that store each just after the one before.
   std::array<std::uint64_t, 2> run{};
+  std::array<std::uint64_t, 2> in_order{};
+  std::array<std::uint32_t, 2> next{};
   for (std::size_t k = 0; k < words.size(); ++k) {
     std::uint64_t& here = run[k % 2];
+    std::uint64_t& ordered = in_order[k % 2];
     if (is_jmp(words[k]) && here > 0 && here >= signs.pairs_in_a_row) {
       signs.pairs_in_a_row = here;
       signs.jmp_after = true;
+      signs.in_order_before_jmp = ordered;
     }
-    here = is_dio(words[k]) ? here + 1 : 0;
+    if (is_dio(words[k])) {
+      const std::uint32_t address = words[k] & kAddressMask;
+      ordered = here > 0 && address == next[k % 2] ? ordered + 1 : 1;
+      next[k % 2] = (address + 1) & kAddressMask;
+      ++here;
+    } else {
+      here = 0;
+      ordered = 0;
+    }
     if (here > signs.pairs_in_a_row) {
       signs.pairs_in_a_row = here;
       signs.jmp_after = false;
