@@ -36,6 +36,7 @@
 #include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tape_comparison.h"
+#include "tapewise/tape_merge.h"
 #include "tapewise/tape_report.h"
 #include "tapewise/tapewise.h"
 
@@ -1296,6 +1297,116 @@ void bind_comparison(py::module_& module) {
       "field both programs are loaded into.");
 }
 
+// --- Several reads of one tape merged.
+
+// The buffers of a sequence of bytes-like objects, held for as long as
+// this lives: TypeError, naming the item, for one that is not.
+class HeldReads {
+ public:
+  explicit HeldReads(const py::sequence& reads) {
+    views_.reserve(reads.size());
+    for (std::size_t i = 0; i < reads.size(); ++i) {
+      Py_buffer view;
+      if (PyObject_GetBuffer(reads[i].ptr(), &view, PyBUF_SIMPLE) != 0) {
+        PyErr_Clear();
+        throw py::type_error("reads[" + std::to_string(i) +
+                             "] must be a contiguous bytes-like object (bytes, bytearray, "
+                             "memoryview, mmap), not '" +
+                             Py_TYPE(reads[i].ptr())->tp_name + "'");
+      }
+      views_.push_back(view);
+      bytes_.emplace_back(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len));
+      total_ += bytes_.back().size();
+    }
+  }
+  HeldReads(const HeldReads&) = delete;
+  HeldReads& operator=(const HeldReads&) = delete;
+  HeldReads(HeldReads&&) = delete;
+  HeldReads& operator=(HeldReads&&) = delete;
+  ~HeldReads() {
+    for (Py_buffer& view : views_) PyBuffer_Release(&view);
+  }
+
+  [[nodiscard]] const std::vector<std::string_view>& bytes() const { return bytes_; }
+  [[nodiscard]] bool large() const { return total_ >= kReleaseFrom; }
+
+ private:
+  std::vector<Py_buffer> views_;
+  std::vector<std::string_view> bytes_;
+  std::size_t total_ = 0;
+};
+
+void bind_merge(py::module_& module) {
+  using tapewise::MergedTape;
+  using tapewise::MergePlace;
+  using tapewise::ReadAtPlace;
+  py::class_<ReadAtPlace>(module, "ReadAtPlace",
+                          "What one read has at a place: has is 'frames', 'nothing' (no frame "
+                          "where\nanother read has one) or 'ended' (it ended before); frames, "
+                          "its frames.")
+      .def_property_readonly("has",
+                             [](const ReadAtPlace& r) {
+                               return tapewise::kReadHasIds[static_cast<std::size_t>(r.has)];
+                             })
+      .def_property_readonly("frames", [](const ReadAtPlace& r) { return py::bytes(r.frames); })
+      .def("__repr__", [](const ReadAtPlace& r) {
+        return std::string("<ReadAtPlace ") +
+               tapewise::kReadHasIds[static_cast<std::size_t>(r.has)] + " " +
+               std::to_string(r.frames.size()) + ">";
+      });
+  py::class_<MergePlace>(
+      module, "MergePlace",
+      "A place where the reads disagree: its region, the merged tape's frame there, what each\n"
+      "read has, what was taken and how it was decided; str() is its line in "
+      "tapewise-merge's\nreport.")
+      .def_property_readonly(
+          "region",
+          [](const MergePlace& p) {
+            return tapewise::kMergeRegionIds[static_cast<std::size_t>(p.region)];
+          },
+          "'before_leader', 'leader', 'body', 'trailer' or 'after_trailer'.")
+      .def_readonly("frame", &MergePlace::frame)
+      .def_readonly("reads", &MergePlace::reads)
+      .def_property_readonly("taken", [](const MergePlace& p) { return py::bytes(p.taken); })
+      .def_property_readonly(
+          "decision",
+          [](const MergePlace& p) {
+            return tapewise::kMergeDecisionIds[static_cast<std::size_t>(p.decision)];
+          },
+          "'majority', 'checksum', 'only_one_read', 'longest' or 'undecided'.")
+      .def_readonly("agreeing", &MergePlace::agreeing)
+      .def_readonly("voting", &MergePlace::voting)
+      .def_readonly("block", &MergePlace::block)
+      .def_readonly("program", &MergePlace::program)
+      .def_readonly("chosen_read", &MergePlace::chosen_read)
+      .def("__str__", [](const MergePlace& p) { return tapewise::describe(p); })
+      .def("__repr__",
+           [](const MergePlace& p) { return "<MergePlace " + tapewise::describe(p) + ">"; });
+  py::class_<MergedTape>(module, "MergedTape",
+                         "The best copy of the reads (tape) and every place where they "
+                         "disagree.")
+      .def_property_readonly("tape", [](const MergedTape& m) { return py::bytes(m.tape); })
+      .def_readonly("places", &MergedTape::places)
+      .def_readonly("undecided", &MergedTape::undecided)
+      .def_readonly("reference", &MergedTape::reference)
+      .def_property_readonly("decided", &MergedTape::decided)
+      .def("__repr__", [](const MergedTape& m) {
+        return "<MergedTape of " + std::to_string(m.tape.size()) + " frames, " +
+               std::to_string(m.places.size()) + " places, " + std::to_string(m.undecided) +
+               " undecided>";
+      });
+  module.def(
+      "merge_reads",
+      [](const py::sequence& reads) {
+        const HeldReads held(reads);
+        const MaybeReleased released(held.large());
+        return tapewise::merge_reads(held.bytes().data(), held.bytes().size());
+      },
+      py::arg("reads"),
+      "Several reads of one tape merged into the best copy, as tapewise-merge merges them: a\n"
+      "MergedTape. reads is a sequence of bytes-like objects.");
+}
+
 PYBIND11_MODULE(_tapewise, module) {
   module.doc() =
       "PDP-1 paper-tape images: ASCII text to a FIO-DEC tape and back, the listing of a binary\n"
@@ -1643,6 +1754,7 @@ PYBIND11_MODULE(_tapewise, module) {
       py::arg("data"), "The tape with each complete block's checksum punched anew to match.");
   bind_assembler(module);
   bind_comparison(module);
+  bind_merge(module);
 
   module.def(
       "program_source",

@@ -24,6 +24,7 @@
 #ifndef TAPEWISE_TAPE_MERGE_H
 #define TAPEWISE_TAPE_MERGE_H
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,6 +62,19 @@ enum class ReadHas : std::uint8_t {
   kNothing,  // no frame where another read has one: a frame lost, or not doubled
   kEnded,    // the read ended before here
 };
+
+// The ids that the bindings give these, at the index of each value, which
+// stay as they are from one version to the next.
+inline constexpr std::array<const char*, 5> kMergeRegionIds = {"before_leader", "leader", "body",
+                                                               "trailer", "after_trailer"};
+inline constexpr std::array<const char*, 5> kMergeDecisionIds = {
+    "majority", "checksum", "only_one_read", "longest", "undecided"};
+inline constexpr std::array<const char*, 3> kReadHasIds = {"frames", "nothing", "ended"};
+static_assert(static_cast<std::size_t>(MergeRegion::kAfterTrailer) + 1 == kMergeRegionIds.size() &&
+                  static_cast<std::size_t>(MergeDecision::kUndecided) + 1 ==
+                      kMergeDecisionIds.size() &&
+                  static_cast<std::size_t>(ReadHas::kEnded) + 1 == kReadHasIds.size(),
+              "every kind has its id");
 
 struct ReadAtPlace {
   ReadHas has = ReadHas::kFrames;

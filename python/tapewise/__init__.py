@@ -19,7 +19,8 @@ assemble(), into a tape that loads itself, punch_loader_tape(), and
 read_memory_listing();
 a program tape, or memory, given back as source: program_source() and
 memory_source(). Two tapes compared, by their programs, texts or frames:
-compare_tapes(). What tapewise-report says of a tape, as a dict:
+compare_tapes(). Several reads of one tape merged into the best copy:
+merge_reads(). What tapewise-report says of a tape, as a dict:
 report_tape().
 
 Input is any bytes-like object (bytes, bytearray, memoryview, mmap), read
@@ -43,6 +44,8 @@ from tapewise._tapewise import (
     Lister,
     ListerCounts,
     ListingError,
+    MergedTape,
+    MergePlace,
     PartKind,
     Places,
     Program,
@@ -51,6 +54,7 @@ from tapewise._tapewise import (
     ProgramFrames,
     ProgramPart,
     ProgramReader,
+    ReadAtPlace,
     TapeComparison,
     TapeJudgement,
     TextTape,
@@ -72,6 +76,7 @@ from tapewise._tapewise import (
     list_meaning_ids,
     list_meanings,
     memory_source,
+    merge_reads,
     mend_checksums,
     program_frame_meaning_ids,
     program_frame_meanings,
@@ -109,6 +114,8 @@ __all__ = [
     "Lister",
     "ListerCounts",
     "ListingError",
+    "MergedTape",
+    "MergePlace",
     "PartKind",
     "Places",
     "Program",
@@ -117,6 +124,7 @@ __all__ = [
     "ProgramFrames",
     "ProgramPart",
     "ProgramReader",
+    "ReadAtPlace",
     "TapeComparison",
     "TapeJudgement",
     "TextTape",
@@ -138,6 +146,7 @@ __all__ = [
     "list_meaning_ids",
     "list_meanings",
     "memory_source",
+    "merge_reads",
     "mend_checksums",
     "program_frame_meaning_ids",
     "program_frame_meanings",

@@ -19,6 +19,7 @@
   api.punchLoaderTape = punchLoaderTape;
   api.compareTapes = compareTapes;
   api.reportTape = reportTape;
+  api.mergeReads = mergeReads;
 
   api.Encoder = Encoder;
   api.Decoder = Decoder;
