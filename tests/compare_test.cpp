@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -269,6 +270,79 @@ INSTANTIATE_TEST_SUITE_P(
         // The fewest changes: b and d go, X comes.
         DiffCase{"fewest", "a\nb\nc\nd\ne\n", "a\nc\nX\ne\n",
                  "@@ -1,5 +1,4 @@\n a\n-b\n c\n-d\n+X\n e\n"}));
+
+// A's lines with each hunk's "-" lines taken out and "+" lines put in, its
+// " " lines checked against A's as it goes: B, where the diff is right.
+std::string patched(const std::string& a, const std::string& diff) {
+  std::vector<std::string> lines;
+  std::istringstream in(a);
+  for (std::string line; std::getline(in, line);) lines.push_back(line + (in.eof() ? "" : "\n"));
+  std::string out;
+  std::size_t next = 0;  // A's next line not yet taken
+  std::istringstream hunks(diff);
+  std::string last;  // the line last put out or checked, whose line feed a "\" takes away
+  for (std::string line; std::getline(hunks, line);) {
+    if (line.starts_with("@@ -")) {
+      std::size_t from = std::stoul(line.substr(4));
+      const std::size_t comma = line.find(',');
+      if (from > 0 && !(comma < line.find(' ', 4) && line[comma + 1] == '0')) --from;
+      while (next < from) out += lines[next++];
+    } else if (line.starts_with("\\")) {
+      if (!out.empty() && out.back() == '\n' && last == "+") out.pop_back();
+    } else if (line[0] == ' ' || line[0] == '-') {
+      if (next >= lines.size()) {
+        ADD_FAILURE() << "the diff goes past A's last line";
+        return out;
+      }
+      EXPECT_EQ(lines[next].substr(0, line.size() - 1), line.substr(1)) << "line " << next + 1;
+      if (line[0] == ' ') out += lines[next];
+      ++next;
+      last = line.substr(0, 1);
+    } else if (line[0] == '+') {
+      out += line.substr(1) + "\n";
+      last = "+";
+    }
+  }
+  while (next < lines.size()) out += lines[next++];
+  return out;
+}
+
+// Random texts of a few kinds of line, B made from A by a few lines taken
+// out, put in or changed: the diff takes A to B, and is found whole.
+TEST(TextDiff, TakesATextToTheOther) {
+  std::mt19937 random(12345);
+  for (int run = 0; run < 500; ++run) {
+    const auto line = [&] { return std::string(1, static_cast<char>('a' + random() % 4)); };
+    std::vector<std::string> a(random() % 25);
+    for (std::string& l : a) l = line();
+    std::vector<std::string> b = a;
+    for (int edit = static_cast<int>(random() % 6); edit > 0; --edit) {
+      const std::size_t at = b.empty() ? 0 : random() % b.size();
+      switch (random() % 3) {
+        case 0:
+          if (!b.empty()) b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+          break;
+        case 1: b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), line()); break;
+        default:
+          if (!b.empty()) b[at] = line();
+          break;
+      }
+    }
+    const auto text = [&](const std::vector<std::string>& lines) {
+      std::string joined;
+      for (const std::string& l : lines) joined += l + "\n";
+      // Now and then the last line without its line feed.
+      if (!joined.empty() && random() % 4 == 0) joined.pop_back();
+      return joined;
+    };
+    const std::string text_a = text(a);
+    const std::string text_b = text(b);
+    bool coarse = true;
+    const std::string diff = unified_diff(text_a, text_b, 3, coarse);
+    EXPECT_FALSE(coarse) << run;
+    EXPECT_EQ(patched(text_a, diff), text_b) << "run " << run << "\n" << diff;
+  }
+}
 
 TEST(TextDiff, GivesACoarseAnswerForLongTextsDifferentEverywhere) {
   // Two texts of 1 MiB each, lines of 7 characters and a line feed, no line
