@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds=${TAPEWISE_FUZZ_SECONDS:-60}
 targets=("$@")
-((${#targets[@]} > 0)) || targets=(encoder decoder lister unlist program command_line assembler merge)
+((${#targets[@]} > 0)) || targets=(encoder decoder lister unlist program command_line assembler merge report)
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
