@@ -209,6 +209,25 @@ TEST(Merge, AFrameLostInABlockIsPutBackByItsChecksum) {
   }
 }
 
+// dio B of block 5 misread as 320700 (frame 743, 0x83 made 0x87) has the
+// reader take 500 words for the block, block 6 among them, where a frame
+// (1000) is misread too: block 6 is found only once block 5 is settled.
+TEST(Merge, ABlockHiddenByTheDamageBeforeItIsSettledOnceThatIs) {
+  const std::string tape = read_file(kData + "/spacewar/spacewar.rim");
+  ASSERT_EQ(static_cast<unsigned char>(tape[743]), 0x83);
+  std::string damaged = tape;
+  damaged[743] = static_cast<char>(0x87);
+  damaged[1000] = static_cast<char>(tape[1000] ^ 0x01);
+  const MergedTape merged = merge_all({damaged, tape});
+  EXPECT_TRUE(merged.tape == tape);
+  ASSERT_EQ(merged.places.size(), 2U);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(merged.places[k].decision, MergeDecision::kChecksum) << describe(merged.places[k]);
+    EXPECT_EQ(merged.places[k].block, 5 + k);
+    EXPECT_EQ(merged.places[k].chosen_read, 1U);
+  }
+}
+
 // The read-in part has no checksum: two reads that disagree there stay
 // undecided. Frame 18 of program.rim is 0x80, of the word 000203.
 TEST(Merge, TwoReadsThatDisagreeInTheReadInPartAreUndecided) {

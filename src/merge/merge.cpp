@@ -32,6 +32,8 @@ constexpr std::size_t kBlankRun = 4;
 constexpr std::size_t kCombinations = 64;
 // A block whose chosen frames are more than its present ones ends later.
 constexpr std::size_t kBlockSlack = 16;
+// How many times the tape is read again for the blocks' checksums at most.
+constexpr std::size_t kSettlePasses = 4;
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
 // A read's regions, in the order of the tape.
@@ -350,7 +352,8 @@ class Merge {
  private:
   std::string assemble();
   void settle_by_checksums();
-  void settle_block(const std::string& candidate, const ProgramPart& part,
+  bool settle_pass();
+  bool settle_block(const std::string& candidate, const ProgramPart& part,
                     const std::vector<std::size_t>& disputed);
 
   std::vector<Regions> regions_;
@@ -420,11 +423,21 @@ std::string Merge::assemble() {
   return tape;
 }
 
+// A block whose damage the votes left in place can hide the next from the
+// reader, which passes over its words, until the choices in the block
+// before are settled: so the tape is read again while that changes any.
 void Merge::settle_by_checksums() {
   if (places_.empty()) return;
+  for (std::size_t pass = 0; pass < kSettlePasses && settle_pass(); ++pass) {
+  }
+}
+
+// One reading of the tape as the choices stand; whether it changed any.
+bool Merge::settle_pass() {
   const std::string candidate = assemble();
-  if (tape_kind(candidate) != TapeKind::kProgram) return;
+  if (tape_kind(candidate) != TapeKind::kProgram) return false;
   const Program program = read_program(candidate);
+  bool changed = false;
   std::size_t next = 0;
   for (const ProgramPart& part : program.parts) {
     if (part.kind != PartKind::kBlock) continue;
@@ -437,8 +450,9 @@ void Merge::settle_by_checksums() {
         disputed.push_back(next);
       }
     }
-    if (!disputed.empty()) settle_block(candidate, part, disputed);
+    if (!disputed.empty()) changed = settle_block(candidate, part, disputed) || changed;
   }
+  return changed;
 }
 
 // The different things the reads have at a place.
@@ -491,7 +505,7 @@ std::vector<Combination> combinations(const std::vector<MergePlace*>& places,
   return tried;
 }
 
-void Merge::settle_block(const std::string& candidate, const ProgramPart& part,
+bool Merge::settle_block(const std::string& candidate, const ProgramPart& part,
                          const std::vector<std::size_t>& disputed) {
   std::vector<MergePlace*> places;
   std::vector<std::vector<ReadAtPlace>> options;
@@ -514,8 +528,9 @@ void Merge::settle_block(const std::string& candidate, const ProgramPart& part,
     frames.append(candidate, at, block_end - at);
     if (block_checksum_right(frames)) right.push_back(&c);
   }
-  if (right.empty()) return;
+  if (right.empty()) return false;
   const bool taken_right = right.front() == &tried.front();
+  bool changed = false;
   for (std::size_t k = 0; k < places.size(); ++k) {
     const std::size_t option = (*right.front())[k];
     const bool settled = std::all_of(right.begin(), right.end(),
@@ -524,6 +539,7 @@ void Merge::settle_block(const std::string& candidate, const ProgramPart& part,
     // A right checksum with what the votes took leaves every vote as it
     // is, but settles a tie that only one choice makes right.
     if (taken_right && !(settled && place.decision == MergeDecision::kUndecided)) continue;
+    changed = true;
     place.taken = options[k][option].frames;
     place.agreeing = count_having(place);
     if (!settled) {
@@ -540,6 +556,7 @@ void Merge::settle_block(const std::string& candidate, const ProgramPart& part,
       }
     }
   }
+  return changed;
 }
 
 MergedTape Merge::result() {
