@@ -466,11 +466,11 @@ test('a program tape\'s faults on a phone: Next goes to each in the order of the
   const tape = Buffer.concat([tapeOf(0o320100, 1, 0o777777, 0o320100, 5, 0o327777, 0o123456, 0o607777),
     Buffer.alloc(300), tapeOf(0o320200, 0o320201, 0o760400, 0o621001, 0o600100)]);
   await openFile(page, scratch('faults.bin', tape));
-  // Its runs of read-in pairs make it a program tape, damaged, which the
-  // page reads as one.
+  // Its read-in pairs make it a program tape, damaged, which the page
+  // reads as one; their addresses not in order, no more than a guess.
   assert.equal(await page.$eval('#job', (select) => select.value), 'load');
   assert.match(await page.textContent('#guess'), new RegExp('Guessed what the tape loads: it is a damaged program tape ' +
-    '\\(likely, from 2 read-in pairs in a row and a jmp after them\\)\\.'));
+    '\\(a guess, from the only 13 words before the tape ends, which begin a read-in part\\)\\.'));
   await page.waitForSelector('#strip[data-drawn]');
   assert.deepEqual(await page.$$eval('#memory tbody tr', (all) => all.map((row) => [row.cells[0].textContent, row.cells[1].textContent])),
     [['0100', '000005'], ['0200', '760400'], ['7777', '123456']]);

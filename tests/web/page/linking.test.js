@@ -161,9 +161,11 @@ test('a program tape: a frame marks the memory its word stores, a memory row its
   // jmp 100. Memory holds the 5, and its row marks the 5's frames.
   await page.mouse.move(0, 0);
   await openFile(page, scratch('twice.bin', tapeOf(0o320100, 1, 0o320100, 5, 0o600100)));
-  // Read as what it is, a program tape damaged by the word loaded twice.
+  // Read as what it is, a program tape damaged by the word loaded twice;
+  // its pairs' addresses not in order, its two pairs and jmp are no more
+  // than a guess.
   assert.match(await page.textContent('#guess'), new RegExp('Guessed what the tape loads: it is a damaged program tape ' +
-    '\\(likely, from 2 read-in pairs in a row and a jmp after them\\)\\.'));
+    '\\(a guess, from the only 5 words before the tape ends, which begin a read-in part\\)\\.'));
   await page.waitForSelector('#strip[data-drawn]');
   assert.deepEqual(await page.$$eval('#memory tbody tr', (rows) => rows.map((row) => row.cells[1].textContent)), ['000005']);
   await page.hover('#memory tr[data-address="64"]');
