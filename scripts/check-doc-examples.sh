@@ -254,7 +254,8 @@ documents=(README.md)
 for document in "$source_dir"/docs/*.md; do documents+=("docs/${document##*/}"); done
 ((${#documents[@]} > 1)) || { echo "no documents in $source_dir/docs"; exit 1; }
 documents+=(benchmarks/README.md fuzz/README.md man/tapewise.1 man/tapewise-unlist.1
-  man/tapewise-report.1 man/tapewise-compare.1 man/tapewise-merge.1 man/tapewise.3)
+  man/tapewise-report.1 man/tapewise-compare.1 man/tapewise-merge.1 man/tapewise-asm.1
+  man/tapewise.3)
 while IFS= read -r -d '' markdown; do
   markdown=${markdown#"$source_dir"/}
   grep -q '^ *```console' "$source_dir/$markdown" || continue
