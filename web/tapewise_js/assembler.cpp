@@ -17,6 +17,7 @@
 
 #include "tapewise/loader_tape.h"
 #include "tapewise/program_tape.h"
+#include "tapewise/tape_report.h"
 
 namespace tapewise::web {
 
@@ -29,24 +30,8 @@ struct Assembled {
 
 namespace {
 
-void put_string(std::string& json, const std::string& text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  json += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20) {
-      json += "\\u00";
-      json += kHex[byte >> 4];
-      json += kHex[byte & 15];
-    } else {
-      json += c;
-    }
-  }
-  json += '"';
-}
+// A text as a JSON string, written by the library as the report's are.
+void put_string(std::string& json, const std::string& text) { json += json_string(text); }
 
 void put_number(std::string& json, const std::optional<std::uint32_t>& number) {
   json += number ? std::to_string(*number) : "null";

@@ -14,30 +14,13 @@
 #include "tapewise/names.h"
 #include "tapewise/program_tape.h"
 #include "tapewise/tape_comparison.h"
+#include "tapewise/tape_report.h"
 
 namespace tapewise::web {
 namespace {
 
-// A text as a JSON string: a text tape's can hold any control character,
-// and a name any UTF-8.
-void put_string(std::string& json, std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  json += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += c;
-    } else if (byte < 0x20) {
-      json += "\\u00";
-      json += kHex[byte >> 4];
-      json += kHex[byte & 15];
-    } else {
-      json += c;
-    }
-  }
-  json += '"';
-}
+// A text as a JSON string, written by the library as the report's are.
+void put_string(std::string& json, std::string_view text) { json += json_string(text); }
 
 void put_key(std::string& json, std::string_view key) {
   if (json.back() != '{' && json.back() != '[') json += ',';
