@@ -35,7 +35,8 @@ constexpr std::string_view kHelp =
     "\n"
     "  -o, --output FILE   write the merged tape to FILE instead of standard output\n"
     "                      (- for standard output)\n"
-    "      --report FILE   write the report to FILE instead of standard error\n"
+    "      --report FILE   write the report to FILE instead of standard error (- for\n"
+    "                      standard output, when the tape goes to a file)\n"
     "  -q, --quiet         report only the places left undecided\n"
     "      --help          show this help and exit\n"
     "      --version       show the version and exit\n"
@@ -78,6 +79,9 @@ std::optional<int> choose(const CommandLine& line, Choice& choice) {
       choice.report = option.value;
     }
     if (option.name == "quiet") choice.quiet = true;
+  }
+  if (choice.report == "-" && choice.output == "-") {
+    return usage_error(kName, "--report - would share standard output with the tape: give -o FILE");
   }
   if (line.operands.size() < 2) {
     return usage_error(kName, line.operands.empty()
@@ -197,6 +201,13 @@ bool write_report(std::string_view report, std::string_view text) {
     err.put(text);
     err.flush();
     return true;
+  }
+  if (report == "-") {
+    Output out;
+    out.put(text);
+    if (out.flush()) return true;
+    write_error(kName, out.error());
+    return false;
   }
   const std::string path(report);
   int fd = -1;

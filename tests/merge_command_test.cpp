@@ -106,6 +106,15 @@ INSTANTIATE_TEST_SUITE_P(
                          "frame 7: read 1 has 0x84, read 2 has 0xa4: took 0x84 (undecided: read "
                          "1's)\ntapewise-merge: 1 place undecided: read 1's frames taken there\n",
                          1},
+        MergeCommandCase{"report_shares_stdout",
+                         {"--report", "-", "@1", "@2"},
+                         {kTape, kTape},
+                         "",
+                         "",
+                         std::string("tapewise-merge: --report - would share standard output "
+                                     "with the tape: give -o FILE\n") +
+                             kTry,
+                         2},
         MergeCommandCase{"one_read",
                          {"@1"},
                          {kTape},
@@ -163,6 +172,17 @@ TEST(MergeCommand, WritesTheTapeAndTheReportIntoFiles) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(to_hex(slurp(tape)), to_hex(from_hex(kTape)));
   EXPECT_EQ(slurp(report), "frame 7: reads 1,3 have 0x84, read 2 has 0xa4: took 0x84 (2 of 3)\n");
+}
+
+TEST(MergeCommand, WritesTheReportOnStandardOutputWhenTheTapeGoesToAFile) {
+  const std::string one = file_holding("stdout.read1", from_hex(kTape));
+  const std::string two = file_holding("stdout.read2", from_hex(kMisread));
+  const std::string tape = file_holding("stdout.tape", "");
+  const auto run = run_command(kMerge, {"--report=-", "-o", tape, one, two, one}, "");
+  EXPECT_EQ(run.out, "frame 7: reads 1,3 have 0x84, read 2 has 0xa4: took 0x84 (2 of 3)\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(to_hex(slurp(tape)), to_hex(from_hex(kTape)));
 }
 
 // A read that cannot be read leaves -o's file as it was, and makes none.
