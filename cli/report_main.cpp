@@ -244,6 +244,15 @@ class LinesOut final : public TapeReportLines {
   Output& out_;
 };
 
+class PiecesOut final : public JsonPieces {
+ public:
+  explicit PiecesOut(Output& out) : out_(out) {}
+  void put(std::string_view piece) override { out_.put(piece); }
+
+ private:
+  Output& out_;
+};
+
 TapeReportOptions report_options(const Choice& choice) {
   TapeReportOptions options;
   options.read_as = choice.kind;
@@ -282,29 +291,30 @@ int report_json(const std::vector<std::string_view>& operands, const Choice& cho
       operands.empty() ? std::span<const std::string_view>(kStandardInput)
                        : std::span<const std::string_view>(operands);
   Output out;
+  // A tape of many faults makes an object hundreds of MB long: it goes out
+  // as it is written.
+  PiecesOut pieces(out);
   int status = 0;
   for (const std::string_view file : files) {
     const Input input(file);
-    std::string object;
     if (input.open_error() != 0) {
       const std::string error = std::strerror(input.open_error());
       say(kName, input.shown() + ": " + error);
-      object = tape_error_json(file, error);
+      out.put(tape_error_json(file, error));
       status = kExitTrouble;
     } else {
       TapeReporter reporter(report_options(choice));
       // read_rest() says why on standard error; errno is still its reason.
       if (read_into(input, reporter)) {
         reporter.close();
-        object = tape_report_json(reporter.report(), file);
+        tape_report_json(reporter.report(), file, pieces);
         if (!reporter.report().good) status = std::max(status, 1);
       } else {
-        object = tape_error_json(file, std::strerror(errno));
+        out.put(tape_error_json(file, std::strerror(errno)));
         status = kExitTrouble;
       }
     }
-    object.push_back('\n');
-    out.put(object);
+    out.put('\n');
   }
   if (!out.flush()) return write_error(kName, out.error());
   return status;

@@ -143,6 +143,9 @@ api=(
   "tapewise::TapeReporter::(write\(unsigned char const\*, $size\)|close\(\)|report\(\) const)"
   "tapewise::report_tape\($view, tapewise::TapeReportOptions const&\)"
   "tapewise::tape_report_json(\[abi:cxx11\])?\(tapewise::TapeReport const&(, $view)?\)"
+  "tapewise::tape_report_json\(tapewise::TapeReport const&, $view, tapewise::JsonPieces&\)"
+  "(vtable|typeinfo|typeinfo name) for tapewise::JsonPieces"
+  "tapewise::JsonPieces::~JsonPieces\(\)"
   "tapewise::(tape_error_json(\[abi:cxx11\])?\($view, $view\)|json_string(\[abi:cxx11\])?\($view\))"
 )
 

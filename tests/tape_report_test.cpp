@@ -239,7 +239,7 @@ TEST(ReportFacts, SameInPiecesPastTheFramesJudged) {
   EXPECT_EQ(program.kind, TapeKind::kProgram);
   EXPECT_EQ(program.program_words, 07777U);
   EXPECT_EQ(program.parts.size(), 3U);
-  EXPECT_EQ(program.parts[2].text,
+  EXPECT_EQ(describe(program.parts[2]),
             "program 3, read-in: frames 119186-143758, 4095 words, addresses 0-7776, jmp 100");
   const std::string text_json = tape_report_json(report_tape(tapes[1]));
   EXPECT_NE(text_json.find(R"("bad_parity_frame":[66000],"bad_parity_frames_more":0,)"),
@@ -280,6 +280,28 @@ TEST(ReportJson, BadChecksumFault) {
                       R"("text":"frame 26: block 1: checksum 640212 punched, 640211 computed"}])"),
             std::string::npos)
       << json;
+}
+
+// Handed out in pieces, the object is the same: on a tape whose object is
+// long, kBadChecksum's loader and then its block 2000 times over, each
+// block a bad checksum and its addresses loaded again.
+TEST(ReportJson, InPiecesTheSameObject) {
+  struct Pieces final : JsonPieces {
+    void put(std::string_view piece) override {
+      text.append(piece);
+      ++count;
+    }
+    std::string text;
+    int count = 0;
+  };
+  const std::string block = from_hex("9A 81 80  9A 81 83  80 80 81  80 80 82  80 80 83  B4 82 8A");
+  const TapeReport report = report_tape(from_hex("9A BF 80  BF BF BF  B0 BF 80  00 00") +
+                                        test_support::repeat(block, 2000) + from_hex("B0 81 80"));
+  Pieces pieces;
+  tape_report_json(report, "long.bin", pieces);
+  EXPECT_EQ(pieces.text, tape_report_json(report, "long.bin"));
+  EXPECT_GT(pieces.count, 2);
+  EXPECT_EQ(report.faults.size(), 3999U);
 }
 
 TEST(ReportJson, ErrorObject) {

@@ -66,15 +66,6 @@ struct TextTrouble {
   std::uint64_t more_frames = 0;
 };
 
-struct ReportedPart {
-  ProgramPart part;
-  std::string text;  // describe(part)
-};
-struct ReportedFault {
-  ProgramFault fault;
-  std::string text;  // describe(fault)
-};
-
 // What the report says. The strings hold the values of its lines; the
 // rest is there for the kind of tape it was read as (reading).
 struct TapeReport {
@@ -92,8 +83,11 @@ struct TapeReport {
 
   // A program tape.
   unsigned field = 0;
-  std::vector<ReportedPart> parts;  // with options.keep_parts_and_faults
-  std::vector<ReportedFault> faults;
+  // With options.keep_parts_and_faults; each one's line is describe() of
+  // it, made again where it is wanted, as a long damaged tape may have a
+  // fault every few words.
+  std::vector<ProgramPart> parts;
+  std::vector<ProgramFault> faults;
   std::string start;  // "100", "unknown: ...", "none: ..."
   // The start once the tape says it (ProgramReader::known_start()).
   std::optional<std::uint32_t> start_address;
@@ -173,6 +167,15 @@ TAPEWISE_API TapeReport report_tape(std::string_view tape, const TapeReportOptio
 TAPEWISE_API std::string tape_report_json(const TapeReport& report, std::string_view file);
 // The same without "file", for a tape that is no file's.
 TAPEWISE_API std::string tape_report_json(const TapeReport& report);
+// The same object for the file handed to out in pieces as it is written,
+// so that the object of a tape with very many faults is never held whole.
+class TAPEWISE_API JsonPieces {
+ public:
+  virtual ~JsonPieces();
+  virtual void put(std::string_view piece) = 0;
+};
+TAPEWISE_API void tape_report_json(const TapeReport& report, std::string_view file,
+                                   JsonPieces& out);
 // The object for a file that could not be read: {"file":...,"error":...}.
 TAPEWISE_API std::string tape_error_json(std::string_view file, std::string_view error);
 // text as a JSON string, quotes and all.

@@ -57,10 +57,11 @@ void append_code_unit(std::string& out, unsigned value) {
   out.push_back(kDigits[value & 0xF]);
 }
 
-// The fields of one object, written one after another.
+// The fields of one object, written one after another: kept whole, or
+// handed out a piece at a time where a long one is wanted in pieces.
 class Object {
  public:
-  Object() { text_.push_back('{'); }
+  explicit Object(JsonPieces* out = nullptr) : out_(out) { text_.push_back('{'); }
 
   void string(std::string_view name, std::string_view value) {
     key(name);
@@ -89,42 +90,50 @@ class Object {
     key(name);
     text_ += "null";
   }
-  // A value written already: an array or an object.
-  void raw(std::string_view name, std::string_view value) {
+  // An array of the items, each written by write().
+  template <class Items, class Write>
+  void array(std::string_view name, const Items& items, Write write) {
     key(name);
-    text_ += value;
+    text_.push_back('[');
+    bool first = true;
+    for (const auto& item : items) {
+      if (!first) text_.push_back(',');
+      first = false;
+      text_ += write(item);
+      if (out_ != nullptr && text_.size() >= kPiece) {
+        out_->put(text_);
+        text_.clear();
+      }
+    }
+    text_.push_back(']');
   }
 
+  // The object, or what is left of it where it went out in pieces.
   std::string close() && {
     text_.push_back('}');
-    return std::move(text_);
+    if (out_ == nullptr) return std::move(text_);
+    out_->put(text_);
+    return {};
   }
 
  private:
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
   void key(std::string_view name) {
-    if (text_.size() > 1) text_.push_back(',');
+    if (!first_) text_.push_back(',');
+    first_ = false;
     text_ += json_string(name);
     text_.push_back(':');
   }
 
+  JsonPieces* out_;
   std::string text_;
+  bool first_ = true;
 };
 
-template <class Items, class Write>
-std::string array(const Items& items, Write write) {
-  std::string text = "[";
-  for (const auto& item : items) {
-    if (text.size() > 1) text.push_back(',');
-    text += write(item);
-  }
-  text.push_back(']');
-  return text;
-}
-
-std::string part_json(const ReportedPart& reported) {
-  const ProgramPart& part = reported.part;
+std::string part_json(const ProgramPart& part) {
   Object object;
-  object.string("text", reported.text);
+  object.string("text", describe(part));
   object.number("program", part.program + 1);
   object.string("kind", kind_id(part.kind));
   object.number("number", part.number);
@@ -150,21 +159,21 @@ std::string part_json(const ReportedPart& reported) {
   return std::move(object).close();
 }
 
-std::string fault_json(const ReportedFault& reported) {
+std::string fault_json(const ProgramFault& fault) {
   Object object;
-  object.number("frame", reported.fault.frame);
-  object.string("kind", kind_id(reported.fault.kind));
-  object.string("part_kind", kind_id(reported.fault.part_kind));
-  object.number("part", reported.fault.part);
-  object.string("text", reported.text);
+  object.number("frame", fault.frame);
+  object.string("kind", kind_id(fault.kind));
+  object.string("part_kind", kind_id(fault.part_kind));
+  object.number("part", fault.part);
+  object.string("text", describe(fault));
   return std::move(object).close();
 }
 
 void program_fields(Object& object, const TapeReport& report) {
   const std::uint32_t base = static_cast<std::uint32_t>(report.field) << 12;
   object.string("field", octal(base) + "-" + octal(base + kAddressMask));
-  object.raw("parts", array(report.parts, part_json));
-  object.raw("faults", array(report.faults, fault_json));
+  object.array("parts", report.parts, part_json);
+  object.array("faults", report.faults, fault_json);
   object.string("start", report.start);
   object.number_or_null("start_address", report.start_address
                                              ? std::optional<std::uint64_t>(*report.start_address)
@@ -182,15 +191,15 @@ void text_fields(Object& object, const TapeReport& report) {
   for (const auto& field : count_fields<TextTapeCounts>())
     object.number(field.name, report.text_counts.*field.member);
   for (const TextTrouble& trouble : report.troubles) {
-    object.raw(trouble.one,
-               array(trouble.frames, [](std::uint64_t frame) { return decimal(frame); }));
+    object.array(trouble.one, trouble.frames, [](std::uint64_t frame) { return decimal(frame); });
     object.number(trouble.more, trouble.more_frames);
   }
 }
 
-// The object, with "file" first where there is a file.
-std::string report_json(const TapeReport& report, const std::string_view* file) {
-  Object object;
+// The object, with "file" first where there is a file, whole or handed to
+// out in pieces.
+std::string report_json(const TapeReport& report, const std::string_view* file, JsonPieces* out) {
+  Object object(out);
   if (file != nullptr) object.string("file", *file);
   object.number("bytes", report.bytes);
   object.string("sha256", report.sha256);
@@ -257,11 +266,19 @@ std::string json_string(std::string_view text) {
   return out;
 }
 
+JsonPieces::~JsonPieces() = default;
+
 std::string tape_report_json(const TapeReport& report, std::string_view file) {
-  return report_json(report, &file);
+  return report_json(report, &file, nullptr);
 }
 
-std::string tape_report_json(const TapeReport& report) { return report_json(report, nullptr); }
+std::string tape_report_json(const TapeReport& report) {
+  return report_json(report, nullptr, nullptr);
+}
+
+void tape_report_json(const TapeReport& report, std::string_view file, JsonPieces& out) {
+  report_json(report, &file, &out);
+}
 
 std::string tape_error_json(std::string_view file, std::string_view error) {
   Object object;

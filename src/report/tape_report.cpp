@@ -185,21 +185,19 @@ class Reporting final : public ProgramListener {
     } else {
       loader_read_on_ = true;
     }
-    std::string text = describe(part);
-    line(text);
-    if (options_.keep_parts_and_faults) report_.parts.push_back({part, std::move(text)});
+    if (lines_ != nullptr) lines_->line(describe(part));
+    if (options_.keep_parts_and_faults) report_.parts.push_back(part);
   }
 
   void fault(const ProgramFault& fault) override {
     last_fault_ = fault;
-    std::string text = describe(fault);
     if (lines_ != nullptr) {
       // A tape may have a fault for every few words: the line is made in
       // a buffer kept from one to the next.
-      line_.assign("fault: ").append(text);
+      line_.assign("fault: ").append(describe(fault));
       lines_->line(line_);
     }
-    if (options_.keep_parts_and_faults) report_.faults.push_back({fault, std::move(text)});
+    if (options_.keep_parts_and_faults) report_.faults.push_back(fault);
   }
 
  private:
