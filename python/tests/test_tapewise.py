@@ -169,7 +169,8 @@ def test_program_reader_stream(examples):
 
 def reader_of_a_whole_tape():
     reader = tapewise.ProgramReader()
-    reader.write(bytes.fromhex("9a8180 be8480 b08180"))  # dio 100, hlt, jmp 100
+    # dio 100, hlt, jmp 100, and a blank frame, after which the jmp is sure.
+    reader.write(bytes.fromhex("9a8180 be8480 b08180 00"))
     return reader
 
 
