@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "command.h"
-#include "tapewise/frame_reader.h"
-#include "tapewise/names.h"
 #include "tapewise/octal.h"
 #include "tapewise/program_source.h"
 #include "tapewise/program_tape.h"
