@@ -4,7 +4,8 @@
 //
 // The merge of n copies of one read is that read, with no place told of.
 // Every place takes what some read has there, and the merged tape is the
-// reference read with each place's frames of it swapped for those taken:
+// reference read with each place's frames of it swapped for those taken
+// (a frame inside a leader or trailer stands within its length's place):
 // so it is no longer than the longest read and the frames taken at places
 // where that read has fewer, and invents nothing.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -62,6 +63,29 @@ std::size_t frames_at(const ReadAtPlace& view) {
   return view.has == ReadHas::kFrames ? view.frames.size() : 0;
 }
 
+bool inside(const MergePlace& place) {
+  return place.region == MergeRegion::kInLeader || place.region == MergeRegion::kInTrailer;
+}
+
+// A place: what each read has, what some read has, taken, at
+// its frame of the merged tape, after the places before it. A leader's or
+// trailer's length spans the frames with holes inside it, told of next.
+void check_place(const MergePlace& place, const MergedTape& merged, std::size_t reads,
+                 std::uint64_t& last_frame) {
+  FUZZ_CHECK(place.reads.size() == reads);
+  FUZZ_CHECK(std::any_of(place.reads.begin(), place.reads.end(),
+                         [&](const ReadAtPlace& view) { return has(view, place.taken); }) ||
+             (place.taken.empty() && place.agreeing > 0));
+  FUZZ_CHECK(place.frame >= last_frame && place.frame + place.taken.size() <= merged.tape.size());
+  // A length is taken as blank frames, where frames with holes may stand.
+  const bool length = place.region == MergeRegion::kLeader || place.region == MergeRegion::kTrailer;
+  FUZZ_CHECK(length ||
+             std::string_view(merged.tape).substr(place.frame, place.taken.size()) == place.taken);
+  last_frame = place.frame + (length ? 0 : place.taken.size());
+  FUZZ_CHECK(!inside(place) || place.taken.size() == 1);
+  FUZZ_CHECK(!describe(place).empty());
+}
+
 void check_merge(const std::vector<std::string>& reads) {
   const std::vector<std::string_view> views(reads.begin(), reads.end());
   const MergedTape merged = merge_reads(views);
@@ -71,19 +95,14 @@ void check_merge(const std::vector<std::string>& reads) {
   std::size_t lost = 0;
   std::uint64_t last_frame = 0;
   for (const MergePlace& place : merged.places) {
-    FUZZ_CHECK(place.reads.size() == reads.size());
-    FUZZ_CHECK(std::any_of(place.reads.begin(), place.reads.end(),
-                           [&](const ReadAtPlace& view) { return has(view, place.taken); }) ||
-               (place.taken.empty() && place.agreeing > 0));
-    FUZZ_CHECK(place.frame >= last_frame && place.frame + place.taken.size() <= merged.tape.size());
-    FUZZ_CHECK(std::string_view(merged.tape).substr(place.frame, place.taken.size()) ==
-               place.taken);
-    last_frame = place.frame + place.taken.size();
-    const std::size_t reference_frames = frames_at(place.reads[merged.reference]);
-    gained += place.taken.size();
-    lost += reference_frames;
+    check_place(place, merged, reads.size(), last_frame);
+    // A frame in a leader or trailer stands inside the length its own
+    // place counts.
+    if (!inside(place)) {
+      gained += place.taken.size();
+      lost += frames_at(place.reads[merged.reference]);
+    }
     undecided += place.decision == MergeDecision::kUndecided ? 1 : 0;
-    FUZZ_CHECK(!describe(place).empty());
   }
   FUZZ_CHECK(undecided == merged.undecided);
   FUZZ_CHECK(merged.tape.size() + lost == reads[merged.reference].size() + gained);

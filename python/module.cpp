@@ -1364,7 +1364,8 @@ void bind_merge(py::module_& module) {
           [](const MergePlace& p) {
             return tapewise::kMergeRegionIds[static_cast<std::size_t>(p.region)];
           },
-          "'before_leader', 'leader', 'body', 'trailer' or 'after_trailer'.")
+          "'before_leader', 'leader', 'body', 'trailer', 'after_trailer', 'in_leader' or\n"
+          "'in_trailer' (a frame with holes inside the leader or trailer).")
       .def_readonly("frame", &MergePlace::frame)
       .def_readonly("reads", &MergePlace::reads)
       .def_property_readonly("taken", [](const MergePlace& p) { return py::bytes(p.taken); })

@@ -78,6 +78,19 @@ std::string body_with(std::string_view from, std::string_view to) {
   return hex;
 }
 
+// n blank frames, in hex.
+std::string blanks(int n) {
+  std::string hex;
+  for (int k = 0; k < n; ++k) hex += "00 ";
+  return hex;
+}
+// A leader of 20 blank frames, and the same with the tenth frame from the
+// body punched 0x40 (frame 10 of the tape), and with five blank frames more.
+const std::string kLong = blanks(20) + std::string(kBody) + std::string(kTrailer);
+const std::string kSpeck =
+    blanks(10) + "40 " + blanks(9) + std::string(kBody) + std::string(kTrailer);
+const std::string kSpeckLonger = blanks(5) + kSpeck;
+
 INSTANTIATE_TEST_SUITE_P(
     Reads, MergeTest,
     ::testing::Values(
@@ -133,6 +146,27 @@ INSTANTIATE_TEST_SUITE_P(
                   {"leader: read 1 has 2 blank frames, read 2 has 7 blank frames: took 7 (the "
                    "longest)"},
                   0},
+        MergeCase{"speck_in_the_leader",
+                  {kLong, kSpeck, kLong},
+                  kLong,
+                  {"frame 10 in the leader: reads 1,3 have 0x00, read 2 has 0x40: took 0x00 (2 of "
+                   "3)"},
+                  0},
+        MergeCase{"speck_in_a_longer_leader",
+                  {kLong, kSpeckLonger, kLong},
+                  kLong,
+                  {"leader: reads 1,3 have 20 blank frames, read 2 has 25 blank frames: took 20 (2 "
+                   "of 3)",
+                   "frame 10 in the leader: reads 1,3 have 0x00, read 2 has 0x40: took 0x00 (2 of "
+                   "3)"},
+                  0},
+        MergeCase{
+            "speck_in_the_leader_of_two",
+            {kSpeck, kLong},
+            kSpeck,
+            {"frame 10 in the leader: read 1 has 0x40, read 2 has 0x00: took 0x40 (undecided: "
+             "read 1's)"},
+            1},
         MergeCase{"torn_trailer_with_junk",
                   {kTape, kTape, kTape + " 00 5A 13"},
                   kTape,

@@ -45,6 +45,11 @@ enum class MergeRegion : std::uint8_t {
   kBody,
   kTrailer,
   kAfterTrailer,  // junk after the trailer
+  // A frame with holes inside the leader or the trailer (dust, or a frame
+  // misread), with blank frames either side: kLeader and kTrailer are the
+  // lengths, these the frames.
+  kInLeader,
+  kInTrailer,
 };
 
 // How a place was decided.
@@ -65,12 +70,12 @@ enum class ReadHas : std::uint8_t {
 
 // The ids that the bindings give these, at the index of each value, which
 // stay as they are from one version to the next.
-inline constexpr std::array<const char*, 5> kMergeRegionIds = {"before_leader", "leader", "body",
-                                                               "trailer", "after_trailer"};
+inline constexpr std::array<const char*, 7> kMergeRegionIds = {
+    "before_leader", "leader", "body", "trailer", "after_trailer", "in_leader", "in_trailer"};
 inline constexpr std::array<const char*, 5> kMergeDecisionIds = {
     "majority", "checksum", "only_one_read", "longest", "undecided"};
 inline constexpr std::array<const char*, 3> kReadHasIds = {"frames", "nothing", "ended"};
-static_assert(static_cast<std::size_t>(MergeRegion::kAfterTrailer) + 1 == kMergeRegionIds.size() &&
+static_assert(static_cast<std::size_t>(MergeRegion::kInTrailer) + 1 == kMergeRegionIds.size() &&
                   static_cast<std::size_t>(MergeDecision::kUndecided) + 1 ==
                       kMergeDecisionIds.size() &&
                   static_cast<std::size_t>(ReadHas::kEnded) + 1 == kReadHasIds.size(),
@@ -130,6 +135,7 @@ inline MergedTape merge_reads(std::span<const std::string_view> reads) {
 //   "frame 80: read 2 has 0x93, reads 1,3 have nothing: took nothing (2 of 3)"
 //   "frame 512: read 1 has 0x9a, read 2 has 0x9b: took 0x9a (undecided: read 1's)"
 //   "leader: reads 1,3 have 120 blank frames, read 2 has 96: took 120 (2 of 3)"
+//   "frame 95 in the leader: read 1 has 0x40, read 2 has 0x00: took 0x40 (undecided: read 1's)"
 TAPEWISE_API std::string describe(const MergePlace& place);
 
 }  // namespace tapewise

@@ -628,7 +628,8 @@ class ReadAtPlace(_pybind11_object):
 
 class MergePlace(_pybind11_object):
     @property
-    def region(self) -> Literal["before_leader", "leader", "body", "trailer", "after_trailer"]: ...
+    def region(self) -> Literal["before_leader", "leader", "body", "trailer", "after_trailer",
+                                "in_leader", "in_trailer"]: ...
     @property
     def frame(self) -> int: ...
     @property

@@ -27,6 +27,10 @@ using merge::EditKind;
 // at least kBlankRun blank frames: a torn end's scraps, not tape.
 constexpr std::size_t kJunkFrames = 16;
 constexpr std::size_t kBlankRun = 4;
+// A speck inside a leader or trailer: at most kSpeckFrames frames with
+// holes, at least kSpeckBlanks blank frames either side.
+constexpr std::size_t kSpeckFrames = 2;
+constexpr std::size_t kSpeckBlanks = 8;
 // How many ways of choosing a block's disputed frames are tried on its
 // checksum, beyond each read's own.
 constexpr std::size_t kCombinations = 64;
@@ -45,11 +49,15 @@ struct Regions {
   std::string_view after;
 };
 
-bool blank_run_at(std::string_view read, std::size_t from) {
-  if (from + kBlankRun > read.size()) return false;
+bool blanks_at(std::string_view read, std::size_t from, std::size_t count) {
+  if (from + count > read.size()) return false;
   return std::all_of(read.begin() + static_cast<std::ptrdiff_t>(from),
-                     read.begin() + static_cast<std::ptrdiff_t>(from + kBlankRun),
+                     read.begin() + static_cast<std::ptrdiff_t>(from + count),
                      [](char c) { return c == '\0'; });
+}
+
+bool blank_run_at(std::string_view read, std::size_t from) {
+  return blanks_at(read, from, kBlankRun);
 }
 
 // Where the leader begins: past junk, which only a read that begins with
@@ -75,13 +83,44 @@ std::size_t trailer_end(std::string_view read, std::size_t from) {
   return size;
 }
 
+// Where the body begins: past the leader's blank frames, and past specks in
+// them, a frame or two with holes with kSpeckBlanks blank frames or more
+// either side: dust, or a frame misread, not yet the tape's first frames.
+std::size_t body_start(std::string_view read, std::size_t from) {
+  std::size_t end = from;
+  for (;;) {
+    const std::size_t run_from = end;
+    while (end < read.size() && read[end] == '\0') ++end;
+    if (end - run_from < kSpeckBlanks) return end;
+    std::size_t speck = end;
+    while (speck < read.size() && read[speck] != '\0' && speck - end <= kSpeckFrames) ++speck;
+    if (speck - end > kSpeckFrames || !blanks_at(read, speck, kSpeckBlanks)) return end;
+    end = speck;
+  }
+}
+
+// Where the body ends, the same from the trailer's end back.
+std::size_t body_end_before(std::string_view read, std::size_t from, std::size_t to) {
+  std::size_t end = to;
+  for (;;) {
+    const std::size_t run_to = end;
+    while (end > from && read[end - 1] == '\0') --end;
+    if (run_to - end < kSpeckBlanks) return end;
+    std::size_t speck = end;
+    while (speck > from && read[speck - 1] != '\0' && end - speck <= kSpeckFrames) --speck;
+    if (end - speck > kSpeckFrames || speck < from + kSpeckBlanks ||
+        !blanks_at(read, speck - kSpeckBlanks, kSpeckBlanks)) {
+      return end;
+    }
+    end = speck;
+  }
+}
+
 Regions split(std::string_view read) {
   const std::size_t leader_from = leader_start(read);
-  std::size_t body_from = leader_from;
-  while (body_from < read.size() && read[body_from] == '\0') ++body_from;
+  const std::size_t body_from = body_start(read, leader_from);
   const std::size_t trailer_to = trailer_end(read, body_from);
-  std::size_t body_end = trailer_to;
-  while (body_end > body_from && read[body_end - 1] == '\0') --body_end;
+  const std::size_t body_end = body_end_before(read, body_from, trailer_to);
   return {read.substr(0, leader_from), read.substr(leader_from, body_from - leader_from),
           read.substr(body_from, body_end - body_from),
           read.substr(body_end, trailer_to - body_end), read.substr(trailer_to)};
@@ -145,25 +184,101 @@ ReadAtPlace frames_view(std::string_view frames) {
   return {.has = ReadHas::kFrames, .frames = std::string(frames)};
 }
 
-// A region that every read has, voted on whole.
+// A region that every read has, voted on whole: junk, or the length of a
+// leader or trailer and its specks one by one.
 struct EndRegion {
   std::optional<MergePlace> place;
-  std::string_view frames;  // where the reads agree
+  std::string frames;                 // what the merged tape has there
+  std::vector<MergePlace> specks;     // frames with holes in a leader or trailer
+  std::vector<std::size_t> speck_at;  // the frame of each, from the region's first  // their frames
+                                      // counted from the region's first
 };
 
-EndRegion vote_region(const std::vector<Regions>& regions, std::string_view Regions::*which,
-                      MergeRegion region, std::size_t reference) {
+EndRegion vote_junk(const std::vector<Regions>& regions, std::string_view Regions::*which,
+                    MergeRegion region, std::size_t reference) {
   std::vector<ReadAtPlace> reads;
   reads.reserve(regions.size());
   for (const Regions& read : regions) {
     const std::string_view frames = read.*which;
-    reads.push_back(frames.empty() && region != MergeRegion::kLeader &&
-                            region != MergeRegion::kTrailer
-                        ? ReadAtPlace{.has = ReadHas::kNothing, .frames = {}}
-                        : frames_view(frames));
+    reads.push_back(frames.empty() ? ReadAtPlace{.has = ReadHas::kNothing, .frames = {}}
+                                   : frames_view(frames));
   }
-  const bool blanks = region == MergeRegion::kLeader || region == MergeRegion::kTrailer;
-  return {decide(region, std::move(reads), blanks), regions[reference].*which};
+  EndRegion end;
+  end.place = decide(region, std::move(reads), false);
+  end.frames = std::string(regions[reference].*which);
+  if (end.place) end.frames = end.place->taken;
+  return end;
+}
+
+// The frame of a read's leader or trailer (frames) at frame i of the
+// merged one of size frames, both counted from the body's side: nothing
+// where the read's is shorter.
+std::optional<char> frame_at(std::string_view frames, std::size_t size, std::size_t i,
+                             bool leader) {
+  if (leader) {
+    if (size - i > frames.size()) return std::nullopt;
+    return frames[frames.size() - (size - i)];
+  }
+  if (i >= frames.size()) return std::nullopt;
+  return frames[i];
+}
+
+// The frames of the merged leader or trailer where some read has holes.
+std::vector<std::size_t> holes_of(const std::vector<Regions>& regions,
+                                  std::string_view Regions::*which, std::size_t size, bool leader) {
+  std::vector<std::size_t> holes;
+  for (const Regions& read : regions) {
+    const std::string_view frames = read.*which;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+      const std::size_t from_body = leader ? frames.size() - k : k + 1;
+      if (frames[k] != '\0' && from_body <= size) holes.push_back(leader ? size - from_body : k);
+    }
+  }
+  std::sort(holes.begin(), holes.end());
+  holes.erase(std::unique(holes.begin(), holes.end()), holes.end());
+  return holes;
+}
+
+// Each frame with holes, voted on by the reads that reach it.
+void vote_specks(EndRegion& end, const std::vector<Regions>& regions,
+                 std::string_view Regions::*which, bool leader) {
+  const std::size_t size = end.frames.size();
+  for (const std::size_t i : holes_of(regions, which, size, leader)) {
+    std::vector<ReadAtPlace> at(regions.size(), ReadAtPlace{.has = ReadHas::kEnded, .frames = {}});
+    for (std::size_t r = 0; r < regions.size(); ++r) {
+      if (const auto frame = frame_at(regions[r].*which, size, i, leader)) {
+        at[r] = frames_view(std::string(1, *frame));
+      }
+    }
+    std::optional<MergePlace> speck =
+        decide(leader ? MergeRegion::kInLeader : MergeRegion::kInTrailer, at, false);
+    if (speck) {
+      end.speck_at.push_back(i);
+      end.frames[i] = speck->taken[0];
+      end.specks.push_back(std::move(*speck));
+      continue;
+    }
+    const auto reaching = std::find_if(
+        at.begin(), at.end(), [](const ReadAtPlace& view) { return view.has != ReadHas::kEnded; });
+    if (reaching != at.end()) end.frames[i] = reaching->frames[0];
+  }
+}
+
+// A leader or trailer: its length, as blank frames, by the votes or the
+// longest; then each frame with holes in it, counted from the body, as a
+// place of its own.
+EndRegion vote_blanks(const std::vector<Regions>& regions, std::string_view Regions::*which,
+                      bool leader) {
+  std::vector<ReadAtPlace> reads;
+  reads.reserve(regions.size());
+  for (const Regions& read : regions) {
+    reads.push_back(frames_view(std::string((read.*which).size(), '\0')));
+  }
+  EndRegion end;
+  end.place = decide(leader ? MergeRegion::kLeader : MergeRegion::kTrailer, std::move(reads), true);
+  end.frames.assign(end.place ? end.place->taken.size() : (regions[0].*which).size(), '\0');
+  vote_specks(end, regions, which, leader);
+  return end;
 }
 
 // A piece of the merged body: the reference's frames, or a place.
@@ -376,10 +491,10 @@ Merge::Merge(const std::string_view* reads, std::size_t count) {
     return regions_[a].body.size() < regions_[b].body.size();
   });
   reference_ = order[count / 2];
-  before_ = vote_region(regions_, &Regions::before, MergeRegion::kBeforeLeader, reference_);
-  leader_ = vote_region(regions_, &Regions::leader, MergeRegion::kLeader, reference_);
-  trailer_ = vote_region(regions_, &Regions::trailer, MergeRegion::kTrailer, reference_);
-  after_ = vote_region(regions_, &Regions::after, MergeRegion::kAfterTrailer, reference_);
+  before_ = vote_junk(regions_, &Regions::before, MergeRegion::kBeforeLeader, reference_);
+  leader_ = vote_blanks(regions_, &Regions::leader, true);
+  trailer_ = vote_blanks(regions_, &Regions::trailer, false);
+  after_ = vote_junk(regions_, &Regions::after, MergeRegion::kAfterTrailer, reference_);
   std::vector<std::string_view> bodies;
   std::vector<Alignment> alignments;
   for (const Regions& read : regions_) bodies.push_back(read.body);
@@ -396,12 +511,11 @@ Merge::Merge(const std::string_view* reads, std::size_t count) {
 }
 
 void put(std::string& tape, EndRegion& region) {
-  if (region.place) {
-    region.place->frame = tape.size();
-    tape += region.place->taken;
-  } else {
-    tape += region.frames;
+  if (region.place) region.place->frame = tape.size();
+  for (std::size_t k = 0; k < region.specks.size(); ++k) {
+    region.specks[k].frame = tape.size() + region.speck_at[k];
   }
+  tape += region.frames;
 }
 
 std::string Merge::assemble() {
@@ -563,13 +677,15 @@ MergedTape Merge::result() {
   MergedTape merged;
   merged.tape = assemble();
   merged.reference = reference_;
-  for (EndRegion* region : {&before_, &leader_}) {
-    if (region->place) merged.places.push_back(std::move(*region->place));
-  }
+  const auto take = [&](EndRegion& region) {
+    if (region.place) merged.places.push_back(std::move(*region.place));
+    for (MergePlace& speck : region.specks) merged.places.push_back(std::move(speck));
+  };
+  take(before_);
+  take(leader_);
   for (MergePlace& place : places_) merged.places.push_back(std::move(place));
-  for (EndRegion* region : {&trailer_, &after_}) {
-    if (region->place) merged.places.push_back(std::move(*region->place));
-  }
+  take(trailer_);
+  take(after_);
   merged.undecided = static_cast<std::size_t>(std::count_if(
       merged.places.begin(), merged.places.end(),
       [](const MergePlace& place) { return place.decision == MergeDecision::kUndecided; }));

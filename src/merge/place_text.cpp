@@ -64,6 +64,8 @@ std::string where(const MergePlace& place) {
   }
   if (place.region == MergeRegion::kBeforeLeader) text += " before the leader";
   if (place.region == MergeRegion::kAfterTrailer) text += " after the trailer";
+  if (place.region == MergeRegion::kInLeader) text += " in the leader";
+  if (place.region == MergeRegion::kInTrailer) text += " in the trailer";
   return text;
 }
 

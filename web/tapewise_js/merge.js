@@ -1,6 +1,7 @@
   // Several reads of one tape merged into the best copy; see
   // tapewise/tape_merge.h. Kinds are ids: a place's region
-  // ("before_leader", "leader", "body", "trailer", "after_trailer"), its
+  // ("before_leader", "leader", "body", "trailer", "after_trailer",
+  // "in_leader", "in_trailer"), its
   // decision ("majority", "checksum", "only_one_read", "longest",
   // "undecided"), what a read has ("frames", "nothing", "ended").
 
