@@ -211,6 +211,19 @@ TEST(MergeCommand, SaysWhenTheTapeCannotBeWritten) {
   EXPECT_EQ(run.status, 2);
 }
 
+// Neither needs reads, nor looks whether standard output is a terminal.
+TEST(MergeCommand, HelpAndVersionGoToStandardOutput) {
+  const auto help = run_command(kMerge, {"--help"}, "", "/dev/ptmx");
+  EXPECT_EQ(help.status, 0);
+  const auto shown = run_command(kMerge, {"--help"}, "");
+  EXPECT_TRUE(shown.out.starts_with("Usage: tapewise-merge [OPTION]... READ READ...\n"))
+      << shown.out;
+  EXPECT_EQ(shown.status, 0);
+  const auto version = run_command(kMerge, {"--version"}, "");
+  EXPECT_EQ(version.out, "tapewise-merge (tapewise) " TAPEWISE_PROJECT_VERSION "\n");
+  EXPECT_EQ(version.status, 0);
+}
+
 TEST(MergeCommand, RefusesATerminalForTheTape) {
   const std::string one = file_holding("terminal.read1", from_hex(kTape));
   const auto run = run_command(kMerge, {one, one}, "", "/dev/ptmx");
