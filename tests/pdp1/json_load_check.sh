@@ -13,6 +13,10 @@
 # memory_sha256 must be the SHA-256 of the words the simulator loaded at
 # the program's addresses (the loader's left out), each address and word
 # in three bytes: the same for spacewar's three tapes, whose bytes differ.
+# Booted from the reader ("attach ptr", "boot ptr") up to a breakpoint at
+# the start, each tape's own loader leaves the same words there, where it
+# has one: the block tapes of tapewise_program_tapes carry random words
+# where a loader would be, which "load -b" passes by and a boot runs.
 #
 #   json_load_check.sh TAPEWISE_REPORT TAPEWISE_PROGRAM_TAPES TAPEWISE_ASM PROGRAM_RIM SPACEWAR_RIM
 set -euo pipefail
@@ -60,10 +64,10 @@ form() {
   printf '%b' "$escapes"
 }
 
-# The tape, the load the report must name for it, and whether it has a
-# loader before its blocks, whose addresses (its read-in part's) the hash
-# leaves out.
-while read -r tape expected; do
+# The tape, the load the report must name for it (load-b for "load -b"),
+# and whether its read-in part boots.
+while read -r tape expected_load boots; do
+  expected=${expected_load/load-b/load -b}
   for field_number in 0 3; do
     name="${tape//./-}-$field_number"
     json=$("${report[@]}" --json --field "$field_number" "$tape") || fail "$name: the report says it is damaged"
@@ -112,16 +116,39 @@ SIM
     [[ $hash == "$(field "$json" memory_sha256)" ]] ||
       fail "$name: memory_sha256 is $(field "$json" memory_sha256), the simulator's words hash to $hash"
     echo "$tape $field_number $(field "$json" memory_sha256) $(field "$json" sha256)" >>hashes
+    # Booted from the reader instead, up to a breakpoint at the start, the
+    # tape's own loader leaves the same program (field 0 only: the
+    # read-in mode loads field 0).
+    if ((field_number == 0)) && [[ $boots == boots ]]; then
+      cat >"$name-boot.sim" <<SIM
+set console log=$name-boot.log
+attach -r ptr $tape
+break $(printf '%o' "$start")
+boot ptr
+echo ==memory
+examine 0-7777
+quit
+SIM
+      simulate "$name-boot"
+      grep -q "^Breakpoint, PC: 0*$(printf '%o' "$start") " "$name-boot.out" ||
+        fail "$name: booted, the simulator does not reach $(printf '%o' "$start"): $(grep PC: "$name-boot.out" | head -1)"
+      sed -n '/^==memory$/,$p' "$name-boot.log" | { grep -E $'^[0-7]+:\t' || true; } |
+        sed 's/:\t/\t/' >"$name-boot.loaded"
+      sed 's/\t.*//' "$name.program" |
+        awk -F'\t' 'NR == FNR { word[$1] = $2; next } { print $1 "\t" word[$1] }' \
+          "$name-boot.loaded" - >"$name-boot.program"
+      same "$name: the program booted, against loaded with $how" "$name.program" "$name-boot.program"
+    fi
   done
 done <<'TAPES'
-read-in.rim load
-blocks.bin load -b
-one-word-blocks.bin load -b
-program.rim load
-spacewar.rim load -b
-after-read-in.rim load
-again.bin load -b
-again.rim load
+read-in.rim load boots
+blocks.bin load-b no-loader
+one-word-blocks.bin load-b no-loader
+program.rim load boots
+spacewar.rim load-b boots
+after-read-in.rim load boots
+again.bin load-b boots
+again.rim load boots
 TAPES
 
 # The same program whatever its tape: spacewar's three tapes, in both
