@@ -87,9 +87,9 @@ std::string blanks(int n) {
 // A leader of 20 blank frames, and the same with the tenth frame from the
 // body punched 0x40 (frame 10 of the tape), and with five blank frames more.
 const std::string kLong = blanks(20) + std::string(kBody) + std::string(kTrailer);
-const std::string kSpeck =
+const std::string kFleck =
     blanks(10) + "40 " + blanks(9) + std::string(kBody) + std::string(kTrailer);
-const std::string kSpeckLonger = blanks(5) + kSpeck;
+const std::string kFleckLonger = blanks(5) + kFleck;
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, MergeTest,
@@ -146,14 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"leader: read 1 has 2 blank frames, read 2 has 7 blank frames: took 7 (the "
                    "longest)"},
                   0},
-        MergeCase{"speck_in_the_leader",
-                  {kLong, kSpeck, kLong},
+        MergeCase{"fleck_in_the_leader",
+                  {kLong, kFleck, kLong},
                   kLong,
                   {"frame 10 in the leader: reads 1,3 have 0x00, read 2 has 0x40: took 0x00 (2 of "
                    "3)"},
                   0},
-        MergeCase{"speck_in_a_longer_leader",
-                  {kLong, kSpeckLonger, kLong},
+        MergeCase{"fleck_in_a_longer_leader",
+                  {kLong, kFleckLonger, kLong},
                   kLong,
                   {"leader: reads 1,3 have 20 blank frames, read 2 has 25 blank frames: took 20 (2 "
                    "of 3)",
@@ -161,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "3)"},
                   0},
         MergeCase{
-            "speck_in_the_leader_of_two",
-            {kSpeck, kLong},
-            kSpeck,
+            "fleck_in_the_leader_of_two",
+            {kFleck, kLong},
+            kFleck,
             {"frame 10 in the leader: read 1 has 0x40, read 2 has 0x00: took 0x40 (undecided: "
              "read 1's)"},
             1},

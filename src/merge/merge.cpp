@@ -27,10 +27,10 @@ using merge::EditKind;
 // at least kBlankRun blank frames: a torn end's scraps, not tape.
 constexpr std::size_t kJunkFrames = 16;
 constexpr std::size_t kBlankRun = 4;
-// A speck inside a leader or trailer: at most kSpeckFrames frames with
-// holes, at least kSpeckBlanks blank frames either side.
-constexpr std::size_t kSpeckFrames = 2;
-constexpr std::size_t kSpeckBlanks = 8;
+// A fleck inside a leader or trailer: at most kFleckFrames frames with
+// holes, at least kFleckBlanks blank frames either side.
+constexpr std::size_t kFleckFrames = 2;
+constexpr std::size_t kFleckBlanks = 8;
 // How many ways of choosing a block's disputed frames are tried on its
 // checksum, beyond each read's own.
 constexpr std::size_t kCombinations = 64;
@@ -83,19 +83,19 @@ std::size_t trailer_end(std::string_view read, std::size_t from) {
   return size;
 }
 
-// Where the body begins: past the leader's blank frames, and past specks in
-// them, a frame or two with holes with kSpeckBlanks blank frames or more
+// Where the body begins: past the leader's blank frames, and past flecks in
+// them, a frame or two with holes with kFleckBlanks blank frames or more
 // either side: dust, or a frame misread, not yet the tape's first frames.
 std::size_t body_start(std::string_view read, std::size_t from) {
   std::size_t end = from;
   for (;;) {
     const std::size_t run_from = end;
     while (end < read.size() && read[end] == '\0') ++end;
-    if (end - run_from < kSpeckBlanks) return end;
-    std::size_t speck = end;
-    while (speck < read.size() && read[speck] != '\0' && speck - end <= kSpeckFrames) ++speck;
-    if (speck - end > kSpeckFrames || !blanks_at(read, speck, kSpeckBlanks)) return end;
-    end = speck;
+    if (end - run_from < kFleckBlanks) return end;
+    std::size_t fleck = end;
+    while (fleck < read.size() && read[fleck] != '\0' && fleck - end <= kFleckFrames) ++fleck;
+    if (fleck - end > kFleckFrames || !blanks_at(read, fleck, kFleckBlanks)) return end;
+    end = fleck;
   }
 }
 
@@ -105,14 +105,14 @@ std::size_t body_end_before(std::string_view read, std::size_t from, std::size_t
   for (;;) {
     const std::size_t run_to = end;
     while (end > from && read[end - 1] == '\0') --end;
-    if (run_to - end < kSpeckBlanks) return end;
-    std::size_t speck = end;
-    while (speck > from && read[speck - 1] != '\0' && end - speck <= kSpeckFrames) --speck;
-    if (end - speck > kSpeckFrames || speck < from + kSpeckBlanks ||
-        !blanks_at(read, speck - kSpeckBlanks, kSpeckBlanks)) {
+    if (run_to - end < kFleckBlanks) return end;
+    std::size_t fleck = end;
+    while (fleck > from && read[fleck - 1] != '\0' && end - fleck <= kFleckFrames) --fleck;
+    if (end - fleck > kFleckFrames || fleck < from + kFleckBlanks ||
+        !blanks_at(read, fleck - kFleckBlanks, kFleckBlanks)) {
       return end;
     }
-    end = speck;
+    end = fleck;
   }
 }
 
@@ -185,12 +185,12 @@ ReadAtPlace frames_view(std::string_view frames) {
 }
 
 // A region that every read has, voted on whole: junk, or the length of a
-// leader or trailer and its specks one by one.
+// leader or trailer and its flecks one by one.
 struct EndRegion {
   std::optional<MergePlace> place;
   std::string frames;                 // what the merged tape has there
-  std::vector<MergePlace> specks;     // frames with holes in a leader or trailer
-  std::vector<std::size_t> speck_at;  // the frame of each, from the region's first  // their frames
+  std::vector<MergePlace> flecks;     // frames with holes in a leader or trailer
+  std::vector<std::size_t> fleck_at;  // the frame of each, from the region's first  // their frames
                                       // counted from the region's first
 };
 
@@ -240,7 +240,7 @@ std::vector<std::size_t> holes_of(const std::vector<Regions>& regions,
 }
 
 // Each frame with holes, voted on by the reads that reach it.
-void vote_specks(EndRegion& end, const std::vector<Regions>& regions,
+void vote_flecks(EndRegion& end, const std::vector<Regions>& regions,
                  std::string_view Regions::*which, bool leader) {
   const std::size_t size = end.frames.size();
   for (const std::size_t i : holes_of(regions, which, size, leader)) {
@@ -250,12 +250,12 @@ void vote_specks(EndRegion& end, const std::vector<Regions>& regions,
         at[r] = frames_view(std::string(1, *frame));
       }
     }
-    std::optional<MergePlace> speck =
+    std::optional<MergePlace> fleck =
         decide(leader ? MergeRegion::kInLeader : MergeRegion::kInTrailer, at, false);
-    if (speck) {
-      end.speck_at.push_back(i);
-      end.frames[i] = speck->taken[0];
-      end.specks.push_back(std::move(*speck));
+    if (fleck) {
+      end.fleck_at.push_back(i);
+      end.frames[i] = fleck->taken[0];
+      end.flecks.push_back(std::move(*fleck));
       continue;
     }
     const auto reaching = std::find_if(
@@ -277,7 +277,7 @@ EndRegion vote_blanks(const std::vector<Regions>& regions, std::string_view Regi
   EndRegion end;
   end.place = decide(leader ? MergeRegion::kLeader : MergeRegion::kTrailer, std::move(reads), true);
   end.frames.assign(end.place ? end.place->taken.size() : (regions[0].*which).size(), '\0');
-  vote_specks(end, regions, which, leader);
+  vote_flecks(end, regions, which, leader);
   return end;
 }
 
@@ -512,8 +512,8 @@ Merge::Merge(const std::string_view* reads, std::size_t count) {
 
 void put(std::string& tape, EndRegion& region) {
   if (region.place) region.place->frame = tape.size();
-  for (std::size_t k = 0; k < region.specks.size(); ++k) {
-    region.specks[k].frame = tape.size() + region.speck_at[k];
+  for (std::size_t k = 0; k < region.flecks.size(); ++k) {
+    region.flecks[k].frame = tape.size() + region.fleck_at[k];
   }
   tape += region.frames;
 }
@@ -679,7 +679,7 @@ MergedTape Merge::result() {
   merged.reference = reference_;
   const auto take = [&](EndRegion& region) {
     if (region.place) merged.places.push_back(std::move(*region.place));
-    for (MergePlace& speck : region.specks) merged.places.push_back(std::move(speck));
+    for (MergePlace& fleck : region.flecks) merged.places.push_back(std::move(fleck));
   };
   take(before_);
   take(leader_);
