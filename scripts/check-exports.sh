@@ -62,6 +62,7 @@ api=(
   "tapewise::punch_read_in(\[abi:cxx11\])?\(tapewise::ProgramMemory const&, unsigned int, $size, $size\)"
   "tapewise::punch_blocks(\[abi:cxx11\])?\($view, tapewise::ProgramMemory const&, unsigned int, $size, $size\)"
   "tapewise::mend_checksums(\[abi:cxx11\])?\($view\)"
+  "tapewise::memory_lines(\[abi:cxx11\])?\(tapewise::ProgramMemory const&, tapewise::MemoryLines\)"
   "tapewise::ProgramMemory::ProgramMemory\(unsigned int\)"
   "tapewise::ProgramMemory::size\(\) const"
   "(vtable|typeinfo|typeinfo name) for tapewise::ProgramListener"

@@ -1,5 +1,6 @@
 // A place where reads disagree, in one line: which reads have what, what
 // was taken and why, so that a report can be read and grepped alike.
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <string>
@@ -21,7 +22,19 @@ std::string joined(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-std::string number(std::size_t n) { return std::to_string(n); }
+// In decimal, by hand: the standard library's conversion would bring its
+// table of digits into the shared library's exports.
+std::string number(std::size_t n) {
+  std::array<char, 20> digits{};
+  std::size_t size = 0;
+  do {
+    digits.at(size++) = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  std::string text;
+  while (size > 0) text += digits.at(--size);
+  return text;
+}
 
 void hex(std::string& text, unsigned char frame) {
   constexpr char kDigits[] = "0123456789abcdef";
@@ -129,7 +142,7 @@ std::string why(const MergePlace& place) {
 std::string describe(const MergePlace& place) {
   const ReadHas taken = place.taken.empty() ? ReadHas::kNothing : ReadHas::kFrames;
   std::string text = joined({where(place), ": ", reads_text(place), ": took "});
-  text += blanks(place.region) ? std::to_string(place.taken.size())
+  text += blanks(place.region) ? number(place.taken.size())
                                : frames_text(place.region, taken, place.taken);
   return joined({text, " (", why(place), ")"});
 }
