@@ -196,6 +196,20 @@ TEST(ProgramComparison, SpacewarAgainstACopyWithOneWordPatched) {
   EXPECT_EQ(comparison.program_a.loader_words, 21U);
 }
 
+// examples/program.rim, 19 words at 100-125 from read-in pairs and jmp
+// 100, with Spacewar!'s tape after it: the simulator loads and runs the
+// first program, which is program.rim's whatever follows it.
+TEST(ProgramComparison, ATapeThatGoesOnWithAnotherIsItsFirstProgram) {
+  const std::string small = read_file(TAPEWISE_EXAMPLES_DIR "/program.rim");
+  const std::string spacewar = read_file(TAPEWISE_TEST_DATA "/spacewar/spacewar.rim");
+  const TapeComparison comparison = compare_tapes(small, small + spacewar);
+  ASSERT_EQ(comparison.kind, ComparisonKind::kPrograms);
+  EXPECT_TRUE(comparison.same);
+  EXPECT_EQ(comparison.program_b.words, 19U);
+  EXPECT_EQ(comparison.program_b.start, 0100U);
+  EXPECT_TRUE(comparison.words.empty());
+}
+
 TEST(ProgramComparison, DescribesEachDifference) {
   const TapeComparison comparison = compare_tapes(kOneMore, kOtherWord);
   EXPECT_EQ(describe(comparison, "one.rim", "other.rim"),

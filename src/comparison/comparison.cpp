@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "program/program_of_tape.h"
 #include "program_source/writer.h"
 #include "tapewise/octal.h"
 #include "tapewise/program_tape.h"
@@ -20,9 +21,8 @@ namespace {
 
 using source::decimal;
 
-// A program tape read with its program apart from its loader: the words
-// its blocks load, where it has blocks, else the words its read-in pairs
-// store; as program_source.h takes a tape's program.
+// A program tape read with its program apart from its loader, as
+// program_source.h and the report's memory hash take a tape's program.
 class ProgramApart final : public ProgramListener {
  public:
   explicit ProgramApart(unsigned field) : reader_(*this, field) {}
@@ -30,21 +30,11 @@ class ProgramApart final : public ProgramListener {
   ProgramApart& operator=(const ProgramApart&) = delete;
 
   bool wants_words() const override { return true; }
+  void part(const ProgramPart& part) override { program_of_tape_.part(part); }
   void fault(const ProgramFault& fault) override { faults_.push_back(fault); }
   void word(std::uint64_t /*frame*/, WordRole role, std::uint32_t /*word*/,
             std::uint32_t address) override {
-    address &= kAddressMask;
-    switch (role) {
-      case WordRole::kReadInWord: read_in_.load(address, 0); break;
-      case WordRole::kReadInJmp: read_in_jump_ = address; break;
-      case WordRole::kBlockFirst: has_blocks_ = true; break;
-      case WordRole::kBlockWord: blocks_.load(address, 0); break;
-      case WordRole::kStart:
-        has_blocks_ = true;
-        blocks_start_ = address;
-        break;
-      default: break;
-    }
+    if (role == WordRole::kStart && !blocks_start_) blocks_start_ = address & kAddressMask;
   }
 
   // Reads the whole tape: the program into program, and what is said of
@@ -52,30 +42,28 @@ class ProgramApart final : public ProgramListener {
   void read(std::string_view tape, ProgramMemory& program, ComparedProgram& compared) {
     reader_.write(tape);
     reader_.close();
-    // The words told of can be more than memory kept (pairs undone when
-    // the words after them showed them out of step, another program's
-    // blocks): the program is what memory holds of them.
-    const ProgramMemory& told = has_blocks_ ? blocks_ : read_in_;
     const ProgramMemory& loaded = reader_.memory();
+    // At the field's own addresses, into the memory of the field read into.
+    const ProgramMemory own = program_of_tape_.program(loaded);
     for (std::uint32_t address = 0; address < kFieldWords; ++address) {
-      if (told.loaded(address) && loaded.loaded(address))
-        program.load(address, loaded.word(address));
+      if (own.loaded(address)) program.load(address, own.word(address));
     }
     compared.words = program.size();
     compared.loader_words = loaded.size() - program.size();
-    const std::optional<std::uint32_t> start = has_blocks_ ? blocks_start_ : read_in_jump_;
-    if (start) compared.start = loaded.base() + *start;
-    compared.start_known = compared.start && reader_.known_start() == compared.start;
+    // The first program's start, where the tape goes on with another.
+    const std::optional<std::uint32_t> known = reader_.known_start();
+    std::optional<std::uint32_t> start =
+        known ? known
+              : (program_of_tape_.has_blocks() ? blocks_start_ : program_of_tape_.read_in_jump());
+    if (start) compared.start = loaded.base() + (*start & kAddressMask);
+    compared.start_known = known.has_value();
     compared.faults = std::move(faults_);
   }
 
  private:
   ProgramReader reader_;
-  ProgramMemory read_in_;
-  ProgramMemory blocks_;
-  std::optional<std::uint32_t> read_in_jump_;
+  ProgramOfTape program_of_tape_;
   std::optional<std::uint32_t> blocks_start_;
-  bool has_blocks_ = false;
   std::vector<ProgramFault> faults_;
 };
 
