@@ -299,6 +299,10 @@ class Reporting final : public ProgramListener {
     report_.start = start_text();
     report_.start_address = program_->known_start();
     line("start", report_.start);
+    // How the simulator loads it: the command that loads the words the
+    // report reads.
+    report_.load = program_of_tape_.has_blocks() ? LoadCommand::kLoadBlocks : LoadCommand::kLoad;
+    line("load", load_command(report_.load));
     // The frames put in or taken out are counted only on a tape where a
     // word went out of step.
     for (const auto& field : count_fields<ProgramCounts>()) {
@@ -310,7 +314,6 @@ class Reporting final : public ProgramListener {
     report_.good = report_.program_counts.faults == 0 && program_->start().has_value();
     report_.result = report_.good ? "intact" : "damaged";
     line("result", report_.result);
-    report_.load = program_of_tape_.has_blocks() ? LoadCommand::kLoadBlocks : LoadCommand::kLoad;
     if (options_.hashes) {
       const ProgramMemory program = program_of_tape_.program(program_->memory());
       report_.program_words = program.size();
