@@ -4,7 +4,8 @@
 // with a frame dropped, Spacewar!'s tape with a bit
 // changed, judged a damaged program tape, a text tape with a title in its
 // leader, a listing stopped at a typo, Spacewar!'s source assembled and
-// its tape shown as source, and a big text being punched. Each
+// its tape shown as source, its tape compared with a patched copy, and a
+// big text being punched. Each
 // must need no sideways scrolling. With TAPEWISE_SCREENSHOTS set to a
 // folder, the screenshots are written there (docs/screenshots/ holds those
 // the documents show); otherwise they are taken and thrown away.
@@ -12,7 +13,7 @@
 
 const { test, after } = require('node:test');
 const {
-  assert, fs, path, root, example, openPage, ready, openFile, scratch, stop, tapeOf, start,
+  assert, fs, path, root, example, openPage, ready, openFile, scratch, stop, tapeOf, start, tapewise,
 } = require('./support');
 
 after(stop);
@@ -135,6 +136,20 @@ const scenes = {
     await page.waitForFunction(() => page.tape.linked !== null);
     await page.evaluate(() => page.text.scrollToChar(page.text.value.indexOf('3/\n')));
     await page.evaluate(() => window.scrollTo(0, 0));
+  },
+  async compared(page) {
+    // Spacewar!'s tape compared with a copy whose word at 101, sub 2767
+    // (frames 542-544, A2 97 B7), is made add 2767 (A0), its checksum
+    // mended: the one word named, both as instructions.
+    const tape = fs.readFileSync(path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
+    const patched = Buffer.from(tape);
+    patched[542] = 0xa0;
+    await openFile(page, path.join(root, 'tests', 'data', 'spacewar', 'spacewar.rim'));
+    await page.waitForSelector('#strip[data-drawn]');
+    await tapewise.ready;
+    await page.setInputFiles('#compare-file', scratch('patched.rim', tapewise.mendChecksums(patched)));
+    await page.waitForFunction(() => / different$/.test(document.getElementById('comparison-heading').textContent));
+    await page.evaluate(() => document.getElementById('comparison').scrollIntoView());
   },
   async punching(page) {
     await ready(page);
