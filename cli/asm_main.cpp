@@ -232,35 +232,6 @@ std::string symbols_text(const Assembly& assembly) {
   return text;
 }
 
-// Makes the file and writes text into it, or standard output for "-".
-bool write_file(std::string_view name, std::string_view text) {
-  if (name == "-") {
-    Output out;
-    out.put(text);
-    if (out.flush()) return true;
-    write_error(kName, out.error());
-    return false;
-  }
-  const std::string path(name);
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    say(kName, path + ": " + std::strerror(errno));
-    return false;
-  }
-  Output out(fd);
-  out.put(text);
-  const bool written = out.flush();
-  const bool closed = ::close(fd) == 0 || errno == EINTR;
-  if (!written || !closed) {
-    say(kName, path + ": write error: " + std::strerror(written ? errno : out.error()));
-    return false;
-  }
-  return true;
-}
-
 // The tape of the assembly, in the form chosen; empty with a message (and
 // status) where it cannot be punched.
 std::optional<std::string> punch(const Assembly& assembly, std::uint32_t start,
@@ -294,9 +265,10 @@ int run(const CommandLine& command, const Choice& choice) {
     if (!tape) return 1;
   }
   // Everything is ready: only now are files made.
-  if (choice.listing && !write_file(*choice.listing, listing_text(assembly))) return kExitTrouble;
-  if (tape && !write_file(choice.output.value_or("-"), *tape)) return kExitTrouble;
-  if (choice.symbols && !write_file("-", symbols_text(assembly))) return kExitTrouble;
+  if (choice.listing && !write_file(kName, *choice.listing, listing_text(assembly)))
+    return kExitTrouble;
+  if (tape && !write_file(kName, choice.output.value_or("-"), *tape)) return kExitTrouble;
+  if (choice.symbols && !write_file(kName, "-", symbols_text(assembly))) return kExitTrouble;
   return 0;
 }
 

@@ -149,6 +149,36 @@ int write_error(std::string_view name, int error) {
   return kExitTrouble;
 }
 
+bool write_file(std::string_view name, std::string_view file, std::string_view text) {
+  if (file == "-") {
+    Output out;
+    out.put(text);
+    if (out.flush()) return true;
+    write_error(name, out.error());
+    return false;
+  }
+  const std::string path(file);
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    say(name, path + ": " + std::strerror(errno));
+    return false;
+  }
+  Output out(fd);
+  out.put(text);
+  const bool written = out.flush();
+  const int error = written ? 0 : out.error();
+  // A close interrupted has closed the file all the same.
+  const bool closed = ::close(fd) == 0 || errno == EINTR;
+  if (!written || !closed) {
+    say(name, path + ": write error: " + std::strerror(written ? errno : error));
+    return false;
+  }
+  return true;
+}
+
 Input::Input(std::string_view operand) : shown_(operand) {
   if (operand == "-") {
     fd_ = STDIN_FILENO;

@@ -111,6 +111,11 @@ class Output {
 // "NAME: write error: reason" on standard error. Returns kExitTrouble.
 int write_error(std::string_view name, int error);
 
+// Makes the file and writes text into it whole, or standard output for
+// "-"; a file that cannot be made or written is said so, in one line.
+// Returns whether all of it was written.
+bool write_file(std::string_view name, std::string_view file, std::string_view text);
+
 // The first line of --version: "NAME (tapewise) 0.5.0".
 std::string version_text(std::string_view name);
 

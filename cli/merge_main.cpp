@@ -202,32 +202,7 @@ bool write_report(std::string_view report, std::string_view text) {
     err.flush();
     return true;
   }
-  if (report == "-") {
-    Output out;
-    out.put(text);
-    if (out.flush()) return true;
-    write_error(kName, out.error());
-    return false;
-  }
-  const std::string path(report);
-  int fd = -1;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    say(kName, path + ": " + std::strerror(errno));
-    return false;
-  }
-  Output out(fd);
-  out.put(text);
-  const bool written = out.flush();
-  const int error = written ? 0 : out.error();
-  const bool closed = close_file(fd);
-  if (!written || !closed) {
-    say(kName, path + ": write error: " + std::strerror(written ? errno : error));
-    return false;
-  }
-  return true;
+  return write_file(kName, report, text);
 }
 
 int run(const CommandLine& line, const Choice& choice) {
