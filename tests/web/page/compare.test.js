@@ -42,6 +42,10 @@ test('spacewar.rim compared with a copy whose word at 101 is patched names the w
   assert.equal(heading, 'spacewar.rim and patched.rim: different');
   assert.match(text, /^a: spacewar\.rim: a program tape\nb: patched\.rim: a program tape\n/);
   assert.match(text, /\nword: 101: A 422767 SUB 2767, B 402767 ADD 2767\nresult: different\n$/);
+  // Its lines wrap in the report's narrow column: none runs past the box's
+  // edge, where the words that differ would be hidden.
+  assert.ok(await page.$eval('#comparison-text', (box) => box.scrollWidth <= box.clientWidth),
+    'the comparison scrolls sideways');
 });
 
 test('the same program punched otherwise is the same, and another file opened takes the comparison away', async (t) => {
