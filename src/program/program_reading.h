@@ -691,36 +691,19 @@ class ProgramReading {
     if (have_ != 1 || program_ != 0 || counts_.words != words_at_jmp_ ||
         word_frame_ != jmp_frames_[2] + 1)
       return false;
-    const std::array<std::uint32_t, 4> f{(jmp_ >> 12) & kFrameBits, (jmp_ >> 6) & kFrameBits,
-                                         jmp_ & kFrameBits, word_ & kFrameBits};
-    std::optional<std::uint32_t> mended;
-    std::uint64_t frame = 0;
-    bool alike = true;
-    for (unsigned k = 0; k < 3; ++k) {
-      if (f.at(k) != f.at(k + 1)) continue;
-      std::uint32_t word = 0;
-      for (unsigned j = 0; j < 4; ++j) {
-        if (j != k) word = (word << 6) | f.at(j);
-      }
-      if (!is_jmp(word)) continue;
-      if (!mended) {
-        mended = word;
-        frame = jmp_frames_.at(k);
-      } else if (*mended != word) {
-        alike = false;
-      }
-    }
-    if (!mended) return false;
+    const DoubledJmp doubled = doubled_jmp({(jmp_ >> 12) & kFrameBits, (jmp_ >> 6) & kFrameBits,
+                                            jmp_ & kFrameBits, word_ & kFrameBits});
+    if (!doubled.found) return false;
     report({.kind = FaultKind::kFrameDoubled,
-            .frame = frame,
+            .frame = jmp_frames_.at(doubled.place),
             .part_kind = blocks_ == 0 ? PartKind::kReadIn : PartKind::kBlock,
             .part = blocks_,
-            .word = *mended});
+            .word = doubled.jmp});
     ++counts_.stray_frames;
     have_ = 0;
     word_ = 0;
-    if (!alike || *mended != jmp_) {
-      if (alike) start_ = memory_.base() + address_of(*mended);
+    if (!doubled.alike || doubled.jmp != jmp_) {
+      if (doubled.alike) start_ = memory_.base() + address_of(doubled.jmp);
       first_start_.reset();
     }
     return true;
@@ -1548,36 +1531,55 @@ class ProgramReading {
   // The jmp held and the frame after it, one of two alike taken out.
   bool mend_doubled_jmp() {
     const std::size_t e = held_dio_;
-    std::array<unsigned, 4> f{};
-    for (std::size_t k = 0; k < 4; ++k) f.at(k) = held_bits_[e + k];
-    for (std::size_t k = 0; k < 3; ++k) {
+    const DoubledJmp doubled =
+        doubled_jmp({held_bits_[e], held_bits_[e + 1], held_bits_[e + 2], held_bits_[e + 3]});
+    if (!doubled.found) return false;
+    const std::uint32_t jmp = doubled.jmp;
+    tell_pair();
+    report({.kind = FaultKind::kFrameDoubled,
+            .frame = held_frames_[e + doubled.place],
+            .part_kind = PartKind::kReadIn,
+            .part = 0,
+            .word = jmp});
+    ++counts_.stray_frames;
+    counts_.words = words_at_hold_;
+    tell(held_frames_[e], WordRole::kReadInJmp, jmp, address_of(jmp));
+    part_.jump = memory_.base() + address_of(jmp);
+    start_ = part_.jump;
+    part_end_ = held_frames_[e + 3] + 1;
+    finish_part(true);
+    jumped(jmp);
+    read_in_ended_ = true;
+    phase_ = Phase::kBlockA;
+    replay(e + 4);
+    return true;
+  }
+
+  // A jmp's three frames and the one after it, where one of two side by
+  // side alike was doubled: the first such place whose frame taken out
+  // leaves a jmp, that jmp, and whether every such place leaves the same.
+  struct DoubledJmp {
+    bool found = false;
+    unsigned place = 0;
+    std::uint32_t jmp = 0;
+    bool alike = true;
+  };
+  static DoubledJmp doubled_jmp(const std::array<std::uint32_t, 4>& f) {
+    DoubledJmp doubled;
+    for (unsigned k = 0; k < 3; ++k) {
       if (f.at(k) != f.at(k + 1)) continue;
-      std::array<unsigned, 3> rest{};
-      for (std::size_t i = 0, n = 0; i < 4; ++i) {
-        if (i != k) rest.at(n++) = f.at(i);
+      std::uint32_t word = 0;
+      for (unsigned j = 0; j < 4; ++j) {
+        if (j != k) word = (word << 6) | f.at(j);
       }
-      const std::uint32_t jmp = word_of_frames(rest[0], rest[1], rest[2]);
-      if (!is_jmp(jmp)) continue;
-      tell_pair();
-      report({.kind = FaultKind::kFrameDoubled,
-              .frame = held_frames_[e + k],
-              .part_kind = PartKind::kReadIn,
-              .part = 0,
-              .word = jmp});
-      ++counts_.stray_frames;
-      counts_.words = words_at_hold_;
-      tell(held_frames_[e], WordRole::kReadInJmp, jmp, address_of(jmp));
-      part_.jump = memory_.base() + address_of(jmp);
-      start_ = part_.jump;
-      part_end_ = held_frames_[e + 3] + 1;
-      finish_part(true);
-      jumped(jmp);
-      read_in_ended_ = true;
-      phase_ = Phase::kBlockA;
-      replay(e + 4);
-      return true;
+      if (!is_jmp(word)) continue;
+      if (!doubled.found) {
+        doubled = {.found = true, .place = k, .jmp = word};
+      } else if (doubled.jmp != word) {
+        doubled.alike = false;
+      }
     }
-    return false;
+    return doubled;
   }
 
   // The word held is two frames, then blank tape, then frames with holes:
